@@ -1,0 +1,16 @@
+// Settings read from the environment: "LUMIVORE_" + name, then the legacy
+// "QW_" + name. A variable set to the empty text counts as set.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lumivore_core {
+
+std::optional<std::string> env(std::string_view name);
+
+// A plain environment variable (no prefixes).
+std::optional<std::string> getenv_str(std::string_view name);
+
+}  // namespace lumivore_core
