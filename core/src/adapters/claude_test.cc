@@ -172,7 +172,7 @@ TEST_F(ClaudeTest, MainLogReadsEveryRecordType) {
                                          .effort = "high", .input = 10, .output = 5, .cache_write_5m = 30}));
   // Neither id nor request id: a key of its own, from the line.
   EXPECT_EQ(d.usage[2], (model::UsageRow{.dedup_key = "c:claude:s1@" + std::to_string(offsets_[17]),
-                                         .ts = ms(9), .model = "claude-sonnet-4", .input = 7}));
+                                         .ts = ms(9), .model = "claude-sonnet-4", .effort = "", .input = 7}));
 
   const ParseState state = ParseState::from_json(d.state).value();
   EXPECT_EQ(state.key, "claude:s1");
