@@ -8,7 +8,6 @@
 #include "env.h"
 #include "paths.h"
 #include "text.h"
-#include "timefmt.h"
 #include "utf8.h"
 
 namespace lumivore_core::adapters::claude {

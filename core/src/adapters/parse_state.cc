@@ -54,27 +54,9 @@ class StateReader {
   bool string(string_t& s) { return value(&s); }
   bool binary(binary_t&) { return value(Nested{}); }
 
-  bool start_object(std::size_t) {
-    if (depth_ == 0) {
-      array_ = false;
-      ++depth_;
-      return true;
-    }
-    if (!value(Nested{})) return false;
-    ++depth_;
-    return true;
-  }
+  bool start_object(std::size_t) { return open(false); }
   bool end_object() { return close(); }
-  bool start_array(std::size_t) {
-    if (depth_ == 0) {
-      array_ = true;
-      ++depth_;
-      return true;
-    }
-    if (!value(Nested{})) return false;
-    ++depth_;
-    return true;
-  }
+  bool start_array(std::size_t) { return open(true); }
   bool end_array() { return close(); }
 
   bool key(string_t& k) {
@@ -104,6 +86,16 @@ class StateReader {
   bool error(std::string message) {
     if (!error_) error_ = std::move(message);
     return false;
+  }
+
+  bool open(bool array) {
+    if (depth_ == 0) {
+      array_ = array;
+    } else if (!value(Nested{})) {
+      return false;
+    }
+    ++depth_;
+    return true;
   }
 
   bool close() {
