@@ -363,7 +363,7 @@ TEST(AiRunClauseTest, QuotesTheTemporaryDirectory) {
   ASSERT_TRUE(conn);
   ASSERT_TRUE(conn->exec("CREATE TABLE s (project_path TEXT)"));
   auto insert = conn->prepare("INSERT INTO s VALUES (?1)");
-  for (const std::string p : {(odd / ai_scratch::dir().filename()).string(), std::string("/tmp/lumivore-ai"),
+  for (const std::string& p : {(odd / ai_scratch::dir().filename()).string(), std::string("/tmp/lumivore-ai"),
                               std::string("/var/folders/ab/xyz/T/lumivore-ai"), std::string("/home/me/project")}) {
     insert->bind(1, p);
     ASSERT_TRUE(insert->run());
