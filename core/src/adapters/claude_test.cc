@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "adapters/line_reader.h"
+#include "db.h"
+#include "testing/sql_rows.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::adapters::claude {
@@ -280,53 +282,103 @@ TEST_F(ClaudeTest, ToolNamesLiveForOneParseCall) {
             (std::vector<std::string>{"tool_call [Read] a @-", "tool_result [Read] body @-"}));
 }
 
-// The log written in several growths, each parse resuming from the last
-// offset with the carried state, some growths ending inside a line. A tool
-// call and its result fall into one growth: tool names live for one call.
-TEST_F(ClaudeTest, StepwiseParsesAddUpToOneParse) {
+// A temporary index to apply deltas to.
+class Index {
+ public:
+  explicit Index(const fs::path& path) : db_(db::Db::open(path).value()) {}
+  void apply(const std::vector<FileDelta>& batch) {
+    auto r = db_.apply(batch);
+    ASSERT_TRUE(r) << r.error().to_string();
+  }
+  std::string rows(std::string_view sql) { return testing::sql_rows(**db_.conn(), sql); }
+  std::optional<db::FileRow> file_row(const fs::path& path) {
+    db::FileRows stored = db_.file_rows().value();
+    auto it = stored.find(path.string());
+    if (it == stored.end()) return std::nullopt;
+    return it->second;
+  }
+  // Every stored row of the tables a parse fills.
+  std::string all_rows() {
+    return rows("SELECT * FROM sessions ORDER BY key") +
+           rows("SELECT session_key, seq, ts, kind, name, text, detail, is_error, offset FROM messages "
+                "ORDER BY session_key, seq") +
+           rows("SELECT * FROM usage ORDER BY dedup_key") + rows("SELECT * FROM files ORDER BY path");
+  }
+
+ private:
+  db::Db db_;
+};
+
+TEST_F(ClaudeTest, FixtureTreeFillsTheIndex) {
+  write(projects_ / "p" / "s1.jsonl", main_log());
+  write(projects_ / "p" / "s1" / "subagents" / "agent-a1.jsonl",
+        {
+            R"({"type":"user","isSidechain":true,)" + ts(20) + R"(,"cwd":"/work/proj","message":{"content":"Explore"}})",
+            R"({"type":"assistant","isSidechain":true,)" + ts(21) +
+                R"(,"requestId":"r","message":{"id":"m","model":"claude-haiku","content":[{"type":"text","text":"Done"}],"usage":{"output_tokens":3}}})",
+        });
+  write(projects_ / "p" / "memory" / "notes.jsonl", {R"({"type":"user","message":{"content":"not a session"}})"});
+  const Claude claude;
+  std::vector<FileDelta> batch;
+  for (const FileRef& f : claude.discover()) batch.push_back(claude.parse(f, 0, {}).value());
+  Index index(dir_ / "data" / "index.db");
+  index.apply(batch);
+
+  EXPECT_EQ(index.rows("SELECT key, kind, parent_key, native_id, custom_title, ai_title, first_prompt, project_path, "
+                       "git_branch, model, source, created_at, updated_at, user_msgs, assistant_msgs "
+                       "FROM sessions ORDER BY key"),
+            "claude:s1|main|NULL|s1|Mine|AI title|Fix the bug|/moved|feature|claude-sonnet-4|cli|" +
+                std::to_string(ms(1)) + "|" + std::to_string(ms(11)) + "|3|2\n" +
+                "claude:s1/agent-a1|subagent|claude:s1|s1/agent-a1|||Explore|/work/proj|NULL|claude-haiku|NULL|" +
+                std::to_string(ms(20)) + "|" + std::to_string(ms(21)) + "|1|1\n");
+  // The response logged twice is stored once, with the first record's counts.
+  EXPECT_EQ(index.rows("SELECT dedup_key, session_key, model, effort, input, output, cache_write_5m, cache_write_1h, "
+                       "cache_read FROM usage ORDER BY dedup_key"),
+            "c:claude:s1@" + std::to_string(offsets_[17]) + "|claude:s1|claude-sonnet-4||7|0|0|0|0\n" +
+                "c:m:r|claude:s1/agent-a1|claude-haiku||0|3|0|0|0\n"
+                "c:msg1:req1|claude:s1|claude-opus-4||10|5|10|20|100\n");
+  EXPECT_EQ(index.rows("SELECT session_key, count(*), min(seq), max(seq), sum(kind = 'tool_call') FROM messages "
+                       "GROUP BY session_key ORDER BY session_key"),
+            "claude:s1|13|0|12|2\nclaude:s1/agent-a1|2|0|1|0\n");
+  EXPECT_EQ(index.rows("SELECT session_key, offset = size FROM files ORDER BY session_key"),
+            "claude:s1|1\nclaude:s1/agent-a1|1\n");
+}
+
+// The log written in several growths, each parse resuming from the stored
+// offset with the stored state, some growths ending inside a line. A tool
+// call and its result fall into one growth (tool names live for one call),
+// and so do the AI title and the summary after it (a summary counts only
+// while the call has no title).
+TEST_F(ClaudeTest, StepwiseParsesGiveTheSameIndexRows) {
   const std::vector<std::string> lines = main_log();
   std::string text;
   std::vector<std::size_t> cuts;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == 1 || i == 5 || i == 13) cuts.push_back(text.size() + 7);  // inside the line
-    if (i == 3 || i == 10) cuts.push_back(text.size());
+    if (i == 3 || i == 10 || i == 20) cuts.push_back(text.size());
     text += lines[i] + "\n";
   }
   cuts.push_back(text.size());
-  const fs::path whole = projects_ / "p" / "whole.jsonl";
-  const fs::path grown = projects_ / "q" / "whole.jsonl";
-  testing::write_file(whole, text);
-  const FileDelta once = parse(whole);
+  const fs::path log = projects_ / "p" / "s1.jsonl";
 
-  std::vector<FileDelta> steps;
-  ParseState state;
+  testing::write_file(log, text);
+  Index once(dir_ / "once" / "index.db");
+  once.apply({parse(log)});
+
+  Index stepwise(dir_ / "steps" / "index.db");
   std::uint64_t offset = 0;
   for (std::size_t cut : cuts) {
-    testing::write_file(grown, text.substr(0, cut));
-    steps.push_back(parse(grown, offset, state));
-    offset = steps.back().offset;
-    state = ParseState::from_json(steps.back().state).value();
+    testing::write_file(log, text.substr(0, cut));
+    // What the scanner does: resume from the stored offset and state.
+    const std::optional<db::FileRow> stored = stepwise.file_row(log);
+    const std::uint64_t start = stored ? static_cast<std::uint64_t>(stored->offset) : 0;
+    const ParseState state = stored ? ParseState::from_json(stored->state).value() : ParseState();
+    FileDelta d = parse(log, start, state);
+    offset = d.offset;
+    stepwise.apply({std::move(d)});
   }
   EXPECT_EQ(offset, text.size());
-
-  std::vector<model::MsgRow> messages;
-  std::vector<model::UsageRow> usage;
-  std::int64_t users = 0, assistants = 0;
-  int prompts = 0;
-  for (const FileDelta& d : steps) {
-    EXPECT_EQ(d.key, once.key);
-    messages.insert(messages.end(), d.messages.begin(), d.messages.end());
-    usage.insert(usage.end(), d.usage.begin(), d.usage.end());
-    users += d.user_msgs;
-    assistants += d.assistant_msgs;
-    prompts += d.first_prompt.has_value();
-  }
-  EXPECT_EQ(messages, once.messages);
-  EXPECT_EQ(usage, once.usage);
-  EXPECT_EQ(users, once.user_msgs);
-  EXPECT_EQ(assistants, once.assistant_msgs);
-  EXPECT_EQ(prompts, 1);
-  EXPECT_EQ(steps.back().state, once.state);
+  EXPECT_EQ(stepwise.all_rows(), once.all_rows());
 }
 
 TEST_F(ClaudeTest, MissingLogIsAnError) {

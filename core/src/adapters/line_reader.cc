@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 #include "archive/fallback.h"
+#include "unique_fd.h"
 
 namespace lumivore_core::adapters {
 namespace {
@@ -20,19 +20,7 @@ constexpr std::size_t kBlockBytes = std::size_t{256} << 10;
 // one block so one long line does not hold its memory for the whole file.
 constexpr std::size_t kShrinkAbove = std::size_t{4} << 20;
 
-Error os_error(int err) { return Error(std::system_category().message(err)); }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() { ::close(fd_); }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
+Error os_error(int err) { return Error(os_error_text(err)); }
 
 // The buffer holds the bytes read but not yet consumed, [pos, len), which
 // begin at the file offset `offset`. A line that does not fit is moved to
@@ -88,7 +76,7 @@ Result<LinesRead> detail::for_each_line(const std::filesystem::path& path, std::
     if (err == ENOENT) return from_archive(path, start, callback);
     return fail(os_error(err));
   }
-  FileDescriptor file(fd);
+  const UniqueFd file(fd);
   if (start > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fail(os_error(EINVAL));
 
   LineBuffer buf;
