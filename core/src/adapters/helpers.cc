@@ -38,7 +38,7 @@ std::optional<std::string> summary_of(logjson::Value v) {
   return first_line(joined, kSummaryChars);
 }
 
-// Writes JSON as serde_json's and nlohmann's pretty printers do ("key": value,
+// Writes JSON as nlohmann's dump(2) does ("key": value,
 // two spaces per level, "[]" and "{}" for empty containers) until the output
 // passes `limit` bytes.
 class PrettyWriter {
