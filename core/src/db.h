@@ -15,10 +15,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <unordered_map>
 
 #include "agents_off.h"
 #include "db_path.h"
+#include "db_queries.h"
 #include "error.h"
 #include "model.h"
 #include "sqlite.h"
@@ -84,6 +87,45 @@ class Db {
   // Recomputes, for every main session, whether a script or a tool rather
   // than a person started it; returns how many flags changed.
   Result<std::int64_t> refresh_auto();
+
+  // The read queries below return their rows or the SQLite library's error,
+  // never part of a list. Times are epoch ms; ranges are half-open
+  // [from, to). On a read-only Db they leave out switched-off agents (except
+  // where noted); hidden and script-run sessions count unless noted.
+
+  // Sessions and messages (db_sessions.cc). The lists show main sessions
+  // with at least one message.
+  Result<std::optional<model::SessionInfo>> session(std::string_view key);
+  // Sub-agent sessions of any kind, oldest first.
+  Result<std::vector<model::SessionInfo>> children(std::string_view parent_key);
+  // A page of main sessions, newest update first (ties by key, so pages
+  // neither repeat nor skip); visible ones only unless the filter says so.
+  Result<std::vector<model::SessionInfo>> sessions(const SessionFilter& filter);
+  // Every message of a session in sequence order.
+  Result<std::vector<model::Message>> messages(std::string_view session_key);
+  // Projects of visible sessions, most recently updated first.
+  Result<std::vector<ProjectRow>> projects();
+  // Visible main sessions; indexed_session_count also counts switched-off
+  // agents.
+  Result<std::int64_t> session_count(std::optional<model::Agent> agent);
+  Result<std::int64_t> indexed_session_count(std::optional<model::Agent> agent);
+  // Main sessions that the visibility rule hides.
+  Result<std::int64_t> hidden_count(std::optional<model::Agent> agent, std::optional<std::string_view> project);
+  // Starred sessions of every kind, hidden or not.
+  Result<std::int64_t> starred_count();
+  // Per local day since `since`, newest first: top-level sessions with a
+  // user prompt (a sub-agent's counts for its parent) and user prompts.
+  // Internal sessions and undated messages do not count.
+  Result<std::vector<DayRow>> active_days(std::int64_t since);
+  // Ascending times of user prompts outside internal sessions.
+  Result<std::vector<std::int64_t>> prompt_times(std::int64_t from, std::int64_t to);
+  // Dated messages of every kind and session kind, in time order.
+  Result<std::vector<TimedMessage>> messages_between(std::int64_t from, std::int64_t to);
+  // The log of the session with the newest call of that agent and model
+  // (compared exactly) since `since`; sessions without a log path are passed
+  // over.
+  Result<std::optional<std::string>> latest_log_with_model(model::Agent agent, std::string_view model,
+                                                           std::int64_t since);
 
   // Returns the connection's cache memory; failures are ignored.
   void shrink();
