@@ -127,6 +127,44 @@ class Db {
   Result<std::optional<std::string>> latest_log_with_model(model::Agent agent, std::string_view model,
                                                            std::int64_t since);
 
+  // Usage, cost and quotas (db_usage.cc). Calls whose session is missing
+  // still count.
+  // Totals per group, most expensive first; none when no call is in range.
+  Result<std::vector<UsageTotal>> usage_by(UsageDim dim, std::int64_t from, std::int64_t to);
+  // Totals per agent, model and effort, largest token total first.
+  Result<std::vector<ModelEffort>> usage_by_model_effort(std::int64_t from, std::int64_t to);
+  // Tokens and cost per requested key; keys without calls are absent. With
+  // `fold_children` a session's sub-agents count into it, and a requested
+  // sub-agent's calls are reported under its parent's key. No keys, no query.
+  Result<std::unordered_map<std::string, SessionUsage>> session_usage(std::span<const std::string> keys,
+                                                                      bool fold_children);
+  // session_usage with folding, reduced to the cost.
+  Result<std::unordered_map<std::string, double>> session_costs(std::span<const std::string> keys);
+  // One session's own calls, oldest first; parent_key is always none.
+  Result<std::vector<UsageCall>> session_calls(std::string_view session_key);
+  Result<std::vector<UsageCall>> usage_calls_between(std::int64_t from, std::int64_t to);
+  // Tokens per agent in n = (to - from) / step buckets [from + i*step,
+  // from + (i+1)*step); the last, partial bucket is dropped, and `to`
+  // before `from` gives empty lists. A step below 1, a span that does not
+  // fit in 64 bits or more than kMaxTokenBuckets buckets is an error.
+  Result<TokenBuckets> token_buckets(std::int64_t from, std::int64_t to, std::int64_t step);
+  // Each call's cost with its session's project path, oldest first.
+  Result<std::vector<model::CostPoint>> cost_points(model::Agent agent, std::int64_t since);
+  // The newest calls first.
+  Result<std::vector<RecentCall>> recent_calls(std::int64_t limit);
+  // Families (a top-level session and its sub-agents) updated since
+  // `active_since`, most recent first, with their calls since
+  // `counted_since`; a family whose top-level session is not visible
+  // through this connection is left out. Internal sessions and sessions
+  // without messages are not listed.
+  Result<std::vector<LiveSession>> live_sessions(std::int64_t active_since, std::int64_t counted_since);
+  // The time of the agent's newest call, switched off or not; 0 without any.
+  Result<std::int64_t> last_use(model::Agent agent);
+  // The latest stored reading (never filtered).
+  Result<std::optional<model::Quota>> quota(model::Agent agent);
+  // Stored readings since `since`, oldest first; their plan is empty.
+  Result<std::vector<model::Quota>> quota_samples(model::Agent agent, std::int64_t since);
+
   // Returns the connection's cache memory; failures are ignored.
   void shrink();
   // Checkpoints and truncates the write-ahead log of the database at `path`
