@@ -165,6 +165,12 @@ class Db {
   // Stored readings since `since`, oldest first; their plan is empty.
   Result<std::vector<model::Quota>> quota_samples(model::Agent agent, std::int64_t since);
 
+  // Full-text search (db_search.cc): title hits (at most 30, most recently
+  // updated first) and then hits in user and assistant messages (at most
+  // `limit`, newest first). Every term must occur; letters compare without
+  // regard to case. Hidden and script-run sessions are searched too.
+  Result<std::vector<SearchHit>> search_in(std::string_view text, const SearchFilter& filter, std::int64_t limit);
+
   // Returns the connection's cache memory; failures are ignored.
   void shrink();
   // Checkpoints and truncates the write-ahead log of the database at `path`
