@@ -137,6 +137,25 @@ std::string_view trim_end(std::string_view text) {
 
 std::string_view trim(std::string_view text) { return trim_end(trim_start(text)); }
 
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  std::size_t maximal = 0;
+  std::size_t start = std::string_view::npos;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t len = sequence_length(text, i, &maximal);
+    const bool blank = len != 0 && is_white_space(decode_at(text, i, len));
+    if (blank && start != std::string_view::npos) {
+      pieces.push_back(text.substr(start, i - start));
+      start = std::string_view::npos;
+    } else if (!blank && start == std::string_view::npos) {
+      start = i;
+    }
+    i += len != 0 ? len : maximal;
+  }
+  if (start != std::string_view::npos) pieces.push_back(text.substr(start));
+  return pieces;
+}
+
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

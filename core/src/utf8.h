@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lumivore_core::utf8 {
 
@@ -26,6 +27,10 @@ std::size_t prefix_bytes(std::string_view text, std::size_t n);
 std::string_view trim(std::string_view text);
 std::string_view trim_start(std::string_view text);
 std::string_view trim_end(std::string_view text);
+
+// The pieces between runs of Unicode white space, in order; none for a text
+// of white space only. The views point into `text`.
+std::vector<std::string_view> split_white_space(std::string_view text);
 
 // True for code points with the Unicode White_Space property.
 bool is_white_space(char32_t c);

@@ -40,6 +40,13 @@ TEST(Utf8Test, TrimsUnicodeWhiteSpace) {
   EXPECT_EQ(trim("\xE4\xB8\xAD"), "\xE4\xB8\xAD");
 }
 
+TEST(Utf8Test, SplitsAtRunsOfUnicodeWhiteSpace) {
+  using Pieces = std::vector<std::string_view>;
+  EXPECT_EQ(split_white_space("  ab \t\n c\xE3\x80\x80\xE4\xB8\xAD "), (Pieces{"ab", "c", "\xE4\xB8\xAD"}));
+  EXPECT_EQ(split_white_space(" \xC2\xA0 "), Pieces{});
+  EXPECT_EQ(split_white_space("a\xFF" "b"), Pieces{"a\xFF" "b"});  // an invalid byte is part of its piece
+}
+
 TEST(Utf8Test, AsciiLowerLeavesOtherBytes) { EXPECT_EQ(ascii_lower("GPT-\xC3\x89"), "gpt-\xC3\x89"); }
 
 }  // namespace
