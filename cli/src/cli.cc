@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "db_path.h"
+#include "settings.h"
 
 namespace lumivore_cli {
 
@@ -145,9 +146,13 @@ Result<void> run(const Args& args) {
   inv.args = args;
   const std::string_view command = args.empty() ? std::string_view("help") : std::string_view(args[0]);
   inv.index_path = lumivore_core::db::default_path();
-  // TODO(settings): load the settings here (Settings::load, which may write a
-  // first-run settings file) and hand their agents_off list to
-  // db::set_agents_off before any subcommand runs.
+  // Loaded for every subcommand, help included: a first run writes the
+  // settings file.
+  const lumivore_core::settings::Settings settings = lumivore_core::settings::Settings::load();
+  // TODO(agents-off): hand settings.agents_off to db::set_agents_off once the
+  // index database's switched-off set exists, so that every query of the run
+  // leaves those agents out.
+  (void)settings;
   inv.json = has_flag(args, "--json");
   for (const Entry& e : kCommands) {
     if (e.name == command) return e.command(inv);
