@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "agents_off.h"
 #include "db_path.h"
 #include "settings.h"
 
@@ -146,13 +147,10 @@ Result<void> run(const Args& args) {
   inv.args = args;
   const std::string_view command = args.empty() ? std::string_view("help") : std::string_view(args[0]);
   inv.index_path = lumivore_core::db::default_path();
-  // Loaded for every subcommand, help included: a first run writes the
-  // settings file.
-  const lumivore_core::settings::Settings settings = lumivore_core::settings::Settings::load();
-  // TODO(agents-off): hand settings.agents_off to db::set_agents_off once the
-  // index database's switched-off set exists, so that every query of the run
-  // leaves those agents out.
-  (void)settings;
+  // The settings are loaded for every subcommand, help included (a first run
+  // writes the file). From here on every index query of the run leaves the
+  // switched-off agents out.
+  lumivore_core::db::set_agents_off(lumivore_core::settings::Settings::load().agents_off);
   inv.json = has_flag(args, "--json");
   for (const Entry& e : kCommands) {
     if (e.name == command) return e.command(inv);
