@@ -1,9 +1,145 @@
 #include "adapters/helpers.h"
 
+#include <array>
+#include <chrono>
+
 #include "text.h"
+#include "timefmt.h"
 #include "utf8.h"
 
 namespace lumivore_core::adapters {
+namespace {
+
+constexpr std::size_t kSummaryChars = 160;
+
+void append_line(std::string& out, std::string_view text) {
+  if (!out.empty()) out += '\n';
+  out += text;
+}
+
+// A non-empty text, or the texts of a non-empty array joined by spaces.
+std::optional<std::string> summary_of(logjson::Value v) {
+  if (auto s = logjson::str(v)) {
+    if (s->empty()) return std::nullopt;
+    return first_line(*s, kSummaryChars);
+  }
+  logjson::Array array;
+  if (v.get_array().get(array) != simdjson::SUCCESS) return std::nullopt;
+  std::string joined;
+  bool any = false;
+  for (logjson::Value element : array) {
+    auto s = logjson::str(element);
+    if (!s) continue;
+    if (any) joined += ' ';
+    joined += *s;
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  return first_line(joined, kSummaryChars);
+}
+
+// Writes JSON as nlohmann's dump(2) does ("key": value,
+// two spaces per level, "[]" and "{}" for empty containers) until the output
+// passes `limit` bytes.
+class PrettyWriter {
+ public:
+  explicit PrettyWriter(std::size_t limit) : limit_(limit) {}
+
+  void value(logjson::Value v, std::size_t depth) {
+    if (full()) return;
+    logjson::Array array;
+    logjson::Object object;
+    if (v.get_array().get(array) == simdjson::SUCCESS) {
+      if (array.size() == 0) {
+        out_ += "[]";
+        return;
+      }
+      out_ += '[';
+      bool first = true;
+      for (logjson::Value element : array) {
+        if (full()) return;
+        separator(first, depth + 1);
+        value(element, depth + 1);
+      }
+      close(']', depth);
+    } else if (v.get_object().get(object) == simdjson::SUCCESS) {
+      if (object.size() == 0) {
+        out_ += "{}";
+        return;
+      }
+      out_ += '{';
+      bool first = true;
+      for (auto member : object) {
+        if (full()) return;
+        separator(first, depth + 1);
+        string(member.key);
+        out_ += ": ";
+        value(member.value, depth + 1);
+      }
+      close('}', depth);
+    } else if (auto s = logjson::str(v)) {
+      string(*s);
+    } else {
+      out_ += logjson::compact(v);
+    }
+  }
+
+  std::string& out() { return out_; }
+
+ private:
+  bool full() const { return out_.size() > limit_; }
+
+  void separator(bool& first, std::size_t depth) {
+    if (!first) out_ += ',';
+    first = false;
+    out_ += '\n';
+    out_.append(2 * depth, ' ');
+  }
+
+  void close(char bracket, std::size_t depth) {
+    out_ += '\n';
+    out_.append(2 * depth, ' ');
+    out_ += bracket;
+  }
+
+  void string(std::string_view s) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out_ += '"';
+    for (char c : s) {
+      if (full()) return;
+      switch (c) {
+        case '"': out_ += "\\\""; break;
+        case '\\': out_ += "\\\\"; break;
+        case '\b': out_ += "\\b"; break;
+        case '\f': out_ += "\\f"; break;
+        case '\n': out_ += "\\n"; break;
+        case '\r': out_ += "\\r"; break;
+        case '\t': out_ += "\\t"; break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) {
+            out_ += "\\u00";
+            out_ += kHex[(c >> 4) & 0xF];
+            out_ += kHex[c & 0xF];
+          } else {
+            out_ += c;
+          }
+      }
+    }
+    out_ += '"';
+  }
+
+  std::size_t limit_;
+  std::string out_;
+};
+
+std::optional<std::int64_t> since_epoch_ms(std::filesystem::file_time_type mtime) {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(file_clock::to_sys(mtime).time_since_epoch()).count();
+  if (ms < 0) return std::nullopt;
+  return ms;
+}
+
+}  // namespace
 
 std::string first_line(std::string_view text, std::size_t n) {
   std::string_view t = utf8::trim(text);
@@ -13,6 +149,100 @@ std::string first_line(std::string_view text, std::size_t n) {
     if (!t.empty() && t.back() == '\r') t.remove_suffix(1);
   }
   return model::clip(t, n);
+}
+
+std::string content_text(logjson::Value content) {
+  if (logjson::is_null(content)) return {};
+  if (auto s = logjson::str(content)) return std::string(*s);
+  logjson::Array blocks;
+  if (content.get_array().get(blocks) != simdjson::SUCCESS) return logjson::compact(content);
+  std::string out;
+  for (logjson::Value block : blocks) {
+    if (auto text = logjson::get_str(block, "text")) {
+      append_line(out, *text);
+    } else if (auto s = logjson::str(block)) {
+      append_line(out, *s);
+    } else if (auto type = logjson::get_str(block, "type"); type && type->find("image") != std::string_view::npos) {
+      out += "[image]";
+    }
+  }
+  return out;
+}
+
+std::string input_summary(logjson::Value input) {
+  if (auto s = logjson::str(input)) return first_line(*s, kSummaryChars);
+  logjson::Object object;
+  if (input.get_object().get(object) != simdjson::SUCCESS) return first_line(logjson::compact(input), kSummaryChars);
+  static constexpr std::array<std::string_view, 10> kKeys = {
+      "command", "cmd", "file_path", "path", "pattern", "description", "url", "query", "prompt", "skill"};
+  for (std::string_view key : kKeys) {
+    if (auto v = logjson::get(input, key)) {
+      if (auto summary = summary_of(*v)) return std::move(*summary);
+    }
+  }
+  for (auto member : object) {
+    if (auto s = logjson::str(member.value)) return first_line(*s, kSummaryChars);
+  }
+  return first_line(logjson::compact(input), kSummaryChars);
+}
+
+std::string pretty_clip(logjson::Value value, std::size_t n) {
+  // Past 4n + 4 bytes the text surely has more than n characters, so the
+  // clip of the prefix equals the clip of the whole.
+  PrettyWriter writer(4 * n + 4);
+  writer.value(value, 0);
+  return model::clip(writer.out(), n);
+}
+
+std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent agent) {
+  namespace fs = std::filesystem;
+  std::vector<FileRef> out;
+  std::error_code ec;
+  // An explicit stack rather than recursive_directory_iterator: an
+  // unreadable directory then costs only its own entries.
+  std::vector<fs::directory_iterator> stack;
+  stack.emplace_back(root, ec);
+  if (ec) return out;
+  while (!stack.empty()) {
+    fs::directory_iterator& top = stack.back();
+    if (top == fs::directory_iterator()) {
+      stack.pop_back();
+      continue;
+    }
+    const fs::path path = top->path();
+    const fs::file_status status = top->symlink_status(ec);
+    const bool is_dir = !ec && fs::is_directory(status);
+    if (!ec && fs::is_regular_file(status) && path.extension() == ".jsonl") {
+      const std::uintmax_t size = fs::file_size(path, ec);
+      const fs::file_time_type mtime = ec ? fs::file_time_type() : fs::last_write_time(path, ec);
+      if (!ec) {
+        if (auto ms = since_epoch_ms(mtime)) out.push_back(FileRef{path, size, *ms, agent});
+      }
+    }
+    top.increment(ec);
+    if (ec) stack.pop_back();
+    if (is_dir) {
+      fs::directory_iterator child(path, ec);
+      if (!ec) stack.push_back(std::move(child));
+    }
+  }
+  return out;
+}
+
+std::int64_t file_mtime_ms(std::filesystem::file_time_type mtime) { return since_epoch_ms(mtime).value_or(0); }
+
+std::optional<std::pair<std::string, std::string>> split_store_path(std::string_view path) {
+  std::string text = utf8::lossy(path);
+  const auto hash = text.rfind('#');
+  if (hash == std::string::npos) return std::nullopt;
+  std::string id = text.substr(hash + 1);
+  text.resize(hash);
+  return std::pair{std::move(text), std::move(id)};
+}
+
+std::optional<std::int64_t> rfc3339_ms(logjson::Value value) {
+  auto s = logjson::str(value);
+  return s ? timefmt::rfc3339_ms(*s) : std::nullopt;
 }
 
 }  // namespace lumivore_core::adapters

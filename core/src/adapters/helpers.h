@@ -1,13 +1,55 @@
+// Small helpers shared by the adapters' record parsers and discoveries.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "adapters/file_ref.h"
+#include "agent.h"
+#include "logjson.h"
 
 namespace lumivore_core::adapters {
 
 // The first line of the trimmed text (a CR before the LF dropped), clipped
 // to n characters.
 std::string first_line(std::string_view text, std::size_t n);
+
+// The plain text of a message's content value: a text as it is; the texts
+// of a list of content blocks joined by line feeds, an image block as
+// "[image]"; null as the empty text; anything else as compact JSON.
+std::string content_text(logjson::Value content);
+
+// A one-line summary of at most 160 characters of a tool call's input: the
+// first useful member of an object ("command", "file_path", ...), else its
+// first text member, else the value as compact JSON.
+std::string input_summary(logjson::Value input);
+
+// The value as JSON with two-space indentation, clipped to n characters.
+// Stops writing once the clip is decided, so a huge tool input costs no
+// more than its first lines.
+std::string pretty_clip(logjson::Value value, std::size_t n);
+
+// Every regular file with the extension exactly "jsonl" below `root`, in the
+// order the file system lists them. Links below the root are not followed;
+// unreadable entries, files dated before the epoch and a missing root give
+// nothing.
+std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent agent);
+
+// Whole milliseconds since the epoch; 0 before the epoch.
+std::int64_t file_mtime_ms(std::filesystem::file_time_type mtime);
+
+// A store-kept session's virtual path "{db}#{id}" split at its last "#"
+// (invalid UTF-8 replaced); none without a "#".
+std::optional<std::pair<std::string, std::string>> split_store_path(std::string_view path);
+
+// The instant of an RFC 3339 date-time text with offset; none for any other
+// value.
+std::optional<std::int64_t> rfc3339_ms(logjson::Value value);
 
 }  // namespace lumivore_core::adapters

@@ -1,0 +1,13 @@
+#include "adapters/adapter.h"
+
+#include "adapters/claude.h"
+
+namespace lumivore_core::adapters {
+
+std::vector<std::unique_ptr<Adapter>> adapters() {
+  std::vector<std::unique_ptr<Adapter>> list;
+  list.push_back(std::make_unique<claude::Claude>());
+  return list;
+}
+
+}  // namespace lumivore_core::adapters

@@ -1,0 +1,69 @@
+// The Claude Code adapter. Claude Code writes one JSON Lines log per session
+// (projects/<project>/<session>.jsonl) and one per sub-agent run
+// (projects/<project>/<session>/subagents/<agent>.jsonl).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "adapters/adapter.h"
+#include "logjson.h"
+
+namespace lumivore_core::adapters::claude {
+
+class Claude final : public Adapter {
+ public:
+  // The projects directory below CLAUDE_CONFIG_DIR, else below ~/.claude.
+  Claude();
+
+  model::Agent agent() const override { return model::Agent::Claude; }
+  std::vector<FileRef> discover() const override;
+  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const override;
+  std::vector<std::filesystem::path> roots() const override { return {projects_}; }
+
+ private:
+  std::filesystem::path projects_;
+};
+
+// The record reader of one parse call: fills `delta` and `state` from the
+// log's lines, one call per line. Both must outlive it. Tool names are
+// remembered for the reader's lifetime only, so a tool result whose call
+// was read by an earlier parse gets no name.
+class RecordReader {
+ public:
+  RecordReader(model::FileDelta& delta, ParseState& state, bool main_log)
+      : delta_(delta), state_(state), main_log_(main_log) {}
+
+  // Never fails: a line that is not one JSON object, an unknown record type
+  // and members of the wrong type are passed over.
+  void read_line(std::string_view line, std::uint64_t offset);
+
+ private:
+  struct Record;
+  struct StringHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+
+  void widen(const Record& r);
+  void session_fields(const Record& r);
+  void user(const Record& r);
+  void user_text(const Record& r, std::string_view text, bool meta);
+  void assistant(const Record& r);
+  void usage(const Record& r, logjson::Value message, logjson::Value usage, std::string_view model);
+  void assistant_block(const Record& r, logjson::Value block);
+  void add(const Record& r, model::MsgKind kind, std::string text, std::optional<std::string> name = std::nullopt,
+           std::optional<std::string> detail = std::nullopt, bool is_error = false);
+
+  model::FileDelta& delta_;
+  ParseState& state_;
+  const bool main_log_;
+  logjson::LineParser parser_;
+  std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> tool_names_;
+};
+
+}  // namespace lumivore_core::adapters::claude

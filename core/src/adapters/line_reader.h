@@ -1,0 +1,68 @@
+// The incremental reader of JSON Lines logs. A log only grows: each parse
+// reads the complete lines after the offset the previous parse stopped at,
+// and leaves a line still being written for the next one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+
+#include "error.h"
+
+namespace lumivore_core::adapters {
+
+// A borrowed line callback: called with a line's bytes (its line feed, and a
+// carriage return before it, included) and the byte offset of its first
+// byte in the log. The view is valid only during the call. The callable
+// must outlive the LineCallback; passing a lambda straight to a reader is
+// the intended use.
+class LineCallback {
+ public:
+  template <class F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, LineCallback> &&
+             std::is_invocable_v<F&, std::string_view, std::uint64_t>)
+  LineCallback(F&& f)  // NOLINT(google-explicit-constructor)
+      : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+        call_([](void* obj, std::string_view line, std::uint64_t offset) {
+          (*static_cast<std::remove_reference_t<F>*>(obj))(line, offset);
+        }) {}
+
+  void operator()(std::string_view line, std::uint64_t offset) const { call_(obj_, line, offset); }
+
+ private:
+  void* obj_;
+  void (*call_)(void*, std::string_view, std::uint64_t);
+};
+
+struct LinesRead {
+  // Just past the last complete line consumed: where the next read resumes.
+  std::uint64_t end = 0;
+  // Lines passed over without a call because they outgrew the line limit.
+  std::uint64_t skipped = 0;
+};
+
+// A line that reaches this many bytes without a line feed is not buffered
+// further: its bytes are read over until its line feed arrives, and it is
+// then consumed without a call and counted in `skipped`. One corrupt log
+// must not take the process's memory.
+inline constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
+
+// Calls `callback` for every complete line of `path` from byte `start` on,
+// in order. A last line without a line feed is not consumed. A `start` at
+// or past the end gives no call and returns `start`.
+//
+// When `path` does not exist, the archived copy of the log is replayed
+// instead (archive::fallback_lines); without one, the not-found error of
+// opening is returned. Other opening and read errors are returned as they
+// are; lines delivered before a read error stay delivered.
+Result<LinesRead> for_each_line(const std::filesystem::path& path, std::uint64_t start, LineCallback callback);
+
+namespace detail {
+// As above with the line limit as a parameter, for tests.
+Result<LinesRead> for_each_line(const std::filesystem::path& path, std::uint64_t start, LineCallback callback,
+                                std::size_t max_line);
+}  // namespace detail
+
+}  // namespace lumivore_core::adapters

@@ -1,0 +1,43 @@
+// Replaying the archived copy of a log whose file is gone, for the line
+// reader. Only reads: the archive is written by the archive sync.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <variant>
+
+#include "adapters/line_reader.h"
+#include "error.h"
+
+namespace lumivore_core::archive {
+
+// Sets the archive that read-backs use for the rest of the process. Only the
+// first call counts (the first scanner opened registers the archive beside
+// its index); later calls are ignored.
+void register_path(const std::filesystem::path& path);
+
+// The registered path, else "archive.db" beside the default index path.
+std::filesystem::path location();
+
+// The archive held the file; `end` is the larger of its archived offset and
+// the requested start.
+struct Archived {
+  std::uint64_t end = 0;
+};
+// The archive cannot be opened, has no record of the file, or the lookup
+// failed; `start` is the requested start.
+struct NotArchived {
+  std::uint64_t start = 0;
+};
+// Or the error of reading the archived chunks.
+using FallbackOutcome = std::variant<Archived, NotArchived, Error>;
+
+// Calls `callback` with every archived line of `path` whose source offset is
+// at or after `start`, in source order, each as stored (ending with its line
+// feed; a large inline blob may be replaced by the omitted marker) and with
+// its offset in the source log. Lines delivered before an error stay
+// delivered. Opens the archive read-only for the call; safe on any thread.
+FallbackOutcome fallback_lines(const std::filesystem::path& path, std::uint64_t start,
+                               adapters::LineCallback callback);
+
+}  // namespace lumivore_core::archive

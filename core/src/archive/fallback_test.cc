@@ -1,0 +1,218 @@
+#include "archive/fallback.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zstd.h>
+
+#include <cstdlib>
+
+#include "adapters/line_reader.h"
+#include "sqlite.h"
+#include "testing/temp_env.h"
+
+namespace lumivore_core::archive {
+namespace {
+
+struct Line {
+  std::string bytes;
+  std::uint64_t offset;
+  friend bool operator==(const Line&, const Line&) = default;
+};
+
+// A stored line with the length its source line had (longer when the
+// archive stripped a blob from it).
+struct Stored {
+  std::string bytes;
+  std::uint64_t source_len;
+};
+
+std::string leb128(std::uint64_t v) {
+  std::string out;
+  do {
+    auto byte = static_cast<unsigned char>(v & 0x7F);
+    v >>= 7;
+    if (v != 0) byte |= 0x80;
+    out += static_cast<char>(byte);
+  } while (v != 0);
+  return out;
+}
+
+// An archive.db beside the index path the environment names, with the
+// archive's schema, filled by hand.
+class FallbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_.set("LUMIVORE_DB", (dir_ / "index.db").string()).unset("QW_DB");
+    conn_ = std::move(sqlite::Connection::open(dir_ / "archive.db",
+                                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).value());
+    ASSERT_TRUE(conn_.exec(R"(
+      CREATE TABLE files (path TEXT PRIMARY KEY, agent TEXT NOT NULL, archived_to INTEGER NOT NULL DEFAULT 0,
+        mtime INTEGER NOT NULL DEFAULT 0, gone INTEGER NOT NULL DEFAULT 0, first_ms INTEGER NOT NULL DEFAULT 0,
+        updated_ms INTEGER NOT NULL DEFAULT 0);
+      CREATE INDEX idx_files_gone ON files(gone);
+      CREATE TABLE chunks (path TEXT NOT NULL, start INTEGER NOT NULL, end INTEGER NOT NULL,
+        lines INTEGER NOT NULL, data BLOB NOT NULL, lens BLOB NOT NULL, PRIMARY KEY (path, start)) WITHOUT ROWID;
+    )"));
+  }
+
+  void add_file(const std::string& path, std::int64_t archived_to) {
+    auto st = conn_.prepare("INSERT INTO files (path, agent, archived_to, gone) VALUES (?1, 'claude', ?2, 1)");
+    st->bind_all(path, archived_to);
+    ASSERT_TRUE(st->run());
+  }
+
+  // Returns the chunk's end offset.
+  std::uint64_t add_chunk(const std::string& path, std::uint64_t start, const std::vector<Stored>& lines,
+                          std::string lens_override = {}) {
+    std::string plain, lens;
+    std::uint64_t end = start;
+    for (const Stored& l : lines) {
+      plain += l.bytes;
+      lens += leb128(l.source_len);
+      end += l.source_len;
+    }
+    std::string frame(ZSTD_compressBound(plain.size()), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), plain.data(), plain.size(), 5));
+    add_raw_chunk(path, start, end, frame, lens_override.empty() ? lens : lens_override);
+    return end;
+  }
+
+  void add_raw_chunk(const std::string& path, std::uint64_t start, std::uint64_t end, std::string_view data,
+                     std::string_view lens) {
+    auto st = conn_.prepare("INSERT INTO chunks (path, start, end, lines, data, lens) VALUES (?1, ?2, ?3, 0, ?4, ?5)");
+    st->bind_all(path, start, end);
+    st->bind_blob(4, data).bind_blob(5, lens);
+    ASSERT_TRUE(st->run());
+  }
+
+  FallbackOutcome fallback(const std::filesystem::path& path, std::uint64_t start) {
+    lines_.clear();
+    return fallback_lines(path, start,
+                          [&](std::string_view l, std::uint64_t off) { lines_.push_back({std::string(l), off}); });
+  }
+
+  Result<adapters::LinesRead> read_log(const std::filesystem::path& path, std::uint64_t start) {
+    lines_.clear();
+    return adapters::for_each_line(
+        path, start, [&](std::string_view l, std::uint64_t off) { lines_.push_back({std::string(l), off}); });
+  }
+
+  testing::TempDir dir_;
+  testing::ScopedEnv env_;
+  sqlite::Connection conn_;
+  std::vector<Line> lines_;
+};
+
+TEST_F(FallbackTest, ReplaysLinesAtOrAfterStartWithSourceOffsets) {
+  const std::string log = (dir_ / "gone.jsonl").string();
+  // The second line had a blob stripped: 10 bytes in the source, 3 stored.
+  const std::uint64_t mid = add_chunk(log, 0, {{"a\n", 2}, {"bb\n", 10}});
+  const std::uint64_t end = add_chunk(log, mid, {{"c\n", 2}, {std::string(300, 'd') + "\n", 301}});
+  add_file(log, static_cast<std::int64_t>(end));
+
+  FallbackOutcome out = fallback(log, 0);
+  ASSERT_TRUE(std::holds_alternative<Archived>(out));
+  EXPECT_EQ(std::get<Archived>(out).end, end);
+  EXPECT_EQ(lines_, (std::vector<Line>{{"a\n", 0}, {"bb\n", 2}, {"c\n", 12}, {std::string(300, 'd') + "\n", 14}}));
+
+  // A line that begins before the start is not delivered, even when it ends after it.
+  out = fallback(log, 3);
+  EXPECT_EQ(std::get<Archived>(out).end, end);
+  EXPECT_EQ(lines_, (std::vector<Line>{{"c\n", 12}, {std::string(300, 'd') + "\n", 14}}));
+
+  // The line reader replays the same when the log is gone.
+  auto read = read_log(log, 12);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->end, end);
+  EXPECT_EQ(lines_.size(), 2u);
+}
+
+TEST_F(FallbackTest, EndIsTheLargerOfStartAndArchivedOffset) {
+  const std::string log = (dir_ / "gone.jsonl").string();
+  add_chunk(log, 0, {{"x\n", 5000}});
+  add_file(log, 5000);
+  FallbackOutcome out = fallback(log, 7000);
+  EXPECT_EQ(std::get<Archived>(out).end, 7000u);
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(FallbackTest, NoRecordMeansNotArchived) {
+  const std::string log = (dir_ / "unknown.jsonl").string();
+  add_chunk(log, 0, {{"x\n", 2}});  // chunks without a files row do not count
+  FallbackOutcome out = fallback(log, 4);
+  ASSERT_TRUE(std::holds_alternative<NotArchived>(out));
+  EXPECT_EQ(std::get<NotArchived>(out).start, 4u);
+  auto read = read_log(log, 0);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().to_string(), "No such file or directory");
+}
+
+TEST_F(FallbackTest, UnopenableArchiveMeansNotArchived) {
+  const std::filesystem::path other = dir_ / "other";
+  env_.set("LUMIVORE_DB", (other / "index.db").string());
+  EXPECT_TRUE(std::holds_alternative<NotArchived>(fallback(dir_ / "gone.jsonl", 0)));
+  EXPECT_FALSE(std::filesystem::exists(other / "archive.db"));  // read-only: never created
+  testing::write_file(other / "archive.db", "not a database");
+  EXPECT_TRUE(std::holds_alternative<NotArchived>(fallback(dir_ / "gone.jsonl", 0)));
+}
+
+TEST_F(FallbackTest, CorruptChunkFailsAfterEarlierLines) {
+  const std::string log = (dir_ / "gone.jsonl").string();
+  const std::uint64_t mid = add_chunk(log, 0, {{"a\n", 2}});
+  add_raw_chunk(log, mid, mid + 2, "not zstd", leb128(2));
+  add_file(log, static_cast<std::int64_t>(mid + 2));
+  FallbackOutcome out = fallback(log, 0);
+  ASSERT_TRUE(std::holds_alternative<Error>(out));
+  EXPECT_NE(std::get<Error>(out).to_string().find("decompress archived chunk"), std::string::npos);
+  EXPECT_EQ(lines_, (std::vector<Line>{{"a\n", 0}}));
+  EXPECT_FALSE(read_log(log, 0));
+}
+
+TEST_F(FallbackTest, LengthsCutInsideAValueEndTheChunk) {
+  const std::string log = (dir_ / "gone.jsonl").string();
+  add_chunk(log, 0, {{"a\n", 2}, {"b\n", 200}}, leb128(2) + "\xC8");
+  add_file(log, 202);
+  EXPECT_EQ(std::get<Archived>(fallback(log, 0)).end, 202u);
+  EXPECT_EQ(lines_, (std::vector<Line>{{"a\n", 0}}));
+}
+
+TEST_F(FallbackTest, UnreadableLogIsNotLookedUpInTheArchive) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::filesystem::path log = dir_ / "locked.jsonl";
+  testing::write_file(log, "a\n");
+  std::filesystem::permissions(log, std::filesystem::perms::none);
+  add_chunk(log.string(), 0, {{"a\n", 2}});
+  add_file(log.string(), 2);
+  auto read = read_log(log, 0);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().to_string(), "Permission denied");
+}
+
+TEST_F(FallbackTest, OnlyNotFoundFallsBack) {
+  // A parent that is a file gives "Not a directory", which even root gets.
+  testing::write_file(dir_ / "file", "");
+  const std::filesystem::path log = dir_ / "file" / "x.jsonl";
+  add_chunk(log.string(), 0, {{"a\n", 2}});
+  add_file(log.string(), 2);
+  auto read = read_log(log, 0);
+  ASSERT_FALSE(read);
+  EXPECT_EQ(read.error().to_string(), "Not a directory");
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST(ArchiveLocationTest, FirstRegisteredPathWins) {
+  // Registration is once per process, so it runs in a child.
+  EXPECT_EXIT(
+      {
+        ::setenv("LUMIVORE_DB", "/nowhere/index.db", 1);
+        ::unsetenv("QW_DB");
+        const bool was_default = location() == std::filesystem::path("/nowhere/archive.db");
+        register_path("/first/archive.db");
+        register_path("/second/archive.db");
+        std::exit(was_default && location() == std::filesystem::path("/first/archive.db") ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+}  // namespace lumivore_core::archive
