@@ -7,6 +7,7 @@
 
 #include "agents_off.h"
 #include "db_path.h"
+#include "indexing.h"
 #include "settings.h"
 
 namespace lumivore_cli {
@@ -137,7 +138,8 @@ struct Entry {
 // Subcommands, matched exactly. Those not built yet are absent and print the
 // usage text like any unknown subcommand.
 constexpr Entry kCommands[] = {
-    {"help", print_usage},
+    {"scan", scan_command},
+    {"paths", paths_command},
 };
 
 }  // namespace
