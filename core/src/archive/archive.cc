@@ -195,21 +195,33 @@ Result<Chunk> ChunkBuilder::finish() {
   return c;
 }
 
-Result<std::string> decompress(std::string_view frame) {
-  std::unique_ptr<ZSTD_DCtx, FreeDCtx> ctx(ZSTD_createDCtx());
-  if (!ctx) std::abort();
-  std::string out;
+struct Decompressor::Context {
+  std::unique_ptr<ZSTD_DCtx, FreeDCtx> ctx;
+};
+
+Decompressor::Decompressor() : z_(std::make_unique<Context>()) {
+  z_->ctx.reset(ZSTD_createDCtx());
+  if (!z_->ctx) std::abort();
+}
+
+Decompressor::~Decompressor() = default;
+Decompressor::Decompressor(Decompressor&&) noexcept = default;
+Decompressor& Decompressor::operator=(Decompressor&&) noexcept = default;
+
+Result<std::string_view> Decompressor::run(std::string_view frame) {
+  ZSTD_DCtx_reset(z_->ctx.get(), ZSTD_reset_session_only);
+  out_.clear();
   const unsigned long long known = ZSTD_getFrameContentSize(frame.data(), frame.size());
   if (known != ZSTD_CONTENTSIZE_UNKNOWN && known != ZSTD_CONTENTSIZE_ERROR && known <= kChunkLimit * 4) {
-    out.reserve(known);
+    out_.reserve(known);
   }
   ZSTD_inBuffer in{frame.data(), frame.size(), 0};
   char buf[kOutBuffer];
   for (;;) {
     ZSTD_outBuffer o{buf, sizeof buf, 0};
-    const std::size_t left = ZSTD_decompressStream(ctx.get(), &o, &in);
+    const std::size_t left = ZSTD_decompressStream(z_->ctx.get(), &o, &in);
     if (ZSTD_isError(left)) return fail(ZSTD_getErrorName(left));
-    out.append(buf, o.pos);
+    out_.append(buf, o.pos);
     if (left == 0) {
       if (in.pos == in.size) break;
       continue;  // another frame follows
@@ -217,7 +229,13 @@ Result<std::string> decompress(std::string_view frame) {
     // Everything flushed, input used up, and the frame still not complete.
     if (o.pos < o.size && in.pos == in.size) return fail("truncated zstd frame");
   }
-  return out;
+  return std::string_view(out_);
+}
+
+Result<std::string> decompress(std::string_view frame) {
+  Decompressor z;
+  LV_TRY(const std::string_view content, z.run(frame));
+  return std::string(content);
 }
 
 }  // namespace lumivore_core::archive

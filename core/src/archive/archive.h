@@ -151,7 +151,26 @@ class ChunkBuilder {
   std::uint64_t stored_bytes_ = 0;
 };
 
-// The decompressed content of a chunk's `data`.
+// Decompresses chunks one after another, reusing its context and buffer.
+class Decompressor {
+ public:
+  Decompressor();
+  ~Decompressor();
+  Decompressor(Decompressor&&) noexcept;
+  Decompressor& operator=(Decompressor&&) noexcept;
+  Decompressor(const Decompressor&) = delete;
+  Decompressor& operator=(const Decompressor&) = delete;
+
+  // The content of a chunk's `data`; valid until the next call.
+  Result<std::string_view> run(std::string_view frame);
+
+ private:
+  struct Context;
+  std::unique_ptr<Context> z_;
+  std::string out_;
+};
+
+// The content of one chunk's `data`.
 Result<std::string> decompress(std::string_view frame);
 
 // Walks a chunk's lines: for each length in `lens`, the next stored line (up

@@ -197,6 +197,11 @@ TEST(ChunkFormatTest, BrokenFramesFail) {
   EXPECT_FALSE(decompress("not a zstd frame"));
   EXPECT_FALSE(decompress(std::string_view(chunk->data).substr(0, chunk->data.size() - 2)));
   EXPECT_EQ(*decompress(chunk->data), "hello\n");
+  // A reused decompressor starts afresh after a broken frame.
+  Decompressor z;
+  EXPECT_FALSE(z.run(std::string_view(chunk->data).substr(0, chunk->data.size() - 2)));
+  EXPECT_EQ(*z.run(chunk->data), "hello\n");
+  EXPECT_EQ(*z.run(chunk->data), "hello\n");
 }
 
 TEST(ChunkFormatTest, LargeChunkRoundTrips) {
