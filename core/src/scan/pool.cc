@@ -72,17 +72,11 @@ Result<std::unique_ptr<ParsePool>> ParsePool::make(std::size_t threads) {
   }
 }
 
-void ParsePool::run(const std::function<bool()>& body) {
+void ParsePool::run_per_thread(const std::function<void()>& work) {
   std::latch finished(1);
   impl_->arena.enqueue([&] {
     try {
-      tbb::parallel_for(
-          std::size_t{0}, threads_,
-          [&](std::size_t) {
-            while (body()) {
-            }
-          },
-          tbb::simple_partitioner());
+      tbb::parallel_for(std::size_t{0}, threads_, [&](std::size_t) { work(); }, tbb::simple_partitioner());
     } catch (...) {
       // Only the scheduler itself can throw here (out of memory); the
       // waiting caller must still be released.
@@ -92,25 +86,21 @@ void ParsePool::run(const std::function<bool()>& body) {
   finished.wait();
 }
 
+void ParsePool::run(const std::function<bool()>& body) {
+  run_per_thread([&] {
+    while (body()) {
+    }
+  });
+}
+
 void ParsePool::run_on_each_thread(const std::function<void()>& task) {
   // Each call waits at the barrier until all have arrived, so no thread can
   // take a second one: the calls land on as many distinct threads.
   std::barrier sync(static_cast<std::ptrdiff_t>(threads_));
-  std::latch finished(1);
-  impl_->arena.enqueue([&] {
-    try {
-      tbb::parallel_for(
-          std::size_t{0}, threads_,
-          [&](std::size_t) {
-            task();
-            sync.arrive_and_wait();
-          },
-          tbb::simple_partitioner());
-    } catch (...) {
-    }
-    finished.count_down();
+  run_per_thread([&] {
+    task();
+    sync.arrive_and_wait();
   });
-  finished.wait();
 }
 
 }  // namespace lumivore_core::scan

@@ -39,6 +39,9 @@ class ParsePool {
  private:
   struct Impl;
   explicit ParsePool(std::size_t threads);
+  // Runs `work` as many times as there are threads, spread over them, and
+  // waits for all of them.
+  void run_per_thread(const std::function<void()>& work);
 
   std::size_t threads_;
   std::unique_ptr<Impl> impl_;
