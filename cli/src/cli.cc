@@ -81,13 +81,14 @@ Result<std::size_t> usize_option(const Args& args, std::string_view name, std::s
   return parse_usize(*value);
 }
 
-Result<void> print_json(const lumivore_core::json::Json& value) {
+Result<void> print_json(const lumivore_core::json::Json& value, std::FILE* out) {
   std::string text = lumivore_core::json::pretty(value);
   text += '\n';
-  flockfile(stdout);
-  const bool written = fwrite_unlocked(text.data(), 1, text.size(), stdout) == text.size() && fflush_unlocked(stdout) == 0;
+  flockfile(out);
+  errno = 0;
+  const bool written = fwrite_unlocked(text.data(), 1, text.size(), out) == text.size() && fflush_unlocked(out) == 0;
   const int err = errno;
-  funlockfile(stdout);
+  funlockfile(out);
   if (!written) return fail(std::strerror(err));
   return {};
 }

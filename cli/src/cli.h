@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -43,9 +44,9 @@ lumivore_core::Result<std::int64_t> i64_option(const Args& args, std::string_vie
 lumivore_core::Result<std::size_t> usize_option(const Args& args, std::string_view name, std::size_t fallback);
 
 // Writes the value pretty-printed (two-space indentation, the document's own
-// key order) and a line feed to stdout under one lock; a failed write is
-// the error.
-lumivore_core::Result<void> print_json(const lumivore_core::json::Json& value);
+// key order) and a line feed to `out` under one lock; a failed write is the
+// error.
+lumivore_core::Result<void> print_json(const lumivore_core::json::Json& value, std::FILE* out = stdout);
 
 // "Error: " rendering of a failed run, without the trailing line feed.
 std::string render_error(const lumivore_core::Error& error);

@@ -77,6 +77,26 @@ TEST(IntegerOptionTest, DefaultsAndFirstOccurrence) {
   EXPECT_EQ(*usize_option({"backfill", "--jobs", "4"}, "--jobs", 6), 4u);
 }
 
+TEST(PrintJsonTest, PrettyInDocumentOrderAndFailedWritesAreErrors) {
+  lumivore_core::json::Json doc;
+  doc["schema"] = "lumivore.session/1";
+  doc["a"] = lumivore_core::json::Json::array({1, 2});
+  std::FILE* f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  ASSERT_TRUE(print_json(doc, f));
+  std::rewind(f);
+  char buf[256] = {};
+  const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, n), "{\n  \"schema\": \"lumivore.session/1\",\n  \"a\": [\n    1,\n    2\n  ]\n}\n");
+  std::FILE* full = std::fopen("/dev/full", "w");
+  if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+  auto r = print_json(doc, full);
+  std::fclose(full);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().to_string(), "No space left on device");
+}
+
 TEST(RenderErrorTest, CausedByBlock) {
   EXPECT_EQ(render_error(lumivore_core::Error("no such session")), "Error: no such session");
   lumivore_core::Error one("disk I/O error");
