@@ -10,5 +10,6 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS
 cmake --build "$build"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-(cd "$build" && ctest --output-on-failure --timeout 600 -j "$(nproc)")
+# The fuzzers first, so the test runner's summary closes the output.
 if [[ -x "$root/fuzz/run.sh" ]]; then bash "$root/fuzz/run.sh"; fi
+(cd "$build" && ctest --output-on-failure --timeout 600 -j "$(nproc)")
