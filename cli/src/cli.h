@@ -2,24 +2,57 @@
 // rendering of a failed run.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "error.h"
+#include "json.h"
 
 namespace lumivore_cli {
 
 using Args = std::vector<std::string>;
+
+// What every subcommand is handed: the argument list (element 0 is the
+// subcommand), the index path resolved once at start-up, and the "--json"
+// switch.
+struct Invocation {
+  Args args;
+  std::filesystem::path index_path;
+  bool json = false;
+};
 
 // True when any argument (the subcommand included) equals `name` exactly.
 bool has_flag(const Args& args, std::string_view name);
 // The argument right after the first one equal to `name`, taken unchanged.
 std::optional<std::string> option_value(const Args& args, std::string_view name);
 
+// Decimal integers: an optional "+" or "-" (none for the unsigned form) and
+// digits only. Failures carry the texts "cannot parse integer from empty
+// string", "invalid digit found in string", "number too large to fit in
+// target type" and "number too small to fit in target type".
+lumivore_core::Result<std::int64_t> parse_i64(std::string_view text);
+lumivore_core::Result<std::size_t> parse_usize(std::string_view text);
+// The option's value parsed, or `fallback` when the option is absent or has
+// no value after it.
+lumivore_core::Result<std::int64_t> i64_option(const Args& args, std::string_view name, std::int64_t fallback);
+lumivore_core::Result<std::size_t> usize_option(const Args& args, std::string_view name, std::size_t fallback);
+
+// Writes the value pretty-printed (two-space indentation, the document's own
+// key order) and a line feed to `out` under one lock; a failed write is the
+// error.
+lumivore_core::Result<void> print_json(const lumivore_core::json::Json& value, std::FILE* out = stdout);
+
 // "Error: " rendering of a failed run, without the trailing line feed.
 std::string render_error(const lumivore_core::Error& error);
+
+// The four usage lines, the last naming the index.
+std::string usage_text(const std::filesystem::path& index_path);
 
 // Runs one subcommand; `args` excludes the program name.
 lumivore_core::Result<void> run(const Args& args);

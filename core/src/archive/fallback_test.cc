@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "adapters/line_reader.h"
+#include "archive/archive.h"
 #include "sqlite.h"
 #include "testing/temp_env.h"
 
@@ -28,35 +29,23 @@ struct Stored {
 
 std::string leb128(std::uint64_t v) {
   std::string out;
-  do {
-    auto byte = static_cast<unsigned char>(v & 0x7F);
-    v >>= 7;
-    if (v != 0) byte |= 0x80;
-    out += static_cast<char>(byte);
-  } while (v != 0);
+  put_varint(out, v);
   return out;
 }
 
-// An archive.db beside the index path the environment names, with the
-// archive's schema, filled by hand.
+// An archive.db beside the index path the environment names, filled by
+// hand.
 class FallbackTest : public ::testing::Test {
  protected:
   void SetUp() override {
     env_.set("LUMIVORE_DB", (dir_ / "index.db").string()).unset("QW_DB");
-    conn_ = std::move(sqlite::Connection::open(dir_ / "archive.db",
-                                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE).value());
-    ASSERT_TRUE(conn_.exec(R"(
-      CREATE TABLE files (path TEXT PRIMARY KEY, agent TEXT NOT NULL, archived_to INTEGER NOT NULL DEFAULT 0,
-        mtime INTEGER NOT NULL DEFAULT 0, gone INTEGER NOT NULL DEFAULT 0, first_ms INTEGER NOT NULL DEFAULT 0,
-        updated_ms INTEGER NOT NULL DEFAULT 0);
-      CREATE INDEX idx_files_gone ON files(gone);
-      CREATE TABLE chunks (path TEXT NOT NULL, start INTEGER NOT NULL, end INTEGER NOT NULL,
-        lines INTEGER NOT NULL, data BLOB NOT NULL, lens BLOB NOT NULL, PRIMARY KEY (path, start)) WITHOUT ROWID;
-    )"));
+    auto archive = Archive::open(dir_ / "archive.db");
+    ASSERT_TRUE(archive) << archive.error().to_string();
+    archive_.emplace(std::move(archive).value());
   }
 
   void add_file(const std::string& path, std::int64_t archived_to) {
-    auto st = conn_.prepare("INSERT INTO files (path, agent, archived_to, gone) VALUES (?1, 'claude', ?2, 1)");
+    auto st = archive_->conn().prepare("INSERT INTO files (path, agent, archived_to, gone) VALUES (?1, 'claude', ?2, 1)");
     st->bind_all(path, archived_to);
     ASSERT_TRUE(st->run());
   }
@@ -79,7 +68,7 @@ class FallbackTest : public ::testing::Test {
 
   void add_raw_chunk(const std::string& path, std::uint64_t start, std::uint64_t end, std::string_view data,
                      std::string_view lens) {
-    auto st = conn_.prepare("INSERT INTO chunks (path, start, end, lines, data, lens) VALUES (?1, ?2, ?3, 0, ?4, ?5)");
+    auto st = archive_->conn().prepare("INSERT INTO chunks (path, start, end, lines, data, lens) VALUES (?1, ?2, ?3, 0, ?4, ?5)");
     st->bind_all(path, start, end);
     st->bind_blob(4, data).bind_blob(5, lens);
     ASSERT_TRUE(st->run());
@@ -99,7 +88,7 @@ class FallbackTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::ScopedEnv env_;
-  sqlite::Connection conn_;
+  std::optional<Archive> archive_;
   std::vector<Line> lines_;
 };
 

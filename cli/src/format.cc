@@ -1,0 +1,111 @@
+#include "format.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+#include "utf8.h"
+
+namespace lumivore_cli {
+
+std::string short_number(std::int64_t n) {
+  char buf[48];
+  if (n < 1000) {
+    std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(n));
+  } else if (n < 1'000'000) {
+    std::snprintf(buf, sizeof buf, "%.1fk", static_cast<double>(n) / 1e3);
+  } else if (n < 1'000'000'000) {
+    std::snprintf(buf, sizeof buf, "%.1fM", static_cast<double>(n) / 1e6);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.2fB", static_cast<double>(n) / 1e9);
+  }
+  return buf;
+}
+
+namespace {
+
+// The calendar's range: years -262143 to 262142. Beyond it a time has no date.
+constexpr long long kMinYear = -262143;
+constexpr long long kMaxYear = 262142;
+
+}  // namespace
+
+std::string local_time(std::int64_t ms) {
+  // Floor division: -1 ms is one millisecond before the epoch.
+  std::int64_t secs = ms / 1000;
+  if (ms % 1000 < 0) --secs;
+  // Years beyond the range are cut off before the C library sees them, with
+  // a margin of a day for the time-zone offset.
+  constexpr std::int64_t kSecsPerYear = 31'556'952;
+  if (secs / kSecsPerYear > kMaxYear - 1970 + 1 || secs / kSecsPerYear < kMinYear - 1970 - 1) return {};
+  const std::time_t t = static_cast<std::time_t>(secs);
+  std::tm tm{};
+  if (localtime_r(&t, &tm) == nullptr) return {};
+  const long long year = static_cast<long long>(tm.tm_year) + 1900;
+  if (year < kMinYear || year > kMaxYear) return {};
+  char buf[64];
+  // Four digits, with a sign beyond 0000..9999.
+  const char* fmt = year >= 0 && year <= 9999 ? "%04lld-%02d-%02d %02d:%02d" : "%+05lld-%02d-%02d %02d:%02d";
+  std::snprintf(buf, sizeof buf, fmt, year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
+  return buf;
+}
+
+std::string clip_text(std::string_view text, std::size_t n) {
+  std::string one_line(text);
+  std::replace(one_line.begin(), one_line.end(), '\n', ' ');
+  if (lumivore_core::utf8::count(one_line) <= n) return one_line;
+  if (n == 0) return {};
+  one_line.resize(lumivore_core::utf8::prefix_bytes(one_line, n - 1));
+  one_line += "…";
+  return one_line;
+}
+
+namespace {
+
+// The integer part, then up to nine fraction digits taken from `fraction`
+// (in units of 10 * `divisor`), rounded half up at the last digit kept.
+std::string decimal(std::uint64_t integer, std::uint32_t fraction, std::uint32_t divisor,
+                    std::optional<int> decimals, std::string_view unit) {
+  char digits[9] = {'0', '0', '0', '0', '0', '0', '0', '0', '0'};
+  const int limit = decimals ? std::clamp(*decimals, 0, 9) : 9;
+  int pos = 0;
+  while (fraction > 0 && pos < limit) {
+    digits[pos++] = static_cast<char>('0' + fraction / divisor);
+    fraction %= divisor;
+    divisor /= 10;
+  }
+  if (fraction > 0 && fraction >= divisor * 5) {
+    bool carry = true;
+    for (int i = pos; carry && i > 0; --i) {
+      if (digits[i - 1] < '9') {
+        ++digits[i - 1];
+        carry = false;
+      } else {
+        digits[i - 1] = '0';
+      }
+    }
+    if (carry) ++integer;
+  }
+  const int shown = decimals ? limit : pos;
+  std::string out = std::to_string(integer);
+  if (shown > 0) {
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(shown));
+  }
+  out += unit;
+  return out;
+}
+
+}  // namespace
+
+std::string elapsed_text(std::chrono::nanoseconds d, std::optional<int> decimals) {
+  const std::uint64_t total = d.count() > 0 ? static_cast<std::uint64_t>(d.count()) : 0;
+  const std::uint64_t secs = total / 1'000'000'000;
+  const auto nanos = static_cast<std::uint32_t>(total % 1'000'000'000);
+  if (secs > 0) return decimal(secs, nanos, 100'000'000, decimals, "s");
+  if (nanos >= 1'000'000) return decimal(nanos / 1'000'000, nanos % 1'000'000, 100'000, decimals, "ms");
+  if (nanos >= 1'000) return decimal(nanos / 1'000, nanos % 1'000, 100, decimals, "µs");
+  return decimal(nanos, 0, 1, decimals, "ns");
+}
+
+}  // namespace lumivore_cli

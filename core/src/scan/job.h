@@ -1,0 +1,42 @@
+// What one scan pass plans, reports and counts.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "adapters/adapter.h"
+#include "adapters/file_ref.h"
+#include "adapters/parse_state.h"
+
+namespace lumivore_core::scan {
+
+using Adapters = std::vector<std::unique_ptr<adapters::Adapter>>;
+
+// One planned parse.
+struct ScanJob {
+  std::size_t adapter = 0;  // position in the scanner's adapters list
+  adapters::FileRef file;
+  std::uint64_t start = 0;  // byte offset the parse starts at
+  adapters::ParseState state;  // a fresh one when parsing from the start
+};
+
+// The result of one pass.
+struct ScanStats {
+  std::uint64_t discovered = 0;  // files the adapters found, plus gone files planned
+  std::uint64_t parsed = 0;      // jobs whose parse gave a delta
+  std::uint64_t messages = 0;    // messages of those deltas
+  std::uint64_t usage_rows = 0;  // usage rows of those deltas
+  std::uint64_t errors = 0;      // jobs whose parse failed
+  std::chrono::nanoseconds elapsed{0};
+
+  friend bool operator==(const ScanStats&, const ScanStats&) = default;
+};
+
+// Called with (jobs done, jobs in total), on the scanning thread only.
+using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+}  // namespace lumivore_core::scan

@@ -1,0 +1,86 @@
+// The scanner keeps the index in step with the agents' logs. It owns the
+// index's read-write connection and the parse pool; one `scan` is one
+// incremental pass over every enabled adapter's files.
+//
+// Between passes it keeps nothing of its own: each pass starts again from
+// the file rows of the index, so everything the next pass needs is what the
+// writer stored. A file whose parse failed keeps its row and is planned
+// again, with the same start, next time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "db.h"
+#include "error.h"
+#include "scan/job.h"
+#include "scan/pool.h"
+
+namespace lumivore_core::scan {
+
+// Where a file's parse starts and the state it resumes with.
+struct Plan {
+  std::uint64_t start = 0;
+  adapters::ParseState state;
+
+  friend bool operator==(const Plan&, const Plan&) = default;
+};
+
+// Decides by size alone (the modification time is never compared) whether
+// a discovered file of `size` bytes needs a parse, given its stored row:
+//   no row                                  -> from 0, fresh state
+//   size equal to the stored size           -> none
+//   size below the stored size (rewritten)  -> from 0, fresh state
+//   size above it, and above the offset     -> from the offset, stored state
+//                                              (from 0, fresh, when the
+//                                              stored state does not decode)
+//   size above it, equal to the offset      -> none
+//   size above it, below the offset         -> from 0, fresh state
+std::optional<Plan> plan_file(std::uint64_t size, const db::FileRow* stored);
+
+class Scanner {
+ public:
+  // Starts the pool, records archive.db beside the index as the process's
+  // archive location (the first scanner opened wins) and opens the index
+  // read-write. Errors are returned without context; callers add their own.
+  static Result<Scanner> open(const std::filesystem::path& index_path);
+
+  Scanner(Scanner&&) noexcept = default;
+  Scanner& operator=(Scanner&&) noexcept = default;
+
+  // One pass on the calling thread, which it occupies throughout. The
+  // pool's threads only parse; every write happens here.
+  Result<ScanStats> scan(const Progress& progress);
+
+  // Hands the connection's memory back and truncates a write-ahead log grown
+  // past 64 MiB. Reports nothing.
+  void shrink();
+
+  // Between passes the owner may run a task on each pool thread.
+  ParsePool& pool() { return *pool_; }
+  db::Db& db() { return db_; }
+  const std::filesystem::path& archive_path() const { return archive_path_; }
+
+ private:
+  Scanner(db::Db db, Adapters adapters, std::filesystem::path archive_path, std::filesystem::path db_path,
+          std::unique_ptr<ParsePool> pool)
+      : db_(std::move(db)),
+        adapters_(std::move(adapters)),
+        archive_path_(std::move(archive_path)),
+        db_path_(std::move(db_path)),
+        pool_(std::move(pool)) {}
+
+  void plan_gone_files(const db::FileRows& rows, const std::vector<std::string>& off,
+                       std::vector<ScanJob>& jobs, ScanStats& stats) const;
+
+  db::Db db_;
+  Adapters adapters_;
+  std::filesystem::path archive_path_;
+  std::filesystem::path db_path_;
+  // Last, so its threads stop before the connection closes.
+  std::unique_ptr<ParsePool> pool_;
+};
+
+}  // namespace lumivore_core::scan

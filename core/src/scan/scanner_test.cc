@@ -1,0 +1,295 @@
+#include "scan/scanner.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "archive/archive.h"
+#include "archive/fallback.h"
+#include "scan/writer.h"
+#include "testing/temp_env.h"
+
+namespace lumivore_core::scan {
+namespace {
+
+using Call = std::pair<std::uint64_t, std::uint64_t>;
+
+using testing::ScopedEnv;
+using testing::TempDir;
+namespace fs = std::filesystem;
+
+TEST(PlanFileTest, DecidesBySizeAlone) {
+  const std::string state = adapters::ParseState{"claude:s", "m", true, std::nullopt, false, std::nullopt}.to_json();
+  const adapters::ParseState stored_state{"claude:s", "m", true, std::nullopt, false, std::nullopt};
+  struct Case {
+    std::string name;
+    std::optional<db::FileRow> row;
+    std::uint64_t size;
+    std::optional<Plan> plan;
+  };
+  const Case cases[] = {
+      {"new file", std::nullopt, 500, Plan{}},
+      {"new empty file", std::nullopt, 0, Plan{}},
+      {"same size, even if rewritten in place", db::FileRow{100, 1, 100, state}, 100, std::nullopt},
+      {"grown past the offset", db::FileRow{100, 1, 90, state}, 150, Plan{90, stored_state}},
+      {"grown to exactly the offset", db::FileRow{100, 1, 120, state}, 120, std::nullopt},
+      {"grown but below the offset", db::FileRow{100, 1, 130, state}, 120, Plan{}},
+      {"shorter than stored, above the offset: rewritten", db::FileRow{100, 1, 50, state}, 80, Plan{}},
+      {"shorter than stored, at the offset: rewritten", db::FileRow{100, 1, 80, state}, 80, Plan{}},
+      {"shorter than the offset", db::FileRow{100, 1, 100, state}, 10, Plan{}},
+      {"truncated to nothing", db::FileRow{100, 1, 100, state}, 0, Plan{}},
+      {"grown, state empty", db::FileRow{100, 1, 100, ""}, 200, Plan{}},
+      {"grown, state not JSON", db::FileRow{100, 1, 100, "{oops"}, 200, Plan{}},
+      {"grown, state without key", db::FileRow{100, 1, 100, "{\"model\":null}"}, 200, Plan{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(plan_file(c.size, c.row ? &*c.row : nullptr), c.plan);
+  }
+}
+
+std::string user_line(const std::string& text, const std::string& ts) {
+  return R"({"type":"user","cwd":"/work/p","timestamp":")" + ts + R"(","message":{"role":"user","content":")" +
+         text + "\"}}\n";
+}
+
+std::string assistant_line(const std::string& text, const std::string& id, const std::string& ts) {
+  return R"({"type":"assistant","timestamp":")" + ts + R"(","requestId":"r)" + id +
+         R"(","message":{"model":"claude-opus-4-6","id":")" + id +
+         R"(","usage":{"input_tokens":3,"output_tokens":5},"content":[{"type":"text","text":")" + text + "\"}]}}\n";
+}
+
+// A home of its own with Claude Code's logs below `claude/projects`.
+class ScannerTest : public ::testing::Test {
+ protected:
+  ScannerTest() {
+    env_.set("LUMIVORE_HOME", (dir_ / "home").string())
+        .set("LUMIVORE_DATA_DIR", (dir_ / "data").string())
+        .set("CLAUDE_CONFIG_DIR", (dir_ / "claude").string())
+        .unset("LUMIVORE_DB")
+        .unset("QW_DB")
+        .unset("CODEX_HOME");
+    db::set_agents_off({});
+  }
+  ~ScannerTest() override { db::set_agents_off({}); }
+
+  fs::path log(const std::string& name) const { return dir_ / "claude" / "projects" / "-work-p" / name; }
+  fs::path index() const { return dir_ / "data" / "index.db"; }
+
+  Scanner open() {
+    auto s = Scanner::open(index());
+    EXPECT_TRUE(s) << s.error().to_string();
+    return std::move(s).value();
+  }
+
+  ScanStats scan(Scanner& s, std::vector<Call>* calls = nullptr) {
+    auto r = s.scan([&](std::uint64_t done, std::uint64_t total) {
+      if (calls) calls->emplace_back(done, total);
+    });
+    EXPECT_TRUE(r) << r.error().to_string();
+    return r ? *r : ScanStats{};
+  }
+
+  // The texts of a session's messages in order.
+  std::vector<std::string> texts(Scanner& s, const std::string& key) {
+    auto conn = s.db().conn();
+    auto q = (*conn)->prepare("SELECT text FROM messages WHERE session_key = ?1 ORDER BY seq");
+    q->bind(1, key);
+    std::vector<std::string> out;
+    while (*q->step()) out.push_back(q->text(0));
+    return out;
+  }
+
+  std::int64_t count(Scanner& s, const std::string& sql) { return (*s.db().conn())->query_i64(sql)->value_or(-1); }
+
+  TempDir dir_;
+  ScopedEnv env_;
+};
+
+TEST_F(ScannerTest, FirstScanParsesEverythingAndASecondNothing) {
+  testing::write_file(log("s1.jsonl"), user_line("hello", "2025-01-02T03:04:05.000Z") +
+                                           assistant_line("hi", "m1", "2025-01-02T03:04:06.000Z"));
+  testing::write_file(log("s1/subagents/agent-a.jsonl"), user_line("look", "2025-01-02T03:04:07.000Z"));
+  Scanner s = open();
+  std::vector<Call> calls;
+  ScanStats st = scan(s, &calls);
+  EXPECT_EQ(st.discovered, 2u);
+  EXPECT_EQ(st.parsed, 2u);
+  EXPECT_EQ(st.errors, 0u);
+  EXPECT_EQ(st.messages, 3u);
+  EXPECT_EQ(st.usage_rows, 1u);
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls.front(), Call(0, 2));
+  EXPECT_EQ(calls.back(), Call(2, 2));
+  EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"hello", "hi"}));
+  EXPECT_EQ(texts(s, "claude:s1/agent-a"), (std::vector<std::string>{"look"}));
+  EXPECT_EQ(count(s, "SELECT count(*) FROM files"), 2);
+
+  calls.clear();
+  st = scan(s, &calls);
+  EXPECT_EQ(st, (ScanStats{2, 0, 0, 0, 0, st.elapsed}));
+  EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ScannerTest, GrowthResumesAndARewriteStartsOver) {
+  testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z"));
+  Scanner s = open();
+  scan(s);
+  // A torn last line is left for the next pass.
+  testing::append_file(log("s1.jsonl"), assistant_line("two", "m2", "2025-01-02T03:04:06.000Z") +
+                                            R"({"type":"user","message":)");
+  ScanStats st = scan(s);
+  EXPECT_EQ(st.parsed, 1u);
+  EXPECT_EQ(st.messages, 1u);
+  EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"one", "two"}));
+  testing::append_file(log("s1.jsonl"), R"({"role":"user","content":"three"},"type":"user"})" "\n");
+  st = scan(s);
+  EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"one", "two", "three"}));
+
+  // Rewritten shorter, with other content: parsed from the start, replacing.
+  testing::write_file(log("s1.jsonl"), user_line("new", "2025-01-03T03:04:05.000Z"));
+  st = scan(s);
+  EXPECT_EQ(st.parsed, 1u);
+  EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"new"}));
+}
+
+TEST_F(ScannerTest, UnreadableStoredStateStartsOver) {
+  testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z"));
+  Scanner s = open();
+  scan(s);
+  ASSERT_TRUE((*s.db().conn())->exec("UPDATE files SET state = 'not json'"));
+  testing::append_file(log("s1.jsonl"), user_line("two", "2025-01-02T03:04:06.000Z"));
+  const ScanStats st = scan(s);
+  EXPECT_EQ(st.messages, 2u);
+  EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(count(s, "SELECT count(*) FROM files WHERE state LIKE '{\"key\":\"claude:s1\"%'"), 1);
+}
+
+TEST_F(ScannerTest, SwitchedOffAgentsAreNotAsked) {
+  testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z"));
+  db::set_agents_off({"claude"});
+  Scanner s = open();
+  std::vector<Call> calls;
+  const ScanStats st = scan(s, &calls);
+  EXPECT_EQ(st, (ScanStats{0, 0, 0, 0, 0, st.elapsed}));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(count(s, "SELECT count(*) FROM files"), 0);
+}
+
+TEST_F(ScannerTest, GoneFilesAreParsedFromTheArchive) {
+  Scanner s = open();
+  // The archive beside the index holds a log whose source is gone.
+  const std::string gone = log("gone.jsonl").string();
+  const std::string lines =
+      user_line("kept", "2025-01-02T03:04:05.000Z") + assistant_line("safe", "m1", "2025-01-02T03:04:06.000Z");
+  {
+    auto a = archive::Archive::open(s.archive_path());
+    ASSERT_TRUE(a) << a.error().to_string();
+    archive::ChunkBuilder b(0);
+    std::string_view rest = lines;
+    while (!rest.empty()) {
+      const std::size_t n = rest.find('\n') + 1;
+      ASSERT_TRUE(b.append(rest.substr(0, n), n));
+      rest.remove_prefix(n);
+    }
+    auto chunk = b.finish();
+    auto ins = a->conn().prepare(
+        "INSERT INTO files (path, agent, archived_to, mtime, gone) VALUES (?1, ?2, ?3, 5, 1), (?4, 'codex', 9, 5, 1)");
+    ins->bind_all(gone, std::string("claude"), static_cast<std::int64_t>(lines.size()),
+                  (dir_ / "codex.jsonl").string());
+    ASSERT_TRUE(ins->run());
+    auto chunks = a->conn().prepare("INSERT INTO chunks VALUES (?1, 0, ?2, ?3, ?4, ?5)");
+    chunks->bind(1, gone).bind(2, static_cast<std::int64_t>(chunk->end)).bind(3, static_cast<std::int64_t>(chunk->lines));
+    chunks->bind_blob(4, chunk->data).bind_blob(5, chunk->lens);
+    ASSERT_TRUE(chunks->run());
+  }
+  // The archive location is the first scanner's; make sure it is ours.
+  if (archive::location() != s.archive_path()) GTEST_SKIP() << "another scanner registered the archive first";
+  db::set_agents_off({"codex"});
+  ScanStats st = scan(s);
+  EXPECT_EQ(st.discovered, 1u);
+  EXPECT_EQ(st.parsed, 1u);
+  EXPECT_EQ(texts(s, "claude:gone"), (std::vector<std::string>{"kept", "safe"}));
+  // Now the index knows it: not planned again.
+  st = scan(s);
+  EXPECT_EQ(st.discovered, 0u);
+  EXPECT_EQ(st.parsed, 0u);
+}
+
+TEST_F(ScannerTest, TheFirstScannerOpenedNamesTheArchive) {
+  Scanner first = open();
+  const fs::path location = archive::location();
+  auto second = Scanner::open(dir_ / "other" / "index.db");
+  ASSERT_TRUE(second);
+  EXPECT_EQ(archive::location(), location);
+  EXPECT_NE(archive::location(), second->archive_path());
+}
+
+// Adapters of the write tests: one file's parse succeeds, fails or throws
+// as its name says.
+class ScriptedAdapter : public adapters::Adapter {
+ public:
+  model::Agent agent() const override { return model::Agent::Claude; }
+  std::vector<adapters::FileRef> discover() const override { return {}; }
+  std::vector<fs::path> roots() const override { return {}; }
+  Result<model::FileDelta> parse(const adapters::FileRef& file, std::uint64_t start,
+                                 adapters::ParseState) const override {
+    const std::string name = file.path.filename().string();
+    if (name.starts_with("bad")) return fail("unreadable");
+    if (name.starts_with("boom")) throw std::runtime_error("corrupt record");
+    model::FileDelta d = model::FileDelta::make(file, start, "claude:" + name);
+    d.offset = file.size;
+    d.messages.push_back(model::MsgRow{std::nullopt, model::MsgKind::User, std::nullopt, name, std::nullopt, false, 0});
+    return d;
+  }
+};
+
+TEST(WriteDeltasTest, FailedAndThrowingParsesAreCountedAndTheRestWritten) {
+  TempDir dir;
+  auto index = db::Db::open(dir / "index.db");
+  ASSERT_TRUE(index);
+  auto pool = ParsePool::make(2);
+  ASSERT_TRUE(pool);
+  Adapters list;
+  list.push_back(std::make_unique<ScriptedAdapter>());
+  std::vector<ScanJob> jobs;
+  for (const char* name : {"ok1", "bad", "boom", "ok2", "ok3"}) {
+    jobs.push_back(ScanJob{0, adapters::FileRef{dir / name, 10, 0, model::Agent::Claude}, 0, {}});
+  }
+  ScanStats stats;
+  std::uint64_t last_done = 0;
+  auto r = write_deltas(*index, list, **pool, std::move(jobs), stats,
+                        [&](std::uint64_t done, std::uint64_t) { last_done = done; }, 5);
+  ASSERT_TRUE(r) << r.error().to_string();
+  EXPECT_EQ(stats.parsed, 3u);
+  EXPECT_EQ(stats.errors, 2u);
+  EXPECT_EQ(stats.messages, 3u);
+  EXPECT_EQ(last_done, 5u);
+  auto rows = index->file_rows();
+  ASSERT_TRUE(rows);
+  EXPECT_EQ(rows->size(), 3u);
+  EXPECT_FALSE(rows->contains((dir / "bad").string()));
+}
+
+TEST(WriteDeltasTest, AFileGoneBeforeItsParseIsAnErrorOnly) {
+  TempDir dir;
+  ScopedEnv env;
+  env.set("CLAUDE_CONFIG_DIR", (dir / "claude").string()).set("LUMIVORE_DATA_DIR", (dir / "data").string());
+  const fs::path here = dir / "claude" / "projects" / "p" / "here.jsonl";
+  testing::write_file(here, user_line("still here", "2025-01-02T03:04:05.000Z"));
+  auto index = db::Db::open(dir / "index.db");
+  auto pool = ParsePool::make(2);
+  Adapters list = adapters::adapters();
+  std::vector<ScanJob> jobs = {
+      ScanJob{0, adapters::FileRef{dir / "claude" / "projects" / "p" / "vanished.jsonl", 100, 0, model::Agent::Claude}, 0, {}},
+      ScanJob{0, adapters::FileRef{here, fs::file_size(here), 0, model::Agent::Claude}, 0, {}},
+  };
+  ScanStats stats;
+  ASSERT_TRUE(write_deltas(*index, list, **pool, std::move(jobs), stats, nullptr, 2));
+  EXPECT_EQ(stats.parsed, 1u);
+  EXPECT_EQ(stats.errors, 1u);
+  EXPECT_EQ(index->file_rows()->size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumivore_core::scan

@@ -1,0 +1,66 @@
+#include "scan/writer.h"
+
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "utf8.h"
+
+namespace lumivore_core::scan {
+namespace {
+
+ParseResult parse_guarded(const adapters::Adapter& adapter, ScanJob& job) {
+  // One malformed log must not take the whole pass down with it.
+  try {
+    return adapter.parse(job.file, job.start, std::move(job.state));
+  } catch (const std::exception& e) {
+    return fail(Error(e.what()).context("parse " + utf8::lossy(job.file.path.native())));
+  } catch (...) {
+    return fail(Error("unknown exception").context("parse " + utf8::lossy(job.file.path.native())));
+  }
+}
+
+// The index as the writer's sink.
+struct DbSink {
+  db::Db& db;
+  Result<void> apply(std::span<const model::FileDelta> batch) { return db.apply(batch); }
+  Result<std::int64_t> refresh_auto() { return db.refresh_auto(); }
+  void shrink() { db.shrink(); }
+};
+
+}  // namespace
+
+void parse_job(const Adapters& adapters, ResultChannel& channel, ScanJob& job) {
+  channel.send(parse_guarded(*adapters[job.adapter], job));
+}
+
+void parse_driver_thread(const Adapters& adapters, ParsePool& pool, std::vector<ScanJob>& jobs,
+                         ResultChannel& channel) {
+  // Each pool thread takes the next job in list order, so the newest files
+  // are parsed first and no thread runs two parses at once.
+  std::atomic<std::size_t> next{0};
+  pool.run([&] {
+    const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= jobs.size()) return false;
+    parse_job(adapters, channel, jobs[i]);
+    return true;
+  });
+  channel.close_senders();
+}
+
+Result<void> write_deltas(db::Db& db, const Adapters& adapters, ParsePool& pool, std::vector<ScanJob> jobs,
+                          ScanStats& stats, const Progress& progress, std::uint64_t total) {
+  ResultChannel channel(kChannelCapacity);
+  // Declared after the jobs and the channel it uses: joined before they go.
+  std::jthread driver;
+  try {
+    driver = std::jthread([&] { parse_driver_thread(adapters, pool, jobs, channel); });
+  } catch (const std::system_error& e) {
+    return fail(Error(e.what()).context("start the parse driver"));
+  }
+  DbSink sink{db};
+  return write_results(channel, sink, stats, progress, total, [] { return Clock::now(); });
+}
+
+}  // namespace lumivore_core::scan
