@@ -44,6 +44,14 @@ std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent
 // Whole milliseconds since the epoch; 0 before the epoch.
 std::int64_t file_mtime_ms(std::filesystem::file_time_type mtime);
 
+// a + b, held at the int64 range: token counts come from logs and may be
+// anything.
+inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t out;
+  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return out;
+}
+
 // A store-kept session's virtual path "{db}#{id}" split at its last "#"
 // (invalid UTF-8 replaced); none without a "#".
 std::optional<std::pair<std::string, std::string>> split_store_path(std::string_view path);
