@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 using model::FileDelta;
 using model::MsgKind;
 using testing::describe;
+using testing::ms;
+using testing::ts;
 using testing::Index;
 
-std::string ts(int second) { return "\"timestamp\":\"2025-01-02T03:04:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + ".000Z\""; }
-std::int64_t ms(int second) { return 1'735'787'040'000 + second * 1000; }
 
 // The small fixture tree: a home with ~/.claude and a separate
 // configuration directory whose own path holds "memory" and "subagents".
@@ -32,15 +32,7 @@ class ClaudeTest : public ::testing::Test {
         .set("CLAUDE_CONFIG_DIR", config_.string());
   }
 
-  // Appends lines (each given without its line feed) and notes their offsets.
-  void write(const fs::path& p, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) {
-      offsets_.push_back(fs::exists(p) ? fs::file_size(p) + text.size() : text.size());
-      text += l + "\n";
-    }
-    testing::append_file(p, text);
-  }
+  void write(const fs::path& p, const std::vector<std::string>& lines) { testing::append_lines(p, lines, offsets_); }
 
   FileDelta parse(const fs::path& p, std::uint64_t start = 0, ParseState state = {}) {
     const FileRef file{p, fs::file_size(p), 0, model::Agent::Claude};
@@ -309,26 +301,8 @@ TEST_F(ClaudeTest, FixtureTreeFillsTheIndex) {
 // and so do the AI title and the summary after it (a summary counts only
 // while the call has no title).
 TEST_F(ClaudeTest, StepwiseParsesGiveTheSameIndexRows) {
-  const std::vector<std::string> lines = main_log();
-  std::string text;
-  std::vector<std::size_t> cuts;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 1 || i == 5 || i == 13) cuts.push_back(text.size() + 7);  // inside the line
-    if (i == 3 || i == 10 || i == 20) cuts.push_back(text.size());
-    text += lines[i] + "\n";
-  }
-  cuts.push_back(text.size());
-  const fs::path log = projects_ / "p" / "s1.jsonl";
-
-  testing::write_file(log, text);
-  Index once(dir_ / "once" / "index.db");
-  once.apply({parse(log)});
-
-  Index stepwise(dir_ / "steps" / "index.db");
-  const std::uint64_t offset =
-      testing::parse_in_growths(Claude(), FileRef{log, 0, 0, model::Agent::Claude}, text, cuts, stepwise);
-  EXPECT_EQ(offset, text.size());
-  EXPECT_EQ(stepwise.all_rows(), once.all_rows());
+  testing::expect_growths_match_once(Claude(), projects_ / "p" / "s1.jsonl", main_log(), {1, 5, 13}, {3, 10, 20},
+                                     dir_.path());
 }
 
 TEST_F(ClaudeTest, MissingLogIsAnError) {

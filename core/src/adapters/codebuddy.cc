@@ -64,13 +64,7 @@ class RecordReader {
 
   void add(const Record& r, MsgKind kind, std::string text, std::optional<std::string> name = {},
            std::optional<std::string> detail = {}, bool is_error = false) {
-    delta_.messages.push_back(model::MsgRow{.ts = r.ts,
-                                            .kind = kind,
-                                            .name = std::move(name),
-                                            .text = std::move(text),
-                                            .detail = std::move(detail),
-                                            .is_error = is_error,
-                                            .offset = static_cast<std::int64_t>(r.offset)});
+    push_message(delta_, r.ts, r.offset, kind, std::move(text), std::move(name), std::move(detail), is_error);
   }
 
   void user(const Record& r);
@@ -104,10 +98,7 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
   const std::optional<logjson::Value> provider = logjson::get(*v, "providerData");
   const Record r{*v, provider && logjson::is_object(*provider) ? provider : std::nullopt, ts, offset};
 
-  if (ts) {
-    delta_.created_at = std::min(delta_.created_at.value_or(*ts), *ts);
-    delta_.updated_at = std::max(delta_.updated_at.value_or(*ts), *ts);
-  }
+  widen(delta_, ts);
   if (r.provider) {
     if (auto m = logjson::get_str(*r.provider, "model"); m && !m->empty()) {
       state_.model = std::string(*m);

@@ -14,12 +14,9 @@ namespace fs = std::filesystem;
 using model::FileDelta;
 using model::UsageRow;
 using testing::describe;
+using testing::ms;
+using testing::ts;
 
-std::string ts(int second) {
-  return "\"timestamp\":\"2025-01-02T03:04:" + std::string(second < 10 ? "0" : "") + std::to_string(second) +
-         ".000Z\"";
-}
-std::int64_t ms(int second) { return 1'735'787'040'000 + second * 1000; }
 
 class CodeBuddyTest : public ::testing::Test {
  protected:
@@ -27,14 +24,7 @@ class CodeBuddyTest : public ::testing::Test {
     env_.set("LUMIVORE_HOME", home_.string()).unset("QW_HOME").unset("CODEBUDDY_CONFIG_DIR");
   }
 
-  void write(const fs::path& p, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) {
-      offsets_.push_back((fs::exists(p) ? fs::file_size(p) : 0) + text.size());
-      text += l + "\n";
-    }
-    testing::append_file(p, text);
-  }
+  void write(const fs::path& p, const std::vector<std::string>& lines) { testing::append_lines(p, lines, offsets_); }
 
   FileDelta parse(const CodeBuddy& a, const fs::path& p, std::uint64_t start = 0, ParseState state = {}) {
     auto delta = a.parse(FileRef{p, fs::file_size(p), 0, a.agent()}, start, std::move(state));
@@ -205,7 +195,7 @@ TEST_F(CodeBuddyTest, MainLogReadsEveryRecordType) {
   EXPECT_EQ(d.usage[0], (UsageRow{.dedup_key = "codebuddy:m1", .ts = ms(2), .model = "glm-5", .effort = "",
                                   .input = 0, .output = 20, .cache_write_5m = 50, .cache_read = 50,
                                   .reasoning = 0}));
-  EXPECT_EQ(d.usage[1], (UsageRow{.dedup_key = "codebuddy:m2", .ts = ms(9), .model = "glm-5", .input = 5}));
+  EXPECT_EQ(d.usage[1], (UsageRow{.dedup_key = "codebuddy:m2", .ts = ms(9), .model = "glm-5", .effort = "", .input = 5}));
 
   const ParseState state = ParseState::from_json(d.state).value();
   EXPECT_EQ(state.model, "glm-5");
@@ -292,25 +282,8 @@ TEST_F(CodeBuddyTest, WorkBuddyReadsTheSameLinesWithItsOwnPrefix) {
 }
 
 TEST_F(CodeBuddyTest, LogReadInGrowthsGivesTheSameIndexRows) {
-  const std::vector<std::string> lines = main_log();
-  std::string text;
-  std::vector<std::size_t> cuts;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 4 || i == 12) cuts.push_back(text.size() + 9);
-    if (i == 6 || i == 17) cuts.push_back(text.size());
-    text += lines[i] + "\n";
-  }
-  cuts.push_back(text.size());
-  const fs::path log = root_ / "p" / "s1.jsonl";
-  const CodeBuddy cb = CodeBuddy::codebuddy();
-
-  testing::write_file(log, text);
-  testing::Index once(dir_ / "once" / "index.db");
-  once.apply({parse(cb, log)});
-  testing::Index stepwise(dir_ / "steps" / "index.db");
-  EXPECT_EQ(testing::parse_in_growths(cb, FileRef{log, 0, 0, model::Agent::CodeBuddy}, text, cuts, stepwise),
-            text.size());
-  EXPECT_EQ(stepwise.all_rows(), once.all_rows());
+  testing::expect_growths_match_once(CodeBuddy::codebuddy(), root_ / "p" / "s1.jsonl", main_log(), {4, 12}, {6, 17},
+                                     dir_.path());
 }
 
 TEST_F(CodeBuddyTest, MissingLogIsAnError) {

@@ -13,6 +13,7 @@
 #include "adapters/file_ref.h"
 #include "agent.h"
 #include "logjson.h"
+#include "model.h"
 
 namespace lumivore_core::adapters {
 
@@ -43,6 +44,15 @@ std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent
 
 // Whole milliseconds since the epoch; 0 before the epoch.
 std::int64_t file_mtime_ms(std::filesystem::file_time_type mtime);
+
+// Appends a message of a log line starting at `offset`.
+void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, std::uint64_t offset, model::MsgKind kind,
+                  std::string text, std::optional<std::string> name = std::nullopt,
+                  std::optional<std::string> detail = std::nullopt, bool is_error = false);
+
+// Widens the session's span [created_at, updated_at] to hold `ts`; no time
+// changes nothing.
+void widen(model::FileDelta& delta, std::optional<std::int64_t> ts);
 
 // a + b, held at the int64 range: token counts come from logs and may be
 // anything.

@@ -36,12 +36,6 @@ std::optional<std::int64_t> record_time(logjson::Value rec, std::optional<logjso
   return message ? logjson::get_i64(*message, "timestamp") : std::nullopt;
 }
 
-void touch(model::FileDelta& d, std::optional<std::int64_t> ts) {
-  if (!ts) return;
-  d.created_at = std::min(d.created_at.value_or(*ts), *ts);
-  d.updated_at = std::max(d.updated_at.value_or(*ts), *ts);
-}
-
 std::int64_t count(logjson::Value usage, std::string_view key) {
   return std::max<std::int64_t>(logjson::get_i64(usage, key).value_or(0), 0);
 }
@@ -54,13 +48,7 @@ struct Record {
 
 void add(RecordCtx& ctx, const Record& r, MsgKind kind, std::string text, std::optional<std::string> name = {},
          std::optional<std::string> detail = {}, bool is_error = false) {
-  ctx.delta.messages.push_back(model::MsgRow{.ts = r.ts,
-                                             .kind = kind,
-                                             .name = std::move(name),
-                                             .text = std::move(text),
-                                             .detail = std::move(detail),
-                                             .is_error = is_error,
-                                             .offset = static_cast<std::int64_t>(r.offset)});
+  push_message(ctx.delta, r.ts, r.offset, kind, std::move(text), std::move(name), std::move(detail), is_error);
 }
 
 // The row's dedup key is built only once a row can come of it.
@@ -90,7 +78,7 @@ void session(RecordCtx& ctx, const Record& r) {
     if (!ctx.subagent) ctx.delta.source = "fork";
   }
   apply_title(ctx.delta, logjson::get_str(r.v, "title"), logjson::get_str(r.v, "titleSource"));
-  touch(ctx.delta, r.ts);
+  widen(ctx.delta, r.ts);
 }
 
 void assistant(RecordCtx& ctx, const Record& r, logjson::Value m) {
@@ -178,7 +166,7 @@ void message(RecordCtx& ctx, const Record& r) {
   const std::optional<logjson::Value> m = logjson::get(r.v, "message");
   const std::optional<std::string_view> role = m ? logjson::get_str(*m, "role") : std::nullopt;
   if (role == "system") return;
-  touch(ctx.delta, r.ts);
+  widen(ctx.delta, r.ts);
   if (!m) return;
   if (role == "assistant") {
     assistant(ctx, r, *m);
@@ -221,13 +209,7 @@ void apply_title(model::FileDelta& delta, std::optional<std::string_view> title,
 
 void push_meta(RecordCtx& ctx, std::optional<std::int64_t> ts, std::uint64_t offset, std::optional<std::string> name,
                std::string text, std::optional<std::string> detail) {
-  ctx.delta.messages.push_back(model::MsgRow{.ts = ts,
-                                             .kind = MsgKind::Meta,
-                                             .name = std::move(name),
-                                             .text = std::move(text),
-                                             .detail = std::move(detail),
-                                             .is_error = false,
-                                             .offset = static_cast<std::int64_t>(offset)});
+  push_message(ctx.delta, ts, offset, MsgKind::Meta, std::move(text), std::move(name), std::move(detail));
 }
 
 void usage_row(RecordCtx& ctx, std::string dedup_key, std::optional<std::int64_t> ts,
@@ -287,7 +269,7 @@ void record(RecordCtx& ctx, logjson::Value rec, std::uint64_t offset) {
       push_meta(ctx, r.ts, offset, opt_string(logjson::get_str(rec, "customType")), model::clip(text, kDetailChars),
                 std::nullopt);
   } else if (type == "compaction" || type == "branch_summary") {
-    touch(ctx.delta, r.ts);
+    widen(ctx.delta, r.ts);
     const bool compaction = type == "compaction";
     std::optional<std::string> detail;
     if (auto s = logjson::get_str(rec, "summary")) detail = model::clip(*s, kDetailChars);

@@ -16,12 +16,9 @@ namespace fs = std::filesystem;
 using model::FileDelta;
 using model::UsageRow;
 using testing::describe;
+using testing::ms;
+using testing::ts;
 
-std::string ts(int second) {
-  return "\"timestamp\":\"2025-01-02T03:04:" + std::string(second < 10 ? "0" : "") + std::to_string(second) +
-         ".000Z\"";
-}
-std::int64_t ms(int second) { return 1'735'787'040'000 + second * 1000; }
 
 class PiTest : public ::testing::Test {
  protected:
@@ -33,15 +30,7 @@ class PiTest : public ::testing::Test {
         .unset("PI_CONFIG_DIR");
   }
 
-  // Appends lines (each without its line feed) and notes their offsets.
-  void write(const fs::path& p, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) {
-      offsets_.push_back((fs::exists(p) ? fs::file_size(p) : 0) + text.size());
-      text += l + "\n";
-    }
-    testing::append_file(p, text);
-  }
+  void write(const fs::path& p, const std::vector<std::string>& lines) { testing::append_lines(p, lines, offsets_); }
 
   FileDelta parse(const Pi& pi, const fs::path& p, std::uint64_t start = 0, ParseState state = {}) {
     const FileRef file{p, fs::file_size(p), 0, pi.agent()};
@@ -284,23 +273,8 @@ TEST_F(PiTest, LogReadInGrowthsGivesTheSameIndexRows) {
   std::vector<std::string> lines = main_log();
   ASSERT_TRUE(lines[20].find("later-model") != std::string::npos);
   lines.erase(lines.begin() + 20);
-  std::string text;
-  std::vector<std::size_t> cuts;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 2 || i == 6 || i == 20) cuts.push_back(text.size() + 5);  // inside the line
-    if (i == 4 || i == 12 || i == 22) cuts.push_back(text.size());
-    text += lines[i] + "\n";
-  }
-  cuts.push_back(text.size());
-  const fs::path log = root_ / "p" / "2025-01-02_file-id.jsonl";
-  const Pi pi = Pi::pi();
-
-  testing::write_file(log, text);
-  testing::Index once(dir_ / "once" / "index.db");
-  once.apply({parse(pi, log)});
-  testing::Index stepwise(dir_ / "steps" / "index.db");
-  EXPECT_EQ(testing::parse_in_growths(pi, FileRef{log, 0, 0, model::Agent::Pi}, text, cuts, stepwise), text.size());
-  EXPECT_EQ(stepwise.all_rows(), once.all_rows());
+  testing::expect_growths_match_once(Pi::pi(), root_ / "p" / "2025-01-02_file-id.jsonl", lines, {2, 6, 20}, {4, 12, 22},
+                                     dir_.path());
 }
 
 TEST_F(PiTest, ReadWithoutAssistantTakesItsFirstModelChange) {
