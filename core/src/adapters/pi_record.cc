@@ -215,7 +215,12 @@ void push_meta(RecordCtx& ctx, std::optional<std::int64_t> ts, std::uint64_t off
 void usage_row(RecordCtx& ctx, std::string dedup_key, std::optional<std::int64_t> ts,
                std::optional<std::string_view> model, std::optional<logjson::Value> usage) {
   if (!ts || !usage || !logjson::is_object(*usage)) return;
-  std::string_view name = model && !model->empty() ? *model : std::string_view(ctx.state.model.value_or(""));
+  std::string_view name;
+  if (model && !model->empty()) {
+    name = *model;
+  } else if (ctx.state.model) {
+    name = *ctx.state.model;
+  }
   const std::int64_t input = count(*usage, "input");
   const std::int64_t output = count(*usage, "output");
   const std::int64_t cache_read = count(*usage, "cacheRead");
