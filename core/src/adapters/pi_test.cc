@@ -56,7 +56,10 @@ TEST_F(PiTest, RootsFromTheEnvironment) {
   const std::vector<Case> cases = {
       {{}, {}, {".pi/agent/sessions"}, {".omp/agent/sessions"}},
       {{{"PI_CODING_AGENT_SESSION_DIR", "~/s"}}, {}, {"s"}, {".omp/agent/sessions"}},
-      {{{"PI_CODING_AGENT_SESSION_DIR", ""}, {"PI_CODING_AGENT_DIR", "~/pa"}}, {}, {"pa/sessions"}, {".omp/agent/sessions"}},
+      {{{"PI_CODING_AGENT_SESSION_DIR", ""}, {"PI_CODING_AGENT_DIR", "~/pa"}},
+       {},
+       {"pa/sessions"},
+       {".omp/agent/sessions"}},
       {{{"PI_CODING_AGENT_SESSION_DIR", ""}}, {}, {".pi/agent/sessions"}, {".omp/agent/sessions"}},
       {{{"PI_CODING_AGENT_SESSION_DIR", abs}, {"PI_CODING_AGENT_DIR", "~/pa"}}, {}, {abs}, {".omp/agent/sessions"}},
       // "~" alone is not expanded: a relative path.
@@ -76,7 +79,8 @@ TEST_F(PiTest, RootsFromTheEnvironment) {
     for (const std::string& p : c.profiles) fs::create_directories(home.path() / ".omp" / "profiles" / p);
     auto expect = [&](const std::vector<std::string>& rel) {
       std::vector<fs::path> out;
-      for (const std::string& r : rel) out.push_back(r.starts_with("/") || r.starts_with("~") ? fs::path(r) : home.path() / r);
+      for (const std::string& r : rel)
+        out.push_back(r.starts_with("/") || r.starts_with("~") ? fs::path(r) : home.path() / r);
       return out;
     };
     const std::string label = c.env.empty() ? "defaults" : c.env[0].first + "=" + c.env[0].second;
