@@ -1,12 +1,19 @@
 #include "adapters/adapter.h"
 
 #include "adapters/claude.h"
+#include "adapters/codebuddy.h"
+#include "adapters/pi.h"
 
 namespace lumivore_core::adapters {
 
 std::vector<std::unique_ptr<Adapter>> adapters() {
   std::vector<std::unique_ptr<Adapter>> list;
   list.push_back(std::make_unique<claude::Claude>());
+  list.push_back(std::make_unique<pi::Pi>(pi::Pi::omp()));
+  list.push_back(std::make_unique<pi::Pi>(pi::Pi::pi()));
+  list.push_back(std::make_unique<pi::Pi>(pi::Pi::popagent()));
+  list.push_back(std::make_unique<codebuddy::CodeBuddy>(codebuddy::CodeBuddy::codebuddy()));
+  list.push_back(std::make_unique<codebuddy::CodeBuddy>(codebuddy::CodeBuddy::workbuddy()));
   return list;
 }
 

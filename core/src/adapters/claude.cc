@@ -176,7 +176,7 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
     if (auto s = logjson::get_str(r.v, "aiTitle"); s && !s->empty()) delta_.ai_title = model::clip(*s, kTitleChars);
   } else if (*type == "system") {
     if (logjson::get_str(r.v, "subtype") == "compact_boundary") {
-      widen(r);
+      widen(delta_, r.ts);
       add(r, MsgKind::Meta, "Conversation compacted", "compact");
     }
   } else if (*type == "relocated") {
@@ -187,12 +187,6 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
   }
 }
 
-void RecordReader::widen(const Record& r) {
-  if (!r.ts) return;
-  delta_.created_at = std::min(delta_.created_at.value_or(*r.ts), *r.ts);
-  delta_.updated_at = std::max(delta_.updated_at.value_or(*r.ts), *r.ts);
-}
-
 void RecordReader::session_fields(const Record& r) {
   if (auto s = non_empty(logjson::get_str(r.v, "entrypoint"))) delta_.source = std::move(s);
   if (!delta_.project_path) delta_.project_path = non_empty(logjson::get_str(r.v, "cwd"));
@@ -201,18 +195,12 @@ void RecordReader::session_fields(const Record& r) {
 
 void RecordReader::add(const Record& r, MsgKind kind, std::string text, std::optional<std::string> name,
                        std::optional<std::string> detail, bool is_error) {
-  delta_.messages.push_back(model::MsgRow{.ts = r.ts,
-                                          .kind = kind,
-                                          .name = std::move(name),
-                                          .text = std::move(text),
-                                          .detail = std::move(detail),
-                                          .is_error = is_error,
-                                          .offset = static_cast<std::int64_t>(r.offset)});
+  push_message(delta_, r.ts, r.offset, kind, std::move(text), std::move(name), std::move(detail), is_error);
 }
 
 void RecordReader::user(const Record& r) {
   if (main_log_ && is_true(r.v, "isSidechain")) return;
-  widen(r);
+  widen(delta_, r.ts);
   session_fields(r);
   const bool meta =
       is_true(r.v, "isMeta") || is_true(r.v, "isCompactSummary") || is_true(r.v, "isVisibleInTranscriptOnly");
@@ -263,7 +251,7 @@ void RecordReader::user_text(const Record& r, std::string_view text, bool meta) 
 
 void RecordReader::assistant(const Record& r) {
   if (main_log_ && is_true(r.v, "isSidechain")) return;
-  widen(r);
+  widen(delta_, r.ts);
   session_fields(r);
   const std::optional<logjson::Value> message = logjson::get(r.v, "message");
   if (!message) return;

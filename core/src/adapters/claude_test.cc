@@ -6,8 +6,7 @@
 
 #include "adapters/line_reader.h"
 #include "db.h"
-#include "testing/sql_rows.h"
-#include "testing/temp_env.h"
+#include "testing/adapter_rows.h"
 
 namespace lumivore_core::adapters::claude {
 namespace {
@@ -15,24 +14,11 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 using model::MsgKind;
+using testing::describe;
+using testing::ms;
+using testing::ts;
+using testing::Index;
 
-std::string ts(int second) { return "\"timestamp\":\"2025-01-02T03:04:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + ".000Z\""; }
-std::int64_t ms(int second) { return 1'735'787'040'000 + second * 1000; }
-
-// One line per message: "kind [name] text", with " !" for an error and
-// " @-" for a message without a time.
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.is_error) s += " !";
-    if (!m.ts) s += " @-";
-    out.push_back(s);
-  }
-  return out;
-}
 
 // The small fixture tree: a home with ~/.claude and a separate
 // configuration directory whose own path holds "memory" and "subagents".
@@ -46,15 +32,7 @@ class ClaudeTest : public ::testing::Test {
         .set("CLAUDE_CONFIG_DIR", config_.string());
   }
 
-  // Appends lines (each given without its line feed) and notes their offsets.
-  void write(const fs::path& p, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) {
-      offsets_.push_back(fs::exists(p) ? fs::file_size(p) + text.size() : text.size());
-      text += l + "\n";
-    }
-    testing::append_file(p, text);
-  }
+  void write(const fs::path& p, const std::vector<std::string>& lines) { testing::append_lines(p, lines, offsets_); }
 
   FileDelta parse(const fs::path& p, std::uint64_t start = 0, ParseState state = {}) {
     const FileRef file{p, fs::file_size(p), 0, model::Agent::Claude};
@@ -282,33 +260,6 @@ TEST_F(ClaudeTest, ToolNamesLiveForOneParseCall) {
             (std::vector<std::string>{"tool_call [Read] a @-", "tool_result [Read] body @-"}));
 }
 
-// A temporary index to apply deltas to.
-class Index {
- public:
-  explicit Index(const fs::path& path) : db_(db::Db::open(path).value()) {}
-  void apply(const std::vector<FileDelta>& batch) {
-    auto r = db_.apply(batch);
-    ASSERT_TRUE(r) << r.error().to_string();
-  }
-  std::string rows(std::string_view sql) { return testing::sql_rows(**db_.conn(), sql); }
-  std::optional<db::FileRow> file_row(const fs::path& path) {
-    db::FileRows stored = db_.file_rows().value();
-    auto it = stored.find(path.string());
-    if (it == stored.end()) return std::nullopt;
-    return it->second;
-  }
-  // Every stored row of the tables a parse fills.
-  std::string all_rows() {
-    return rows("SELECT * FROM sessions ORDER BY key") +
-           rows("SELECT session_key, seq, ts, kind, name, text, detail, is_error, offset FROM messages "
-                "ORDER BY session_key, seq") +
-           rows("SELECT * FROM usage ORDER BY dedup_key") + rows("SELECT * FROM files ORDER BY path");
-  }
-
- private:
-  db::Db db_;
-};
-
 TEST_F(ClaudeTest, FixtureTreeFillsTheIndex) {
   write(projects_ / "p" / "s1.jsonl", main_log());
   write(projects_ / "p" / "s1" / "subagents" / "agent-a1.jsonl",
@@ -350,35 +301,8 @@ TEST_F(ClaudeTest, FixtureTreeFillsTheIndex) {
 // and so do the AI title and the summary after it (a summary counts only
 // while the call has no title).
 TEST_F(ClaudeTest, StepwiseParsesGiveTheSameIndexRows) {
-  const std::vector<std::string> lines = main_log();
-  std::string text;
-  std::vector<std::size_t> cuts;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i == 1 || i == 5 || i == 13) cuts.push_back(text.size() + 7);  // inside the line
-    if (i == 3 || i == 10 || i == 20) cuts.push_back(text.size());
-    text += lines[i] + "\n";
-  }
-  cuts.push_back(text.size());
-  const fs::path log = projects_ / "p" / "s1.jsonl";
-
-  testing::write_file(log, text);
-  Index once(dir_ / "once" / "index.db");
-  once.apply({parse(log)});
-
-  Index stepwise(dir_ / "steps" / "index.db");
-  std::uint64_t offset = 0;
-  for (std::size_t cut : cuts) {
-    testing::write_file(log, text.substr(0, cut));
-    // What the scanner does: resume from the stored offset and state.
-    const std::optional<db::FileRow> stored = stepwise.file_row(log);
-    const std::uint64_t start = stored ? static_cast<std::uint64_t>(stored->offset) : 0;
-    const ParseState state = stored ? ParseState::from_json(stored->state).value() : ParseState();
-    FileDelta d = parse(log, start, state);
-    offset = d.offset;
-    stepwise.apply({std::move(d)});
-  }
-  EXPECT_EQ(offset, text.size());
-  EXPECT_EQ(stepwise.all_rows(), once.all_rows());
+  testing::expect_growths_match_once(Claude(), projects_ / "p" / "s1.jsonl", main_log(), {1, 5, 13}, {3, 10, 20},
+                                     dir_.path());
 }
 
 TEST_F(ClaudeTest, MissingLogIsAnError) {

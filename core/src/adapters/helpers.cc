@@ -1,5 +1,6 @@
 #include "adapters/helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -243,6 +244,24 @@ std::optional<std::pair<std::string, std::string>> split_store_path(std::string_
 std::optional<std::int64_t> rfc3339_ms(logjson::Value value) {
   auto s = logjson::str(value);
   return s ? timefmt::rfc3339_ms(*s) : std::nullopt;
+}
+
+void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, std::uint64_t offset, model::MsgKind kind,
+                  std::string text, std::optional<std::string> name, std::optional<std::string> detail,
+                  bool is_error) {
+  delta.messages.push_back(model::MsgRow{.ts = ts,
+                                         .kind = kind,
+                                         .name = std::move(name),
+                                         .text = std::move(text),
+                                         .detail = std::move(detail),
+                                         .is_error = is_error,
+                                         .offset = static_cast<std::int64_t>(offset)});
+}
+
+void widen(model::FileDelta& delta, std::optional<std::int64_t> ts) {
+  if (!ts) return;
+  delta.created_at = std::min(delta.created_at.value_or(*ts), *ts);
+  delta.updated_at = std::max(delta.updated_at.value_or(*ts), *ts);
 }
 
 }  // namespace lumivore_core::adapters

@@ -13,6 +13,7 @@
 #include "adapters/file_ref.h"
 #include "agent.h"
 #include "logjson.h"
+#include "model.h"
 
 namespace lumivore_core::adapters {
 
@@ -43,6 +44,23 @@ std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent
 
 // Whole milliseconds since the epoch; 0 before the epoch.
 std::int64_t file_mtime_ms(std::filesystem::file_time_type mtime);
+
+// Appends a message of a log line starting at `offset`.
+void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, std::uint64_t offset, model::MsgKind kind,
+                  std::string text, std::optional<std::string> name = std::nullopt,
+                  std::optional<std::string> detail = std::nullopt, bool is_error = false);
+
+// Widens the session's span [created_at, updated_at] to hold `ts`; no time
+// changes nothing.
+void widen(model::FileDelta& delta, std::optional<std::int64_t> ts);
+
+// a + b, held at the int64 range: token counts come from logs and may be
+// anything.
+inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
+  std::int64_t out;
+  if (__builtin_add_overflow(a, b, &out)) return b > 0 ? INT64_MAX : INT64_MIN;
+  return out;
+}
 
 // A store-kept session's virtual path "{db}#{id}" split at its last "#"
 // (invalid UTF-8 replaced); none without a "#".
