@@ -1,12 +1,14 @@
 #include "adapters/adapter.h"
 
 #include "adapters/claude.h"
+#include "adapters/codex.h"
 
 namespace lumivore_core::adapters {
 
 std::vector<std::unique_ptr<Adapter>> adapters() {
   std::vector<std::unique_ptr<Adapter>> list;
   list.push_back(std::make_unique<claude::Claude>());
+  list.push_back(std::make_unique<codex::Codex>());
   return list;
 }
 
