@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "adapters/line_reader.h"
-#include "db.h"
-#include "testing/sql_rows.h"
 #include "testing/temp_env.h"
+#include "testing/test_index.h"
 
 namespace lumivore_core::adapters::claude {
 namespace {
@@ -282,32 +281,7 @@ TEST_F(ClaudeTest, ToolNamesLiveForOneParseCall) {
             (std::vector<std::string>{"tool_call [Read] a @-", "tool_result [Read] body @-"}));
 }
 
-// A temporary index to apply deltas to.
-class Index {
- public:
-  explicit Index(const fs::path& path) : db_(db::Db::open(path).value()) {}
-  void apply(const std::vector<FileDelta>& batch) {
-    auto r = db_.apply(batch);
-    ASSERT_TRUE(r) << r.error().to_string();
-  }
-  std::string rows(std::string_view sql) { return testing::sql_rows(**db_.conn(), sql); }
-  std::optional<db::FileRow> file_row(const fs::path& path) {
-    db::FileRows stored = db_.file_rows().value();
-    auto it = stored.find(path.string());
-    if (it == stored.end()) return std::nullopt;
-    return it->second;
-  }
-  // Every stored row of the tables a parse fills.
-  std::string all_rows() {
-    return rows("SELECT * FROM sessions ORDER BY key") +
-           rows("SELECT session_key, seq, ts, kind, name, text, detail, is_error, offset FROM messages "
-                "ORDER BY session_key, seq") +
-           rows("SELECT * FROM usage ORDER BY dedup_key") + rows("SELECT * FROM files ORDER BY path");
-  }
-
- private:
-  db::Db db_;
-};
+using Index = testing::TestIndex;
 
 TEST_F(ClaudeTest, FixtureTreeFillsTheIndex) {
   write(projects_ / "p" / "s1.jsonl", main_log());
