@@ -176,7 +176,7 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
     if (auto s = logjson::get_str(r.v, "aiTitle"); s && !s->empty()) delta_.ai_title = model::clip(*s, kTitleChars);
   } else if (*type == "system") {
     if (logjson::get_str(r.v, "subtype") == "compact_boundary") {
-      widen(r);
+      widen_times(delta_, r.ts);
       add(r, MsgKind::Meta, "Conversation compacted", "compact");
     }
   } else if (*type == "relocated") {
@@ -185,12 +185,6 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
       delta_.relocated = true;
     }
   }
-}
-
-void RecordReader::widen(const Record& r) {
-  if (!r.ts) return;
-  delta_.created_at = std::min(delta_.created_at.value_or(*r.ts), *r.ts);
-  delta_.updated_at = std::max(delta_.updated_at.value_or(*r.ts), *r.ts);
 }
 
 void RecordReader::session_fields(const Record& r) {
@@ -212,7 +206,7 @@ void RecordReader::add(const Record& r, MsgKind kind, std::string text, std::opt
 
 void RecordReader::user(const Record& r) {
   if (main_log_ && is_true(r.v, "isSidechain")) return;
-  widen(r);
+  widen_times(delta_, r.ts);
   session_fields(r);
   const bool meta =
       is_true(r.v, "isMeta") || is_true(r.v, "isCompactSummary") || is_true(r.v, "isVisibleInTranscriptOnly");
@@ -263,7 +257,7 @@ void RecordReader::user_text(const Record& r, std::string_view text, bool meta) 
 
 void RecordReader::assistant(const Record& r) {
   if (main_log_ && is_true(r.v, "isSidechain")) return;
-  widen(r);
+  widen_times(delta_, r.ts);
   session_fields(r);
   const std::optional<logjson::Value> message = logjson::get(r.v, "message");
   if (!message) return;

@@ -49,7 +49,6 @@ class RecordReader {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
 
-  void widen(const Record& r);
   void session_fields(const Record& r);
   void user(const Record& r);
   void user_text(const Record& r, std::string_view text, bool meta);

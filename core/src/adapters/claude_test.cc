@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "adapters/line_reader.h"
+#include "testing/adapter_logs.h"
 #include "testing/temp_env.h"
 #include "testing/test_index.h"
 
@@ -18,20 +19,7 @@ using model::MsgKind;
 std::string ts(int second) { return "\"timestamp\":\"2025-01-02T03:04:" + std::string(second < 10 ? "0" : "") + std::to_string(second) + ".000Z\""; }
 std::int64_t ms(int second) { return 1'735'787'040'000 + second * 1000; }
 
-// One line per message: "kind [name] text", with " !" for an error and
-// " @-" for a message without a time.
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.is_error) s += " !";
-    if (!m.ts) s += " @-";
-    out.push_back(s);
-  }
-  return out;
-}
+using testing::describe;
 
 // The small fixture tree: a home with ~/.claude and a separate
 // configuration directory whose own path holds "memory" and "subagents".
@@ -45,15 +33,7 @@ class ClaudeTest : public ::testing::Test {
         .set("CLAUDE_CONFIG_DIR", config_.string());
   }
 
-  // Appends lines (each given without its line feed) and notes their offsets.
-  void write(const fs::path& p, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) {
-      offsets_.push_back(fs::exists(p) ? fs::file_size(p) + text.size() : text.size());
-      text += l + "\n";
-    }
-    testing::append_file(p, text);
-  }
+  void write(const fs::path& p, const std::vector<std::string>& lines) { testing::append_lines(p, lines, offsets_); }
 
   FileDelta parse(const fs::path& p, std::uint64_t start = 0, ParseState state = {}) {
     const FileRef file{p, fs::file_size(p), 0, model::Agent::Claude};

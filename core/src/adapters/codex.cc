@@ -135,6 +135,9 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
   const std::optional<std::string_view> type = logjson::get_str(*root, "type");
   if (!type) return;
   Record r{*root, logjson::get(*root, "payload"), std::nullopt, offset, false};
+  // Most events are not token counts; they need no more reading.
+  const bool is_event = *type == "event_msg";
+  if (is_event && text(at(r.payload, "type")) != "token_count") return;
   if (auto t = logjson::get(*root, "timestamp")) r.ts = rfc3339_ms(*t);
   if (state_.history_start) {
     if (auto ordinal = logjson::get_i64(*root, "ordinal")) r.replayed = *ordinal < *state_.history_start;
@@ -142,8 +145,8 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
 
   if (*type == "response_item") {
     if (!r.replayed) response_item(r);
-  } else if (*type == "event_msg") {
-    if (!r.replayed && r.ts && text(at(r.payload, "type")) == "token_count") token_count(r);
+  } else if (is_event) {
+    if (!r.replayed && r.ts) token_count(r);
   } else if (*type == "turn_context") {
     turn_context(r);
   } else if (*type == "token_usage_record") {
@@ -153,12 +156,6 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
   } else if (*type == "compacted") {
     add(r, MsgKind::Meta, "Conversation compacted", "compact");
   }
-}
-
-void RecordReader::widen(const Record& r) {
-  if (!r.ts) return;
-  delta_.created_at = std::min(delta_.created_at.value_or(*r.ts), *r.ts);
-  delta_.updated_at = std::max(delta_.updated_at.value_or(*r.ts), *r.ts);
 }
 
 void RecordReader::add(const Record& r, MsgKind kind, std::string text, std::optional<std::string> name,
@@ -203,7 +200,7 @@ void RecordReader::session_meta(const Record& r) {
   }
 
   if (auto nickname = text(at(p, "agent_nickname"))) delta_.ai_title = std::string(*nickname);
-  widen(r);
+  widen_times(delta_, r.ts);
 }
 
 void RecordReader::turn_context(const Record& r) {
@@ -255,7 +252,7 @@ void RecordReader::quota(const Record& r, Opt limits) {
 }
 
 void RecordReader::response_item(const Record& r) {
-  widen(r);
+  widen_times(delta_, r.ts);
   const Opt& p = r.payload;
   const std::optional<std::string_view> type = text(at(p, "type"));
   if (!type) return;

@@ -64,7 +64,6 @@ class RecordReader {
   void quota(const Record& r, std::optional<logjson::Value> limits);
   void response_item(const Record& r);
   void message(const Record& r);
-  void widen(const Record& r);
   void add(const Record& r, model::MsgKind kind, std::string text, std::optional<std::string> name = std::nullopt,
            std::optional<std::string> detail = std::nullopt);
 

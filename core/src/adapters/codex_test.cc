@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "testing/adapter_logs.h"
 #include "testing/temp_env.h"
 #include "testing/test_index.h"
 
@@ -52,20 +53,7 @@ std::string token_count(int second, std::int64_t total, std::string_view last, s
                  R"(},"last_token_usage":)" + std::string(last) + R"(},"rate_limits":)" + std::string(limits) + "}");
 }
 
-// One line per message: "kind [name] text", with " @-" for a message
-// without a time.
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.is_error) s += " !";
-    if (!m.ts) s += " @-";
-    out.push_back(s);
-  }
-  return out;
-}
+using testing::describe;
 
 class CodexTest : public ::testing::Test {
  protected:
@@ -77,15 +65,7 @@ class CodexTest : public ::testing::Test {
         .set("CODEX_HOME", home_.string());
   }
 
-  // Appends lines (each given without its line feed) and notes their offsets.
-  void write(const fs::path& p, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& l : lines) {
-      offsets_.push_back(fs::exists(p) ? fs::file_size(p) + text.size() : text.size());
-      text += l + "\n";
-    }
-    testing::append_file(p, text);
-  }
+  void write(const fs::path& p, const std::vector<std::string>& lines) { testing::append_lines(p, lines, offsets_); }
 
   FileDelta parse(const fs::path& p, std::uint64_t start = 0, ParseState state = {}) {
     const FileRef file{p, fs::file_size(p), 0, model::Agent::Codex};

@@ -1,5 +1,6 @@
 #include "adapters/helpers.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 
@@ -192,6 +193,12 @@ std::string pretty_clip(logjson::Value value, std::size_t n) {
   PrettyWriter writer(4 * n + 4);
   writer.value(value, 0);
   return model::clip(writer.out(), n);
+}
+
+void widen_times(model::FileDelta& delta, std::optional<std::int64_t> ts) {
+  if (!ts) return;
+  delta.created_at = std::min(delta.created_at.value_or(*ts), *ts);
+  delta.updated_at = std::max(delta.updated_at.value_or(*ts), *ts);
 }
 
 std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent agent) {

@@ -13,6 +13,7 @@
 #include "adapters/file_ref.h"
 #include "agent.h"
 #include "logjson.h"
+#include "model.h"
 
 namespace lumivore_core::adapters {
 
@@ -34,6 +35,11 @@ std::string input_summary(logjson::Value input);
 // Stops writing once the clip is decided, so a huge tool input costs no
 // more than its first lines.
 std::string pretty_clip(logjson::Value value, std::size_t n);
+
+// Widens the session's time range by a record's time: `created_at` becomes
+// the earliest, `updated_at` the latest. A record without a time changes
+// nothing.
+void widen_times(model::FileDelta& delta, std::optional<std::int64_t> ts);
 
 // Every regular file with the extension exactly "jsonl" below `root`, in the
 // order the file system lists them. Links below the root are not followed;
