@@ -11,11 +11,11 @@ fi
 build="$root/build/fuzz"
 CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUMIVORE_FUZZ=ON -DLUMIVORE_SANITIZE=ON -DLUMIVORE_TESTS=OFF >/dev/null
-cmake --build "$build" --target claude_fuzz
+cmake --build "$build" --target claude_fuzz codex_fuzz
 
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
-for target in claude; do
+for target in claude codex; do
   # New inputs go to a scratch corpus; the seeds in the tree stay as written.
   work="$build/corpus/$target"
   mkdir -p "$work"

@@ -2,6 +2,7 @@
 
 #include "adapters/claude.h"
 #include "adapters/codebuddy.h"
+#include "adapters/codex.h"
 #include "adapters/pi.h"
 
 namespace lumivore_core::adapters {
@@ -9,6 +10,7 @@ namespace lumivore_core::adapters {
 std::vector<std::unique_ptr<Adapter>> adapters() {
   std::vector<std::unique_ptr<Adapter>> list;
   list.push_back(std::make_unique<claude::Claude>());
+  list.push_back(std::make_unique<codex::Codex>());
   list.push_back(std::make_unique<pi::Pi>(pi::Pi::omp()));
   list.push_back(std::make_unique<pi::Pi>(pi::Pi::pi()));
   list.push_back(std::make_unique<pi::Pi>(pi::Pi::popagent()));
