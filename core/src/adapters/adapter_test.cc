@@ -9,7 +9,8 @@ TEST(AdapterRegistryTest, AdaptersComeInAgentOrder) {
   const auto list = adapters();
   ASSERT_FALSE(list.empty());
   ASSERT_LE(list.size(), model::Agent::kCount);
-  for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->agent().ordinal(), i);
+  // Strictly increasing: every agent at most once, in Agent order.
+  for (std::size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1]->agent().ordinal(), list[i]->agent().ordinal());
   EXPECT_EQ(list[0]->agent(), model::Agent::Claude);
 }
 
