@@ -15,6 +15,7 @@
 #include "adapters/helpers.h"
 #include "adapters/level_walk.h"
 #include "adapters/line_reader.h"
+#include "adapters/record_helpers.h"
 #include "env.h"
 #include "logjson.h"
 #include "paths.h"
@@ -36,19 +37,6 @@ constexpr std::int64_t kSeeding = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint32_t kFrameMagic = 0xFD2FB528;
 constexpr std::uint32_t kSkippableMagic = 0x184D2A50;  // low four bits free
 
-std::optional<logjson::Value> at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys) {
-  for (std::string_view key : keys) {
-    if (!v) return std::nullopt;
-    v = logjson::get(*v, key);
-  }
-  return v;
-}
-
-std::optional<std::string_view> str_at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys) {
-  auto m = at(v, keys);
-  return m ? logjson::str(*m) : std::nullopt;
-}
-
 std::int64_t count(logjson::Value v, std::string_view key) { return logjson::get_i64(v, key).value_or(0); }
 
 bool openable(const fs::path& path) { return UniqueFd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)).valid(); }
@@ -61,20 +49,11 @@ class RecordReader {
   void read_line(std::string_view line, std::uint64_t offset);
 
  private:
-  void span(std::optional<std::int64_t> t) {
-    if (!t) return;
-    d_.created_at = d_.created_at ? std::min(*d_.created_at, *t) : *t;
-    d_.updated_at = d_.updated_at ? std::max(*d_.updated_at, *t) : *t;
-  }
+  void span(std::optional<std::int64_t> t) { widen(d_, t); }
   void push(std::optional<std::int64_t> t, MsgKind kind, std::optional<std::string> name, std::string text,
             std::optional<std::string> detail, bool is_error, std::uint64_t offset) {
-    d_.messages.push_back(model::MsgRow{.ts = t,
-                                        .kind = kind,
-                                        .name = std::move(name),
-                                        .text = std::move(text),
-                                        .detail = std::move(detail),
-                                        .is_error = is_error,
-                                        .offset = static_cast<std::int64_t>(offset)});
+    push_message(d_, t, kind, std::move(name), std::move(text), std::move(detail), is_error,
+                 static_cast<std::int64_t>(offset));
   }
   void set_model(std::optional<std::string_view> v) {
     if (!v || v->empty()) return;

@@ -7,6 +7,7 @@
 #include "adapters/helpers.h"
 #include "adapters/level_walk.h"
 #include "adapters/line_reader.h"
+#include "adapters/record_helpers.h"
 #include "logjson.h"
 #include "paths.h"
 #include "text.h"
@@ -31,19 +32,6 @@ std::string read_all(const fs::path& path) {
   std::ostringstream out;
   out << in.rdbuf();
   return std::move(out).str();
-}
-
-std::optional<logjson::Value> at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys) {
-  for (std::string_view key : keys) {
-    if (!v) return std::nullopt;
-    v = logjson::get(*v, key);
-  }
-  return v;
-}
-
-std::optional<std::string_view> str_at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys) {
-  auto m = at(v, keys);
-  return m ? logjson::str(*m) : std::nullopt;
 }
 
 std::optional<std::string> non_empty(std::optional<std::string_view> s) {
@@ -136,21 +124,12 @@ class EventReader {
     MsgKind kind = MsgKind::User;
   };
 
-  void span(std::optional<std::int64_t> t) {
-    if (!t) return;
-    d_.created_at = d_.created_at ? std::min(*d_.created_at, *t) : *t;
-    d_.updated_at = d_.updated_at ? std::max(*d_.updated_at, *t) : *t;
-  }
+  void span(std::optional<std::int64_t> t) { widen(d_, t); }
   void chunk(MsgKind kind, std::optional<std::int64_t> t, std::string text, std::uint64_t offset);
   void push(std::optional<std::int64_t> t, MsgKind kind, std::optional<std::string> name, std::string text,
             std::optional<std::string> detail, bool is_error, std::uint64_t offset) {
-    d_.messages.push_back(model::MsgRow{.ts = t,
-                                        .kind = kind,
-                                        .name = std::move(name),
-                                        .text = std::move(text),
-                                        .detail = std::move(detail),
-                                        .is_error = is_error,
-                                        .offset = static_cast<std::int64_t>(offset)});
+    push_message(d_, t, kind, std::move(name), std::move(text), std::move(detail), is_error,
+                 static_cast<std::int64_t>(offset));
   }
   std::optional<std::string> tool_name(logjson::Value u, bool call) const;
   std::string result_text(logjson::Value u) const;
@@ -258,13 +237,7 @@ void EventReader::flush() {
   } else if (p.kind == MsgKind::Thinking) {
     limit = kThinkingChars;
   }
-  d_.messages.push_back(model::MsgRow{.ts = p.ts,
-                                      .kind = p.kind,
-                                      .name = std::nullopt,
-                                      .text = model::clip(p.text, limit),
-                                      .detail = std::nullopt,
-                                      .is_error = false,
-                                      .offset = p.offset});
+  push_message(d_, p.ts, p.kind, std::nullopt, model::clip(p.text, limit), std::nullopt, false, p.offset);
 }
 
 std::optional<std::string> EventReader::tool_name(logjson::Value u, bool call) const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adapters/helpers.h"
+#include "adapters/record_helpers.h"
 #include "text.h"
 #include "utf8.h"
 
@@ -23,20 +24,9 @@ bool blank(std::string_view text) { return utf8::trim(text).empty(); }
 
 std::string_view str_or_empty(logjson::Value v, std::string_view key) { return logjson::get_str(v, key).value_or(""); }
 
-std::optional<logjson::Value> at(logjson::Value v, std::string_view a, std::string_view b) {
-  auto first = logjson::get(v, a);
-  return first ? logjson::get(*first, b) : std::nullopt;
-}
-
 std::optional<std::int64_t> i64_at(logjson::Value v, std::string_view a, std::string_view b) {
-  auto m = at(v, a, b);
+  auto m = at(v, {a, b});
   return m ? logjson::i64(*m) : std::nullopt;
-}
-
-void feed(model::FileDelta& d, std::optional<std::int64_t> ts) {
-  if (!ts) return;
-  d.created_at = d.created_at ? std::min(*d.created_at, *ts) : *ts;
-  d.updated_at = d.updated_at ? std::max(*d.updated_at, *ts) : *ts;
 }
 
 void push_meta(model::FileDelta& d, std::optional<std::int64_t> ts, std::string name, std::string_view text,
@@ -102,18 +92,6 @@ Error column_type_error(const sqlite::Statement& st, int col, std::string_view w
 }
 
 }  // namespace
-
-void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, MsgKind kind,
-                  std::optional<std::string> name, std::string text, std::optional<std::string> detail,
-                  bool is_error, std::int64_t offset) {
-  delta.messages.push_back(model::MsgRow{.ts = ts,
-                                         .kind = kind,
-                                         .name = std::move(name),
-                                         .text = std::move(text),
-                                         .detail = std::move(detail),
-                                         .is_error = is_error,
-                                         .offset = offset});
-}
 
 void push_user(Collector& c, std::optional<std::int64_t> ts, std::string_view text, std::int64_t offset) {
   if (blank(text)) return;
@@ -300,14 +278,14 @@ Result<void> read_new_layout(sqlite::Connection& conn, std::string_view session_
     const std::optional<std::int64_t> ts = record_time(*data, row_time);
 
     if (type == "user") {
-      feed(d, ts);
+      widen(d, ts);
       std::string body(str_or_empty(*data, "text"));
       if (auto files = logjson::get_array(*data, "files")) {
         for (logjson::Value file : *files) append_line(body, file_label(file));
       }
       push_user(c, ts, body, offset);
     } else if (type == "shell") {
-      feed(d, ts);
+      widen(d, ts);
       const std::string_view command = str_or_empty(*data, "command");
       push_message(d, ts, MsgKind::ToolCall, "shell", first_line(command, kSummaryChars),
                    model::clip(command, kMetaChars), false, offset);
@@ -315,11 +293,11 @@ Result<void> read_new_layout(sqlite::Connection& conn, std::string_view session_
         push_message(d, ts, MsgKind::ToolResult, "shell", model::clip(*output, kMetaChars), std::nullopt, false,
                      offset);
     } else if (type == "system" || type == "synthetic") {
-      feed(d, ts);
+      widen(d, ts);
       push_meta(d, ts, type, str_or_empty(*data, "text"), offset);
     } else if (type == "assistant") {
-      feed(d, ts);
-      const std::string model = note_model(c, at(*data, "model", "id"));
+      widen(d, ts);
+      const std::string model = note_model(c, at(*data, {"model", "id"}));
       if (auto content = logjson::get_array(*data, "content")) {
         for (logjson::Value part : *content) add_part(d, ts, part, false, offset);
       }
@@ -330,10 +308,10 @@ Result<void> read_new_layout(sqlite::Connection& conn, std::string_view session_
         add_usage(d, id, when ? when : ts, model, logjson::get(*data, "tokens"));
       }
     } else if (type == "compaction") {
-      feed(d, ts);
+      widen(d, ts);
       push_compaction(d, ts, str_or_empty(*data, "summary"), offset);
       if (is_complete(*data)) {
-        const std::optional<logjson::Value> model_id = at(*data, "model", "id");
+        const std::optional<logjson::Value> model_id = at(*data, {"model", "id"});
         const std::string_view model = model_id ? short_model(logjson::str(*model_id).value_or("")) : "";
         add_usage(d, id, ts, model, logjson::get(*data, "tokens"));
       }
@@ -373,7 +351,7 @@ Result<void> read_old_layout(sqlite::Connection& conn, std::string_view session_
     const std::optional<logjson::Value> data = message_parser.parse(*rows[i].data);
     if (!data) continue;
     const std::optional<std::int64_t> ts = record_time(*data, rows[i].time);
-    feed(d, ts);
+    widen(d, ts);
     const std::string_view role = str_or_empty(*data, "role");
     if (role != "assistant" && role != "user") continue;
 

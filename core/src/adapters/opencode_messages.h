@@ -24,9 +24,6 @@ struct Collector {
   bool has_prompt = false;
 };
 
-void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, model::MsgKind kind,
-                  std::optional<std::string> name, std::string text, std::optional<std::string> detail,
-                  bool is_error, std::int64_t offset);
 void push_user(Collector& c, std::optional<std::int64_t> ts, std::string_view text, std::int64_t offset);
 void push_synthetic(model::FileDelta& delta, std::optional<std::int64_t> ts, std::string_view text,
                     std::int64_t offset);

@@ -1,0 +1,28 @@
+// Small pieces shared by the record readers of the adapters that build a
+// delta message by message.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logjson.h"
+#include "model.h"
+
+namespace lumivore_core::adapters {
+
+// The member at the end of a path of keys; none when any step is missing
+// or not an object.
+std::optional<logjson::Value> at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys);
+std::optional<std::string_view> str_at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys);
+
+// Widens the session's time range to take in `t`, when there is one.
+void widen(model::FileDelta& delta, std::optional<std::int64_t> t);
+
+void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, model::MsgKind kind,
+                  std::optional<std::string> name, std::string text, std::optional<std::string> detail,
+                  bool is_error, std::int64_t offset);
+
+}  // namespace lumivore_core::adapters
