@@ -29,10 +29,6 @@ namespace {
 namespace fs = std::filesystem;
 using model::MsgKind;
 
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kMetaChars = 800;
 constexpr std::int64_t kSeeding = std::numeric_limits<std::int64_t>::max();
 constexpr std::uint32_t kFrameMagic = 0xFD2FB528;
 constexpr std::uint32_t kSkippableMagic = 0x184D2A50;  // low four bits free
@@ -243,7 +239,7 @@ void RecordReader::assistant(logjson::Value data, std::optional<std::int64_t> t,
       if (auto v = args_parser.parse(args)) {
         summary = input_summary(*v);
       } else {
-        summary = first_line(args, 160);
+        summary = first_line(args, kSummaryChars);
       }
       push(t, MsgKind::ToolCall, std::move(name), std::move(summary), model::clip(args, kMetaChars), false, offset);
     } else if (type == "text") {

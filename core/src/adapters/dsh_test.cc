@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "testing/msg_rows.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::adapters::dsh {
@@ -14,19 +15,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.detail) s += " {" + *m.detail + "}";
-    if (m.is_error) s += " !";
-    s += " @" + (m.ts ? std::to_string(*m.ts) : std::string("-"));
-    out.push_back(s);
-  }
-  return out;
-}
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe(d, {.detail = true}); }
 
 std::string frame(std::string_view text) {
   std::string out(ZSTD_compressBound(text.size()), '\0');

@@ -19,10 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using model::MsgKind;
 
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kMetaChars = 800;
 // Grok's own members of "_meta" are named after its maker's domain.
 constexpr std::string_view kToolMeta = "x.ai/tool";
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "testing/msg_rows.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::adapters::grok {
@@ -12,18 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.is_error) s += " !";
-    s += " @" + (m.ts ? std::to_string(*m.ts) : std::string("-")) + "#" + std::to_string(m.offset);
-    out.push_back(s);
-  }
-  return out;
-}
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe(d, {.offset = true}); }
 
 // One event line at epoch ms `t` with the update object `u`.
 std::string ev(int t, const std::string& u) {

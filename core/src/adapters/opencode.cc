@@ -4,6 +4,7 @@
 
 
 #include "adapters/helpers.h"
+#include "adapters/record_helpers.h"
 #include "adapters/opencode_messages.h"
 #include "env.h"
 #include "logjson.h"
@@ -17,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kTitleChars = 200;
 
 bool contains(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();

@@ -14,11 +14,6 @@ namespace {
 
 using model::MsgKind;
 
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kMetaChars = 800;
-constexpr std::size_t kPromptChars = 200;
-constexpr std::size_t kSummaryChars = 160;
 
 bool blank(std::string_view text) { return utf8::trim(text).empty(); }
 
@@ -98,7 +93,7 @@ void push_user(Collector& c, std::optional<std::int64_t> ts, std::string_view te
   ++c.delta.user_msgs;
   if (!c.has_prompt) {
     c.has_prompt = true;
-    c.delta.first_prompt = first_line(text, kPromptChars);
+    c.delta.first_prompt = first_line(text, kTitleChars);
   }
   push_message(c.delta, ts, MsgKind::User, std::nullopt, model::clip(text, kTextChars), std::nullopt, false, offset);
 }

@@ -8,6 +8,7 @@
 
 #include "sqlite.h"
 #include "sqlite_ro.h"
+#include "testing/msg_rows.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::adapters::opencode {
@@ -17,19 +18,7 @@ namespace fs = std::filesystem;
 using model::FileDelta;
 using model::MsgKind;
 
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.detail) s += " {" + *m.detail + "}";
-    if (m.is_error) s += " !";
-    s += " @" + (m.ts ? std::to_string(*m.ts) : std::string("-")) + "#" + std::to_string(m.offset);
-    out.push_back(s);
-  }
-  return out;
-}
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe(d, {.detail = true, .offset = true}); }
 
 constexpr const char* kOldSchema =
     "CREATE TABLE session(id TEXT PRIMARY KEY, time_updated INTEGER, parent_id TEXT, title TEXT, directory TEXT,"
