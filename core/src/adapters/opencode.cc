@@ -221,6 +221,14 @@ Result<model::FileDelta> OpenCode::parse(const FileRef& file, std::uint64_t star
   d.state = fresh.to_json();
 
   LV_TRY(sqlite::Connection conn, sqlite_ro::open(db));
+  // The table tests answer false on a store that cannot be read now (locked
+  // past the time-out, half written), which would make the session look
+  // deleted and its replacing delta empty it in the index; fail instead, so
+  // the stored state stays and the next pass tries again.
+  {
+    LV_TRY(sqlite::Statement probe, conn.prepare("SELECT 1 FROM sqlite_master LIMIT 1"));
+    LV_CHECK(probe.step());
+  }
   const Layout layout = detect_layout(conn);
   LV_TRY(Candidates map, candidates(conn, layout, id));
   const auto it = map.find(id);

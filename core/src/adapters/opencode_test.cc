@@ -282,5 +282,13 @@ TEST_F(OpenCodeTest, VanishedSessionAndBadColumns) {
   EXPECT_TRUE(discovered().empty());
 }
 
+TEST_F(OpenCodeTest, UnreadableStoreFailsTheParseInsteadOfEmptyingTheSession) {
+  testing::write_file(data_ / "opencode" / "opencode.db", std::string(4096, 'x'));
+  EXPECT_TRUE(discovered().empty());
+  auto d = OpenCode().parse(FileRef{path_of("s"), 1, 0, model::Agent::OpenCode}, 0, {});
+  ASSERT_FALSE(d);
+  EXPECT_NE(d.error().to_string().find("not a database"), std::string::npos) << d.error().to_string();
+}
+
 }  // namespace
 }  // namespace lumivore_core::adapters::opencode
