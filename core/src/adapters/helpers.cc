@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 
+#include "adapters/level_walk.h"
 #include "text.h"
 #include "timefmt.h"
 #include "utf8.h"
@@ -198,35 +199,14 @@ std::string pretty_clip(logjson::Value value, std::size_t n) {
 std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent agent) {
   namespace fs = std::filesystem;
   std::vector<FileRef> out;
-  std::error_code ec;
-  // An explicit stack rather than recursive_directory_iterator: an
-  // unreadable directory then costs only its own entries.
-  std::vector<fs::directory_iterator> stack;
-  stack.emplace_back(root, ec);
-  if (ec) return out;
-  while (!stack.empty()) {
-    fs::directory_iterator& top = stack.back();
-    if (top == fs::directory_iterator()) {
-      stack.pop_back();
-      continue;
-    }
-    const fs::path path = top->path();
-    const fs::file_status status = top->symlink_status(ec);
-    const bool is_dir = !ec && fs::is_directory(status);
-    if (!ec && fs::is_regular_file(status) && path.extension() == ".jsonl") {
-      const std::uintmax_t size = fs::file_size(path, ec);
-      const fs::file_time_type mtime = ec ? fs::file_time_type() : fs::last_write_time(path, ec);
-      if (!ec) {
-        if (auto ms = since_epoch_ms(mtime)) out.push_back(FileRef{path, size, *ms, agent});
-      }
-    }
-    top.increment(ec);
-    if (ec) stack.pop_back();
-    if (is_dir) {
-      fs::directory_iterator child(path, ec);
-      if (!ec) stack.push_back(std::move(child));
-    }
-  }
+  walk_files(root, [&](const fs::path& path, std::size_t) {
+    if (path.extension() != ".jsonl") return;
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(path, ec);
+    const fs::file_time_type mtime = ec ? fs::file_time_type() : fs::last_write_time(path, ec);
+    if (ec) return;
+    if (auto ms = since_epoch_ms(mtime)) out.push_back(FileRef{path, size, *ms, agent});
+  });
   return out;
 }
 

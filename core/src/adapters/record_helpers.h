@@ -1,0 +1,35 @@
+// Small pieces shared by the record readers of the adapters that build a
+// delta message by message.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "adapters/helpers.h"
+#include "logjson.h"
+#include "model.h"
+
+namespace lumivore_core::adapters {
+
+// Clip limits, in characters, of what the adapters store.
+inline constexpr std::size_t kTextChars = 16000;     // user and assistant texts
+inline constexpr std::size_t kThinkingChars = 6000;  // thinking
+inline constexpr std::size_t kMetaChars = 800;       // tool results, details, meta texts, errors
+inline constexpr std::size_t kTitleChars = 200;      // titles and first prompts
+inline constexpr std::size_t kSummaryChars = 160;    // one-line tool summaries
+
+// The member at the end of a path of keys; none when any step is missing
+// or not an object.
+std::optional<logjson::Value> at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys);
+std::optional<std::string_view> str_at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys);
+
+
+void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, model::MsgKind kind,
+                  std::optional<std::string> name, std::string text, std::optional<std::string> detail,
+                  bool is_error, std::int64_t offset);
+
+}  // namespace lumivore_core::adapters
