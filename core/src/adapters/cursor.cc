@@ -395,15 +395,14 @@ void Cursor::refresh_composers(CursorCache& cache) const {
   // conversations do not drop out of the scan meanwhile.
   auto conn = sqlite_ro::open(state_db_);
   if (!conn) return;
-  std::vector<ComposerRow> rows;
-  if (!sqlite_ro::has_table(*conn, "cursorDiskKV")) {
-    // has_table also answers false when the schema cannot be read: only a
-    // store whose schema reads is one without the table.
+  // has_table also answers false when the schema cannot be read: only a
+  // store whose schema reads is one without the table.
+  {
     auto schema = conn->prepare("SELECT count(*) FROM sqlite_master");
-    if (!schema) return;
-    auto ok = schema->step();
-    if (!ok) return;
-  } else {
+    if (!schema || !schema->step()) return;
+  }
+  std::vector<ComposerRow> rows;
+  if (sqlite_ro::has_table(*conn, "cursorDiskKV")) {
     auto stmt = conn->prepare(kComposerQuery);
     if (!stmt) return;
     for (;;) {
