@@ -22,10 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 using model::MsgKind;
 
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kToolChars = 800;
 
 constexpr std::string_view kComposerQuery =
     "SELECT substr(key, 14), json_array_length(v, '$.fullConversationHeadersOnly'),\n"
@@ -33,8 +29,6 @@ constexpr std::string_view kComposerQuery =
     "         FROM (SELECT key, CAST(value AS TEXT) AS v FROM cursorDiskKV\n"
     "               WHERE key >= 'composerData:' AND key < 'composerData;')\n"
     "         WHERE json_valid(v)";
-
-bool blank(std::string_view text) { return utf8::trim(text).empty(); }
 
 // An integer or real column cut to a whole number; anything else 0.
 std::int64_t number_column(const sqlite::Statement& stmt, int col) {
@@ -83,18 +77,6 @@ bool holds_role(const fs::path& path, std::uint64_t from) {
   }
 }
 
-std::vector<fs::path> list_dir(const fs::path& dir) {
-  std::vector<fs::path> out;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    out.push_back(it->path());
-  }
-  return out;
-}
-
 struct Transcript {
   std::string stem;
   fs::path path;
@@ -104,24 +86,21 @@ struct Transcript {
 std::vector<Transcript> list_transcripts(const fs::path& projects) {
   std::vector<Transcript> out;
   auto take = [&](const fs::path& dir) {
-    std::error_code ec;
-    fs::directory_iterator it(dir, ec);
-    if (ec) return;
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      const fs::path& p = it->path();
+    for (const fs::directory_entry& e : dir_entries(dir)) {
+      const fs::path& p = e.path();
       if (p.extension() != ".jsonl") continue;
-      const fs::file_status st = it->symlink_status(ec);
+      std::error_code ec;
+      const fs::file_status st = e.symlink_status(ec);
       if (ec || !fs::is_regular_file(st)) continue;
       const std::uintmax_t size = fs::file_size(p, ec);
       if (ec || size == 0) continue;
       out.push_back({utf8::lossy(p.stem().native()), p, size});
     }
   };
-  for (const fs::path& project : list_dir(projects)) {
-    for (const fs::path& conversation : list_dir(project / "agent-transcripts")) {
-      take(conversation);
-      take(conversation / "subagents");
+  for (const fs::directory_entry& project : dir_entries(projects)) {
+    for (const fs::directory_entry& conversation : dir_entries(project.path() / "agent-transcripts")) {
+      take(conversation.path());
+      take(conversation.path() / "subagents");
     }
   }
   return out;
@@ -187,13 +166,7 @@ class ComposerReader {
  private:
   void add(MsgKind kind, std::string text, std::optional<std::string> name = std::nullopt,
            std::optional<std::string> detail = std::nullopt, bool is_error = false) {
-    delta_.messages.push_back(model::MsgRow{.ts = ts_,
-                                            .kind = kind,
-                                            .name = std::move(name),
-                                            .text = std::move(text),
-                                            .detail = std::move(detail),
-                                            .is_error = is_error,
-                                            .offset = offset_});
+    add_message(delta_.messages, ts_, offset_, kind, std::move(text), std::move(name), std::move(detail), is_error);
   }
   void tool(logjson::Value tfd);
 

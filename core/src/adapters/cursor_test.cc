@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "adapters/cursor_transcript.h"
+#include "testing/messages.h"
 #include "testing/temp_env.h"
 #include "timefmt.h"
 
@@ -15,22 +16,11 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe_messages(d, {.offset = true, .ts = false}); }
+
 void set_mtime_ms(const fs::path& p, std::int64_t ms) {
   using namespace std::chrono;
   fs::last_write_time(p, file_clock::from_sys(sys_time<milliseconds>(milliseconds(ms))));
-}
-
-// One line per message: "offset kind [name] text", " !" for an error.
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s = std::to_string(m.offset) + " " + std::string(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.is_error) s += " !";
-    out.push_back(s);
-  }
-  return out;
 }
 
 // A stand-in for Cursor's state database, written by the test.

@@ -18,13 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::MsgKind;
 
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kToolChars = 800;
 constexpr int kMaxDepth = 25;
-
-bool blank(std::string_view text) { return utf8::trim(text).empty(); }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -190,21 +184,19 @@ std::optional<fs::path> walk(const fs::path& folder, std::string_view rest, int 
   if (rest.empty()) return folder;
   if (depth >= kMaxDepth) return std::nullopt;
   std::error_code ec;
-  fs::directory_iterator it(folder, ec);
-  if (ec) return std::nullopt;
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
   struct Candidate {
     std::size_t len;
     fs::path path;
   };
   std::vector<Candidate> candidates;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const std::string s = slug(utf8::lossy(it->path().filename().native()));
+  for (const fs::directory_entry& e : dir_entries(folder)) {
+    const std::string s = slug(utf8::lossy(e.path().filename().native()));
     if (s.empty()) continue;
     if (rest != s && !(rest.starts_with(s) && rest.size() > s.size() && rest[s.size()] == '-')) continue;
     std::error_code dir_ec;
-    if (!fs::is_directory(it->path(), dir_ec)) continue;
-    candidates.push_back({s.size(), it->path()});
+    if (!fs::is_directory(e.path(), dir_ec)) continue;
+    candidates.push_back({s.size(), e.path()});
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
     return a.len != b.len ? a.len > b.len : a.path < b.path;
@@ -267,13 +259,7 @@ class TranscriptReader {
   }
   void add(std::int64_t ts, MsgKind kind, std::string text, std::optional<std::string> name = std::nullopt,
            std::optional<std::string> detail = std::nullopt, bool is_error = false) {
-    delta_.messages.push_back(model::MsgRow{.ts = ts,
-                                            .kind = kind,
-                                            .name = std::move(name),
-                                            .text = std::move(text),
-                                            .detail = std::move(detail),
-                                            .is_error = is_error,
-                                            .offset = offset_});
+    add_message(delta_.messages, ts, offset_, kind, std::move(text), std::move(name), std::move(detail), is_error);
   }
   std::int64_t turn_time() const { return turn_ts_.value_or(fallback_ts_); }
 

@@ -4,6 +4,7 @@
 
 #include "adapters/cursor.h"
 #include "sqlite.h"
+#include "testing/messages.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::adapters::cursor {
@@ -12,18 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s = std::string(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.is_error) s += " !";
-    s += " @" + (m.ts ? std::to_string(*m.ts) : std::string("-"));
-    out.push_back(s);
-  }
-  return out;
-}
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe_messages(d, {}); }
 
 TEST(CursorUserText, TimeStampTable) {
   // 2026-01-05 15:04 as UTC wall time.

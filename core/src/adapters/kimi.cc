@@ -18,19 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view kKeyPrefix = "kimi:";
-constexpr std::size_t kTitleChars = 200;
 
 // The entries of `dir` that are directories by their own type (a link to a
 // directory is not followed).
 std::vector<fs::path> subdirectories(const fs::path& dir) {
   std::vector<fs::path> out;
-  std::error_code ec;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return out;
-  for (; it != fs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    const fs::file_status st = it->symlink_status(ec);
-    if (!ec && fs::is_directory(st)) out.push_back(it->path());
+  for (const fs::directory_entry& e : dir_entries(dir)) {
+    std::error_code ec;
+    if (fs::is_directory(e.symlink_status(ec)) && !ec) out.push_back(e.path());
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "adapters/kimi_wire.h"
+#include "testing/messages.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::adapters::kimi {
@@ -13,19 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 
-std::vector<std::string> describe(const FileDelta& d) {
-  std::vector<std::string> out;
-  for (const model::MsgRow& m : d.messages) {
-    std::string s = std::string(model::to_text(m.kind));
-    if (m.name) s += " [" + *m.name + "]";
-    s += " " + m.text;
-    if (m.detail) s += " | " + *m.detail;
-    if (m.is_error) s += " !";
-    s += " @" + (m.ts ? std::to_string(*m.ts) : std::string("-"));
-    out.push_back(s);
-  }
-  return out;
-}
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe_messages(d, {.detail = true}); }
 
 // "key model effort in/out/cw5/cw1/cr/reasoning @ts"
 std::vector<std::string> describe_usage(const FileDelta& d) {

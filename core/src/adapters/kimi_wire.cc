@@ -11,12 +11,6 @@ namespace {
 
 using model::MsgKind;
 
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kToolChars = 800;
-
-bool blank(std::string_view text) { return utf8::trim(text).empty(); }
 
 std::optional<std::string_view> non_empty(std::optional<std::string_view> s) {
   if (!s || s->empty()) return std::nullopt;
@@ -37,13 +31,7 @@ void widen(RecordCtx& ctx, const Record& r) {
 
 void add(RecordCtx& ctx, const Record& r, MsgKind kind, std::string text, std::optional<std::string> name = std::nullopt,
          std::optional<std::string> detail = std::nullopt, bool is_error = false) {
-  ctx.messages.push_back(model::MsgRow{.ts = r.ts,
-                                       .kind = kind,
-                                       .name = std::move(name),
-                                       .text = std::move(text),
-                                       .detail = std::move(detail),
-                                       .is_error = is_error,
-                                       .offset = r.offset});
+  add_message(ctx.messages, r.ts, r.offset, kind, std::move(text), std::move(name), std::move(detail), is_error);
 }
 
 void add_usage(RecordCtx& ctx, std::string key, std::int64_t ts, std::string model,
