@@ -113,8 +113,7 @@ Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, P
   const fs::path session_dir = agents.parent_path();
   // Anything but <session>/agents/<agent>/<file> is no session: read to its
   // end, with nothing to write.
-  if (agents.filename() != "agents" || session_dir.filename().empty() || agent_dir.filename().empty() ||
-      agents == session_dir)
+  if (agents.filename() != "agents" || session_dir.filename().empty() || agent_dir.filename().empty())
     return model::FileDelta::make(file, file.size, "");
 
   const std::string session_id = utf8::lossy(session_dir.filename().native());
@@ -123,7 +122,9 @@ Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, P
   std::string key = std::string(kKeyPrefix) + session_id;
   if (!main_agent) key.append("/").append(agent_id);
   model::FileDelta delta = model::FileDelta::make(file, start, std::move(key));
-  delta.native_id = delta.key.substr(kKeyPrefix.size());
+  std::string_view native = delta.key;
+  while (native.starts_with(kKeyPrefix)) native.remove_prefix(kKeyPrefix.size());
+  delta.native_id = std::string(native);
   delta.kind = main_agent ? model::SessionKind::Main : model::SessionKind::Subagent;
   if (!main_agent) delta.source = "subagent";
 
