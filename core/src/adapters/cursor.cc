@@ -387,7 +387,8 @@ void Cursor::refresh_composers(CursorCache& cache) const {
       const std::int64_t headers = number_column(*stmt, 1);
       if (headers < 1 || id.empty()) continue;
       const std::int64_t t = std::max<std::int64_t>({number_column(*stmt, 2), number_column(*stmt, 3), 0});
-      rows.push_back(ComposerRow{std::move(id), static_cast<std::uint64_t>(t) + static_cast<std::uint64_t>(headers), t});
+      const std::uint64_t marker = static_cast<std::uint64_t>(t) + static_cast<std::uint64_t>(headers);
+      rows.push_back(ComposerRow{std::move(id), marker, t});
     }
   }
   cache.composers = std::move(rows);
@@ -432,7 +433,8 @@ Result<model::FileDelta> Cursor::parse_composer(const FileRef& file, ParseState 
   }
   std::uint64_t skip = 0;
   if (info && logjson::get_str(*info, "forkedFromComposerId")) {
-    if (auto n = logjson::get_i64(*info, "conversationLengthAtSpawn"); n && *n > 0) skip = static_cast<std::uint64_t>(*n);
+    if (auto n = logjson::get_i64(*info, "conversationLengthAtSpawn"); n && *n > 0)
+      skip = static_cast<std::uint64_t>(*n);
   }
 
   // Bubble texts by bubble id; each is parsed when its header comes up.
@@ -440,7 +442,8 @@ Result<model::FileDelta> Cursor::parse_composer(const FileRef& file, ParseState 
   const std::string hi = "bubbleId:" + id + ";";
   std::unordered_map<std::string, std::string> bubbles;
   {
-    LV_TRY(sqlite::Statement stmt, conn.prepare("SELECT key, CAST(value AS TEXT) FROM cursorDiskKV WHERE key >= ?1 AND key < ?2"));
+    LV_TRY(sqlite::Statement stmt,
+           conn.prepare("SELECT key, CAST(value AS TEXT) FROM cursorDiskKV WHERE key >= ?1 AND key < ?2"));
     stmt.bind_all(lo, hi);
     for (;;) {
       LV_TRY(bool row, stmt.step());

@@ -49,7 +49,9 @@ class Store {
 class CursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env_.set("LUMIVORE_HOME", home_.string()).unset("QW_HOME").unset("XDG_CONFIG_HOME");
+    env_.set("LUMIVORE_HOME", home_.string()).unset("QW_HOME")
+        .set("LUMIVORE_DB", (dir_ / "data" / "index.db").string())
+        .unset("QW_DB").unset("XDG_CONFIG_HOME");
   }
 
   fs::path db_path() const { return home_ / ".config" / "Cursor" / "User" / "globalStorage" / "state.vscdb"; }

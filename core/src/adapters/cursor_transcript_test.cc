@@ -88,7 +88,9 @@ TEST(CursorDecodeSlug, PrefersTheLongestMatchAndBacksOff) {
 
 class CursorTranscriptTest : public ::testing::Test {
  protected:
-  void SetUp() override { env_.set("LUMIVORE_HOME", home_.string()).unset("QW_HOME").unset("XDG_CONFIG_HOME"); }
+  void SetUp() override { env_.set("LUMIVORE_HOME", home_.string()).unset("QW_HOME")
+        .set("LUMIVORE_DB", (dir_ / "data" / "index.db").string())
+        .unset("QW_DB").unset("XDG_CONFIG_HOME"); }
 
   fs::path path(const std::string& project, const std::string& rest) {
     return home_ / ".cursor" / "projects" / project / "agent-transcripts" / rest;

@@ -144,8 +144,9 @@ Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, P
                 .session_id = session_id,
                 .agent_id = agent_id,
                 .parser = {}};
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { decode_wire_record(ctx, line, offset); });
+  auto read = for_each_line(file.path, start, [&](std::string_view line, std::uint64_t offset) {
+    decode_wire_record(ctx, line, offset);
+  });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
   state.key = delta.key;

@@ -31,7 +31,9 @@ std::vector<std::string> describe_usage(const FileDelta& d) {
 class KimiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    env_.set("LUMIVORE_HOME", (dir_ / "home").string()).unset("QW_HOME").set("KIMI_CODE_HOME", base_.string());
+    env_.set("LUMIVORE_HOME", (dir_ / "home").string()).unset("QW_HOME")
+        .set("LUMIVORE_DB", (dir_ / "data" / "index.db").string())
+        .unset("QW_DB").set("KIMI_CODE_HOME", base_.string());
   }
 
   fs::path wire(const std::string& session, const std::string& agent) {
