@@ -17,10 +17,6 @@ namespace fs = std::filesystem;
 using model::MsgKind;
 
 constexpr std::string_view kKeyPrefix = "claude:";
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kToolChars = 800;
 
 std::vector<std::string> components(const fs::path& path) {
   std::vector<std::string> out;
@@ -64,8 +60,6 @@ std::string_view native_id(std::string_view key) {
   while (key.starts_with(kKeyPrefix)) key.remove_prefix(kKeyPrefix.size());
   return key;
 }
-
-bool blank(std::string_view text) { return utf8::trim(text).empty(); }
 
 bool is_true(logjson::Value v, std::string_view key) { return logjson::get_bool(v, key).value_or(false); }
 

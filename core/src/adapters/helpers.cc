@@ -143,6 +143,33 @@ std::optional<std::int64_t> since_epoch_ms(std::filesystem::file_time_type mtime
 
 }  // namespace
 
+bool blank(std::string_view text) { return utf8::trim(text).empty(); }
+
+std::vector<std::filesystem::directory_entry> dir_entries(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  std::vector<fs::directory_entry> out;
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) return out;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    out.push_back(*it);
+  }
+  return out;
+}
+
+void add_message(std::vector<model::MsgRow>& out, std::optional<std::int64_t> ts, std::int64_t offset,
+                 model::MsgKind kind, std::string text, std::optional<std::string> name,
+                 std::optional<std::string> detail, bool is_error) {
+  out.push_back(model::MsgRow{.ts = ts,
+                              .kind = kind,
+                              .name = std::move(name),
+                              .text = std::move(text),
+                              .detail = std::move(detail),
+                              .is_error = is_error,
+                              .offset = offset});
+}
+
 std::string first_line(std::string_view text, std::size_t n) {
   std::string_view t = utf8::trim(text);
   const auto lf = t.find('\n');

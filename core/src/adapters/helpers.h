@@ -17,6 +17,24 @@
 
 namespace lumivore_core::adapters {
 
+// Clip limits of the adapters' texts, in characters.
+inline constexpr std::size_t kTitleChars = 200;     // titles, session names, first prompts
+inline constexpr std::size_t kTextChars = 16000;    // user and assistant texts
+inline constexpr std::size_t kThinkingChars = 6000;
+inline constexpr std::size_t kToolChars = 800;      // tool inputs and results, meta and error texts
+
+// True when nothing but Unicode white space is left after trimming.
+bool blank(std::string_view text);
+
+// The entries of `dir` in the order the file system lists them; none when
+// it cannot be listed, and a listing that fails midway ends there.
+std::vector<std::filesystem::directory_entry> dir_entries(const std::filesystem::path& dir);
+
+// Appends one message of a source line.
+void add_message(std::vector<model::MsgRow>& out, std::optional<std::int64_t> ts, std::int64_t offset,
+                 model::MsgKind kind, std::string text, std::optional<std::string> name = std::nullopt,
+                 std::optional<std::string> detail = std::nullopt, bool is_error = false);
+
 // The first line of the trimmed text (a CR before the LF dropped), clipped
 // to n characters.
 std::string first_line(std::string_view text, std::size_t n);

@@ -16,10 +16,7 @@
 namespace lumivore_core::adapters {
 
 // Clip limits, in characters, of what the adapters store.
-inline constexpr std::size_t kTextChars = 16000;     // user and assistant texts
-inline constexpr std::size_t kThinkingChars = 6000;  // thinking
 inline constexpr std::size_t kMetaChars = 800;       // tool results, details, meta texts, errors
-inline constexpr std::size_t kTitleChars = 200;      // titles and first prompts
 inline constexpr std::size_t kSummaryChars = 160;    // one-line tool summaries
 
 // The member at the end of a path of keys; none when any step is missing
