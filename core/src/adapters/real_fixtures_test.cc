@@ -3,6 +3,7 @@
 // manifest.json names its sessions and the totals they must yield.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "adapters/adapter.h"
@@ -87,6 +88,16 @@ TEST_P(RealFixtureTest, SessionsAndUsageMatchTheManifest) {
     const std::string parent = s.contains("parent_key") ? s["parent_key"].get<std::string>() : "";
     EXPECT_EQ(count(c, "SELECT count(*) FROM sessions WHERE key = ?1 AND coalesce(parent_key, '') = ?2", key, parent),
               1);
+    // Every session holds the user's prompt and the mock's answer; a tool
+    // round trip also its call and result.
+    const std::string by_kind = "SELECT count(*) FROM messages WHERE session_key = ?1 AND kind = ?2";
+    EXPECT_GE(count(c, by_kind, key, "user"), 1);
+    EXPECT_GE(count(c, by_kind, key, "assistant"), 1);
+    const auto& kinds = s["kinds"];
+    if (std::find(kinds.begin(), kinds.end(), "tool round trip") != kinds.end()) {
+      EXPECT_GE(count(c, by_kind, key, "tool_call"), 1);
+      EXPECT_GE(count(c, by_kind, key, "tool_result"), 1);
+    }
     if (!parent.empty()) {
       EXPECT_EQ(count(c, "SELECT count(*) FROM sessions WHERE key = ?1 AND kind = 'subagent'", key), 1);
     }
