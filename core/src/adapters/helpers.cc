@@ -256,13 +256,8 @@ std::optional<std::int64_t> rfc3339_ms(logjson::Value value) {
 void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, std::uint64_t offset, model::MsgKind kind,
                   std::string text, std::optional<std::string> name, std::optional<std::string> detail,
                   bool is_error) {
-  delta.messages.push_back(model::MsgRow{.ts = ts,
-                                         .kind = kind,
-                                         .name = std::move(name),
-                                         .text = std::move(text),
-                                         .detail = std::move(detail),
-                                         .is_error = is_error,
-                                         .offset = static_cast<std::int64_t>(offset)});
+  add_message(delta.messages, ts, static_cast<std::int64_t>(offset), kind, std::move(text), std::move(name),
+              std::move(detail), is_error);
 }
 
 void widen(model::FileDelta& delta, std::optional<std::int64_t> ts) {

@@ -20,13 +20,7 @@ std::optional<std::string_view> str_at(std::optional<logjson::Value> v, std::ini
 void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, model::MsgKind kind,
                   std::optional<std::string> name, std::string text, std::optional<std::string> detail,
                   bool is_error, std::int64_t offset) {
-  delta.messages.push_back(model::MsgRow{.ts = ts,
-                                         .kind = kind,
-                                         .name = std::move(name),
-                                         .text = std::move(text),
-                                         .detail = std::move(detail),
-                                         .is_error = is_error,
-                                         .offset = offset});
+  add_message(delta.messages, ts, offset, kind, std::move(text), std::move(name), std::move(detail), is_error);
 }
 
 }  // namespace lumivore_core::adapters
