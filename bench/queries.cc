@@ -1,0 +1,84 @@
+// Query latency over an existing index (by default the one bench/scan
+// leaves behind for its corpus): the session list's first page, usage_by for
+// every dimension over all time, and a search for a common and a rare word.
+//
+//   lumivore-queries <index.db> [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include "db.h"
+
+namespace {
+
+using lumivore_core::db::Db;
+
+std::string g_index;
+
+std::optional<Db> open_index(benchmark::State& state) {
+  auto db = Db::open_ro(g_index);
+  if (!db) {
+    state.SkipWithError(("open index: " + db.error().to_string()).c_str());
+    return std::nullopt;
+  }
+  return std::move(db).value();
+}
+
+void BM_SessionListPage(benchmark::State& state) {
+  std::optional<Db> db = open_index(state);
+  if (!db) return;
+  lumivore_core::db::SessionFilter filter;
+  filter.limit = 50;
+  for (auto _ : state) {
+    auto rows = db->sessions(filter);
+    if (!rows) state.SkipWithError(rows.error().to_string().c_str());
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_SessionListPage)->Unit(benchmark::kMillisecond);
+
+void BM_UsageBy(benchmark::State& state) {
+  std::optional<Db> db = open_index(state);
+  if (!db) return;
+  const auto dim = static_cast<lumivore_core::db::UsageDim>(state.range(0));
+  for (auto _ : state) {
+    auto rows = db->usage_by(dim, 0, std::numeric_limits<std::int64_t>::max());
+    if (!rows) state.SkipWithError(rows.error().to_string().c_str());
+    benchmark::DoNotOptimize(rows);
+  }
+}
+// Total, Agent, Model, Project, Day, Session.
+BENCHMARK(BM_UsageBy)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void BM_Search(benchmark::State& state, const char* word) {
+  std::optional<Db> db = open_index(state);
+  if (!db) return;
+  for (auto _ : state) {
+    auto hits = db->search_in(word, {}, 30);
+    if (!hits) state.SkipWithError(hits.error().to_string().c_str());
+    benchmark::DoNotOptimize(hits);
+  }
+}
+BENCHMARK_CAPTURE(BM_Search, common, "session")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Search, rare, "zyxwvut")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: lumivore-queries <index.db> [benchmark options]\n");
+    return 2;
+  }
+  g_index = argv[1];
+  argv[1] = argv[0];
+  ++argv;
+  --argc;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
