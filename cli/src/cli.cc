@@ -8,7 +8,9 @@
 #include "agents_off.h"
 #include "db_path.h"
 #include "indexing.h"
+#include "listings.h"
 #include "settings.h"
+#include "turns_command.h"
 
 namespace lumivore_cli {
 
@@ -141,6 +143,11 @@ struct Entry {
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
     {"paths", paths_command},
+    {"stats", stats_command},
+    {"sessions", sessions_command},
+    {"search", search_command},
+    {"show", show_command},
+    {"turns", turns_command},
 };
 
 }  // namespace
