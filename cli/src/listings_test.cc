@@ -11,7 +11,9 @@
 #include "cli_process_test.h"
 #include "db.h"
 #include "format.h"
+#include "json.h"
 #include "sqlite.h"
+#include "testing/session_delta.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_cli {
@@ -19,6 +21,7 @@ namespace {
 
 using lumivore_core::testing::ScopedEnv;
 using lumivore_core::testing::TempDir;
+using lumivore_core::testing::session_delta;
 using lumivore_core::model::Agent;
 using lumivore_core::model::MsgKind;
 namespace model = lumivore_core::model;
@@ -27,21 +30,6 @@ namespace fs = std::filesystem;
 constexpr std::int64_t kDay1 = 1704067200000;  // 2024-01-01T00:00:00Z
 constexpr std::int64_t at(std::int64_t hours, std::int64_t minutes = 0) {
   return kDay1 + (hours * 60 + minutes) * 60'000;
-}
-
-model::FileDelta session(Agent agent, std::string key, std::string project, std::int64_t created,
-                         std::int64_t updated) {
-  model::FileDelta d;
-  d.agent = agent;
-  d.path = "/logs/" + key + ".jsonl";
-  d.key = std::move(key);
-  d.native_id = std::string(model::native_id_of(d.key));
-  d.kind = model::SessionKind::Main;
-  d.project_path = std::move(project);
-  d.created_at = created;
-  d.updated_at = updated;
-  d.full_replace = true;
-  return d;
 }
 
 model::MsgRow& add(model::FileDelta& d, MsgKind kind, std::string text, std::optional<std::int64_t> ts) {
@@ -74,7 +62,7 @@ void call(model::FileDelta& d, std::string id, std::int64_t ts, std::string mode
 std::vector<model::FileDelta> fixture_sessions() {
   std::vector<model::FileDelta> batch;
 
-  model::FileDelta p = session(Agent::Claude, "claude:s1", "/w/alpha", at(1), at(2, 30));
+  model::FileDelta p = session_delta(Agent::Claude, "claude:s1", "/w/alpha", at(1), at(2, 30));
   p.ai_title = "Refactor the parser";
   p.git_branch = "main";
   p.model = "claude-sonnet-4-5";
@@ -95,7 +83,7 @@ std::vector<model::FileDelta> fixture_sessions() {
   call(p, "c2", at(2), "claude-haiku-4-5", 2'000'000, 1000);        // 2.005
   batch.push_back(std::move(p));
 
-  model::FileDelta a = session(Agent::Claude, "claude:s1/agent-a", "/w/alpha", at(1, 20), at(1, 25));
+  model::FileDelta a = session_delta(Agent::Claude, "claude:s1/agent-a", "/w/alpha", at(1, 20), at(1, 25));
   a.kind = model::SessionKind::Subagent;
   a.parent_key = "claude:s1";
   add(a, MsgKind::User, "explore the lexer", at(1, 20));
@@ -103,7 +91,8 @@ std::vector<model::FileDelta> fixture_sessions() {
   call(a, "a1", at(1, 20), "claude-haiku-4-5", 100'000);  // 0.1
   batch.push_back(std::move(a));
 
-  model::FileDelta x = session(Agent::Codex, "codex:c1", "/w/a-very-long-project-name-for-tests", at(27), at(27, 10));
+  model::FileDelta x =
+      session_delta(Agent::Codex, "codex:c1", "/w/a-very-long-project-name-for-tests", at(27), at(27, 10));
   x.custom_title = "Flaky test hunt: " + std::string(70, 'x');
   add(x, MsgKind::User, "fix the flaky test", at(27));
   add(x, MsgKind::Assistant, "The flaky test is fixed", at(27, 10));
@@ -119,12 +108,12 @@ std::vector<model::FileDelta> fixture_sessions() {
   batch.push_back(std::move(x));
 
   // Started by a script: listed only with --all.
-  model::FileDelta s = session(Agent::Claude, "claude:auto", "/w/alpha", at(3), at(3));
+  model::FileDelta s = session_delta(Agent::Claude, "claude:auto", "/w/alpha", at(3), at(3));
   s.source = "exec";
   add(s, MsgKind::User, "scripted run", at(3));
   batch.push_back(std::move(s));
 
-  model::FileDelta e = session(Agent::Claude, "claude:empty", "/w/alpha", at(4), at(4));
+  model::FileDelta e = session_delta(Agent::Claude, "claude:empty", "/w/alpha", at(4), at(4));
   e.ai_title = "Nothing yet";
   batch.push_back(std::move(e));
   return batch;
@@ -445,80 +434,65 @@ TEST_F(ListingsTest, TurnsPrintsOneBlockPerPrompt) {
   EXPECT_EQ(out({"turns", "claude:empty"}), "# Nothing yet\nClaude Code · /w/alpha · 0 turns\n\n");
 }
 
+// The nested session document is the one "sessions --json" prints.
 TEST_F(ListingsTest, TurnsJsonCarriesTheSessionAndItsSignals) {
-  EXPECT_EQ(out({"turns", "claude:s1", "--json"}), R"({
-  "schema": "lumivore.turns/1",
-  "session": {
-    "schema": "lumivore.session/1",
-    "key": "claude:s1",
-    "agent": "claude",
-    "kind": "main",
-    "parent_key": null,
-    "title": "Refactor the parser",
-    "project": "alpha",
-    "project_path": "/w/alpha",
-    "git_branch": "main",
-    "model": "claude-sonnet-4-5",
-    "source": "cli",
-    "created_ms": 1704070800000,
-    "updated_ms": 1704076200000,
-    "user_msgs": 2,
-    "assistant_msgs": 2,
-    "subagents": 1,
-    "tokens": 2107500,
-    "cost_usd": 2.1136,
-    "resume": "claude --resume s1"
-  },
-  "turns": [
-    {
-      "n": 1,
-      "seq": 0,
-      "ts": 1704070800000,
-      "prompt": "please refactor the parser",
-      "prompt_chars": 26,
-      "images": 0,
-      "signals": {
-        "duration_ms": 3600000,
-        "tool_calls": 1,
-        "tool_errors": 1,
-        "files_changed": [
-          "src/parser.cc"
-        ],
-        "interrupted": true,
-        "compactions": 0,
-        "model_calls": 1,
-        "tokens": 6500,
-        "context_after": 6300,
-        "subagent_tokens": 100000,
-        "cost": 0.008625,
-        "reply_preview": "Parser refactored.\nTests pass."
-      }
-    },
-    {
-      "n": 2,
-      "seq": 7,
-      "ts": 1704074400000,
-      "prompt": "now [image] the lexer",
-      "prompt_chars": 21,
-      "images": 1,
-      "signals": {
-        "duration_ms": 1800000,
-        "tool_calls": 1,
-        "tool_errors": 0,
-        "files_changed": [],
-        "interrupted": false,
-        "compactions": 1,
-        "model_calls": 1,
-        "tokens": 2001000,
-        "context_after": 2000000,
-        "subagent_tokens": 0,
-        "cost": 2.005,
-        "reply_preview": "Done with the lexer…"
-      }
+  const auto doc = lumivore_core::json::parse(out({"turns", "claude:s1", "--json"}));
+  ASSERT_TRUE(doc) << doc.error().to_string();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : doc->items()) keys.push_back(key);
+  EXPECT_EQ(keys, (std::vector<std::string>{"schema", "session", "turns"}));
+  EXPECT_EQ((*doc)["schema"], "lumivore.turns/1");
+  const auto listed = lumivore_core::json::parse(out({"sessions", "--json", "--agent", "claude"}));
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(lumivore_core::json::pretty((*doc)["session"]), lumivore_core::json::pretty((*listed)[0]));
+  EXPECT_EQ(lumivore_core::json::pretty((*doc)["turns"]), R"([
+  {
+    "n": 1,
+    "seq": 0,
+    "ts": 1704070800000,
+    "prompt": "please refactor the parser",
+    "prompt_chars": 26,
+    "images": 0,
+    "signals": {
+      "duration_ms": 3600000,
+      "tool_calls": 1,
+      "tool_errors": 1,
+      "files_changed": [
+        "src/parser.cc"
+      ],
+      "interrupted": true,
+      "compactions": 0,
+      "model_calls": 1,
+      "tokens": 6500,
+      "context_after": 6300,
+      "subagent_tokens": 100000,
+      "cost": 0.008625,
+      "reply_preview": "Parser refactored.\nTests pass."
     }
-  ]
-}
-)");
+  },
+  {
+    "n": 2,
+    "seq": 7,
+    "ts": 1704074400000,
+    "prompt": "now [image] the lexer",
+    "prompt_chars": 21,
+    "images": 1,
+    "signals": {
+      "duration_ms": 1800000,
+      "tool_calls": 1,
+      "tool_errors": 0,
+      "files_changed": [],
+      "interrupted": false,
+      "compactions": 1,
+      "model_calls": 1,
+      "tokens": 2001000,
+      "context_after": 2000000,
+      "subagent_tokens": 0,
+      "cost": 2.005,
+      "reply_preview": "Done with the lexer…"
+    }
+  }
+])");
 }
 
 // Each failure ends with "Error: " and its text on stderr and status 1,
