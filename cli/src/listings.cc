@@ -105,7 +105,8 @@ Result<void> print_section(db::Db& index, const Section& section, std::int64_t f
   out += table_row("", "calls", "input", "output", "cache_w", "cache_r", "API $");
   for (std::size_t i = 0; i < rows.size() && i < section.rows; ++i) {
     const db::UsageTotal& r = rows[i];
-    const std::string label = section.dim == db::UsageDim::Project ? model::project_name(std::string_view(r.key)) : r.key;
+    const std::string label =
+        section.dim == db::UsageDim::Project ? model::project_name(std::string_view(r.key)) : r.key;
     out += table_row(clip_text(label, kLabelChars), std::to_string(r.calls), short_number(r.input),
                      short_number(r.output), short_number(r.cache_writes), short_number(r.cache_reads),
                      printf_text("%.2f", r.cost));

@@ -66,6 +66,18 @@ Json hit_object(const db::SearchHit& hit) {
   return out;
 }
 
+
+// A document that nests the full session document, schema and all, before
+// its list.
+Json with_session(std::string_view schema, const model::SessionInfo& info,
+                  const std::optional<db::SessionUsage>& usage, std::string_view list_key, Json list) {
+  Json out = Json::object();
+  out["schema"] = schema;
+  out["session"] = session(info, usage);
+  out[list_key] = std::move(list);
+  return out;
+}
+
 }  // namespace
 
 Json session(const model::SessionInfo& info, const std::optional<db::SessionUsage>& usage) {
@@ -112,22 +124,14 @@ Json transcript(const model::SessionInfo& info, const std::optional<db::SessionU
                 std::span<const model::Message> messages) {
   Json list = Json::array();
   for (const model::Message& m : messages) list.push_back(message(m));
-  Json out = Json::object();
-  out["schema"] = "lumivore.transcript/1";
-  out["session"] = session(info, usage);
-  out["messages"] = std::move(list);
-  return out;
+  return with_session("lumivore.transcript/1", info, usage, "messages", std::move(list));
 }
 
 Json turns(const model::SessionInfo& info, const std::optional<db::SessionUsage>& usage,
            std::span<const turns::Turn> list) {
   Json items = Json::array();
   for (const turns::Turn& t : list) items.push_back(turn_object(t));
-  Json out = Json::object();
-  out["schema"] = "lumivore.turns/1";
-  out["session"] = session(info, usage);
-  out["turns"] = std::move(items);
-  return out;
+  return with_session("lumivore.turns/1", info, usage, "turns", std::move(items));
 }
 
 Json search(std::string_view query, std::span<const db::SearchHit> hits) {

@@ -83,8 +83,9 @@ std::optional<std::string> marker_path(std::string_view input) {
 std::size_t count_images(std::string_view prompt) {
   constexpr std::string_view kImage = "[image]";
   std::size_t n = 0;
-  for (std::size_t at = prompt.find(kImage); at != std::string_view::npos; at = prompt.find(kImage, at + kImage.size())) {
+  for (std::size_t at = prompt.find(kImage); at != std::string_view::npos; at = prompt.find(kImage, at)) {
     ++n;
+    at += kImage.size();
   }
   return n;
 }
