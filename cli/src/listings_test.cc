@@ -526,7 +526,7 @@ TEST_F(ListingsTest, BadInputEndsTheRun) {
   }
 }
 
-TEST(ListingsNoIndexTest, StatsAsksForAScan) {
+TEST(ListingsNoIndexTest, StatsAsksForAScanAndPrintsEmptySections) {
   TempDir dir;
   ScopedEnv env;
   env.set("LUMIVORE_HOME", (dir / "home").string())
@@ -540,6 +540,15 @@ TEST(ListingsNoIndexTest, StatsAsksForAScan) {
   // A bad option value is reported before the index is looked for.
   EXPECT_EQ(testing::run_cli({"stats", "--days", "x"}).err, "Error: invalid digit found in string\n");
   EXPECT_FALSE(fs::exists(dir / "data" / "index.db"));
+
+  // An index without usage: every head, no row, no quota line.
+  ASSERT_TRUE(lumivore_core::db::Db::open(dir / "data" / "index.db"));
+  const auto empty = testing::run_cli({"stats"});
+  EXPECT_EQ(empty.status, 0) << empty.err;
+  const std::string head =
+      "                                calls      input     output    cache_w      cache_r       API $\n";
+  EXPECT_EQ(empty.out, "\ntotal\n" + head + "\nby agent\n" + head + "\nby model\n" + head + "\nby project\n" + head +
+                           "\nby day\n" + head);
 }
 
 }  // namespace
