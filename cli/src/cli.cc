@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "agents_off.h"
+#include "bill.h"
 #include "db_path.h"
 #include "indexing.h"
 #include "listings.h"
@@ -148,6 +149,7 @@ constexpr Entry kCommands[] = {
     {"search", search_command},
     {"show", show_command},
     {"turns", turns_command},
+    {"bill", bill_command},
 };
 
 }  // namespace
