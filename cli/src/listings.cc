@@ -1,11 +1,8 @@
 #include "listings.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <limits>
 #include <span>
@@ -14,9 +11,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "analysis/days.h"
 #include "documents.h"
 #include "format.h"
 #include "text.h"
+#include "timefmt.h"
 
 namespace lumivore_cli {
 
@@ -25,6 +24,7 @@ using lumivore_core::fail;
 namespace db = lumivore_core::db;
 namespace model = lumivore_core::model;
 namespace documents = lumivore_core::documents;
+namespace analysis = lumivore_core::analysis;
 
 namespace {
 
@@ -63,24 +63,15 @@ std::string table_row(std::string_view label, const std::string& calls, const st
                 cache_r.c_str(), cost.c_str());
 }
 
-// The local midnight that begins the day `days - 1` days before today. A
-// start before the calendar's range counts from the beginning of time.
+// The local midnight that begins the day `days - 1` days before today, as
+// the day analyses count days. A start before the calendar's range (some
+// 27,000 years back) counts from the beginning of time.
 std::int64_t stats_start(std::int64_t days) {
   if (days <= 0) return 0;
-  constexpr std::int64_t kEarliest = std::numeric_limits<std::int64_t>::min();
-  if (days - 1 > INT_MAX / 2) return kEarliest;
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  if (localtime_r(&now, &tm) == nullptr) return kEarliest;
-  tm.tm_mday -= static_cast<int>(days - 1);
-  tm.tm_hour = 0;
-  tm.tm_min = 0;
-  tm.tm_sec = 0;
-  tm.tm_isdst = -1;
-  errno = 0;
-  const std::time_t start = std::mktime(&tm);
-  if (start == -1 && errno != 0) return kEarliest;
-  return static_cast<std::int64_t>(start) * 1000;
+  constexpr std::int64_t kMaxDaysBack = 10'000'000;
+  if (days - 1 > kMaxDaysBack) return std::numeric_limits<std::int64_t>::min();
+  const analysis::Date today = analysis::local_date(lumivore_core::timefmt::now_ms());
+  return analysis::day_bounds(analysis::add_days(today, -(days - 1))).first;
 }
 
 // The reset time of a quota reading as local "%m-%d %H:%M"; empty when it

@@ -13,6 +13,7 @@
 #include "format.h"
 #include "json.h"
 #include "sqlite.h"
+#include "timefmt.h"
 #include "testing/session_delta.h"
 #include "testing/temp_env.h"
 
@@ -186,16 +187,6 @@ TEST_F(ListingsTest, StatsPrintsFiveSectionsAndTheCodexQuota) {
                 "2024-01-02                          1       1.0M     100.0k          0            0        8.00\n"
                 "2024-01-01                          3       2.1M       1.2k        300         5.0k        2.11\n"
                 "\nCodex quota: 42% of 300-minute window used, resets 01-02 03:00 (pro)\n");
-}
-
-TEST_F(ListingsTest, StatsDaysCountsFromALocalMidnight) {
-  // The fixture lies in the past: today's usage is none.
-  const std::string today = out({"stats", "--days", "1"});
-  EXPECT_EQ(today.find("all  "), std::string::npos) << today;
-  EXPECT_NE(today.find("\nby day\n"), std::string::npos);
-  for (const char* all_time : {"0", "-3", "100000", "9223372036854775807"}) {
-    EXPECT_EQ(out({"stats", "--days", all_time}), out({"stats"})) << all_time;
-  }
 }
 
 TEST_F(ListingsTest, SessionsListsNewestFirst) {
@@ -684,6 +675,45 @@ TEST_F(RealFixtureListingsTest, ShowPrintsTheMainSessionWithItsToolCalls) {
     ++you;
   }
   EXPECT_EQ(std::to_string(you), prompts[0][0]);
+}
+
+}  // namespace
+}  // namespace lumivore_cli
+
+namespace lumivore_cli {
+namespace {
+
+// "--days N" counts the last N local calendar days, today included.
+TEST(StatsDaysTest, CountsFromTheLocalMidnightOfTheFirstDay) {
+  TempDir dir;
+  ScopedEnv env;
+  env.set("TZ", "UTC")
+      .set("LUMIVORE_HOME", (dir / "home").string())
+      .set("LUMIVORE_DATA_DIR", (dir / "data").string())
+      .unset("LUMIVORE_DB")
+      .unset("QW_DB");
+  const std::int64_t now = lumivore_core::timefmt::now_ms();
+  constexpr std::int64_t kDay = 86'400'000;
+  model::FileDelta d = session_delta(Agent::Claude, "claude:d", "/w/d", now - 2 * kDay, now);
+  add(d, MsgKind::User, "hi", now - 2 * kDay);
+  call(d, "today", now, "claude-haiku-4-5", 1);
+  call(d, "two days ago", now - 2 * kDay, "claude-haiku-4-5", 1);
+  auto db = lumivore_core::db::Db::open(dir / "data" / "index.db");
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(db->apply(std::vector<model::FileDelta>{d}));
+
+  const auto calls = [](const std::string& days) {
+    const auto run = testing::run_cli({"stats", "--days", days});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const auto total = section_rows(run.out, "total");
+    return total.empty() ? std::string("none") : total[0][1];
+  };
+  EXPECT_EQ(calls("1"), "1");
+  EXPECT_EQ(calls("2"), "1");
+  EXPECT_EQ(calls("3"), "2");
+  EXPECT_EQ(calls("0"), "2");
+  EXPECT_EQ(calls("-3"), "2");
+  EXPECT_EQ(calls("9223372036854775807"), "2");
 }
 
 }  // namespace
