@@ -59,8 +59,8 @@ std::string table_row(std::string_view label, const std::string& calls, const st
                       const std::string& output, const std::string& cache_w, const std::string& cache_r,
                       const std::string& cost) {
   return pad_right(label, kLabelChars) +
-         printf_text(" %8s %10s %10s %10s %12s %11s\n", calls.c_str(), input.c_str(), output.c_str(), cache_w.c_str(),
-                cache_r.c_str(), cost.c_str());
+         printf_text(" %8s %10s %10s %10s %12s %11s\n", calls.c_str(), input.c_str(), output.c_str(),
+                     cache_w.c_str(), cache_r.c_str(), cost.c_str());
 }
 
 // The local midnight that begins the day `days - 1` days before today, as
@@ -168,9 +168,9 @@ Result<void> stats_command(const Invocation& inv) {
   for (const Section& section : kSections) LV_CHECK(print_section(index, section, from));
   LV_TRY(const std::optional<model::Quota> quota, index.quota(model::Agent::Codex));
   if (quota) {
-    write_out(printf_text("\nCodex quota: %.0f%% of %lld-minute window used, resets %s (%s)\n", quota->used_percent,
-                     static_cast<long long>(quota->window_minutes), reset_time(quota->resets_at).c_str(),
-                     quota->plan.c_str()));
+    write_out(printf_text("\nCodex quota: %.0f%% of %lld-minute window used, resets %s (%s)\n",
+                          quota->used_percent, static_cast<long long>(quota->window_minutes),
+                          reset_time(quota->resets_at).c_str(), quota->plan.c_str()));
   }
   return {};
 }
