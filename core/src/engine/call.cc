@@ -50,14 +50,6 @@ void unregister_child(pid_t pid) {
   std::erase(r.pids, pid);
 }
 
-std::string timeout_text(const std::filesystem::path& program, std::chrono::nanoseconds timeout) {
-  std::string name = program.filename().string();
-  if (name.empty()) name = program.string();
-  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
-  const auto minutes = secs / 60 + (secs % 60 != 0 ? 1 : 0);
-  return name + " 运行超过 " + std::to_string(minutes) + " 分钟，已停止";
-}
-
 int wait_ms(Clock::duration left, milliseconds cap) {
   const auto ms = std::chrono::ceil<milliseconds>(left);
   return static_cast<int>(std::clamp(ms, milliseconds(0), cap).count());
@@ -74,6 +66,14 @@ LimitsGuard Limits::set(std::chrono::nanoseconds timeout, std::optional<Cancel> 
 }
 
 Limits Limits::current() { return current_limits; }
+
+std::string timeout_message(const std::filesystem::path& program, std::chrono::nanoseconds timeout) {
+  std::string name = program.filename().string();
+  if (name.empty()) name = program.string();
+  const auto secs = std::chrono::duration_cast<std::chrono::seconds>(timeout).count();
+  const auto minutes = secs / 60 + (secs % 60 != 0 ? 1 : 0);
+  return name + " 运行超过 " + std::to_string(minutes) + " 分钟，已停止";
+}
 
 const std::string& agent_path() { return shared_search_path(); }
 
@@ -150,7 +150,7 @@ Result<CallOutput> call(const std::filesystem::path& program, std::span<const st
     if (*ended) break;
     const Clock::duration elapsed = Clock::now() - start;
     if (elapsed >= limits.timeout) {
-      stopped = Error(timeout_text(program, limits.timeout));
+      stopped = Error(timeout_message(program, limits.timeout));
       break;
     }
     if (limits.cancel && limits.cancel->cancelled()) {

@@ -73,6 +73,10 @@ class [[nodiscard]] LimitsGuard {
 Result<CallOutput> call(const std::filesystem::path& program, std::span<const std::string> args,
                         std::optional<std::string_view> input);
 
+// "{file name} 运行超过 {n} 分钟，已停止", n the whole seconds over 60
+// rounded up; a program without a file name is shown whole.
+std::string timeout_message(const std::filesystem::path& program, std::chrono::nanoseconds timeout);
+
 // SIGKILL to the process group of every call's child still running.
 void stop_all();
 
