@@ -128,9 +128,13 @@ Result<CallOutput> call(const std::filesystem::path& program, std::span<const st
   process::StreamPump pump(child, redacted);
   // A tool that stops reading early does not fail the call; a stream that
   // cannot be read any more is given up.
+  // With every stream closed there is nothing to wait on but the child:
+  // a growing pause (up to the poll interval) finds a prompt exit quickly.
+  milliseconds pause{1};
   const auto serve = [&](int ms) {
     if (pump.done()) {
-      std::this_thread::sleep_for(milliseconds(ms));
+      std::this_thread::sleep_for(std::min(pause, milliseconds(ms)));
+      pause = std::min(pause * 2, kPollInterval);
       return;
     }
     if (!pump.step(ms)) {

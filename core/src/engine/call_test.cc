@@ -73,7 +73,7 @@ TEST_F(CallTest, RunsInTheScratchDirectoryWithRedactedInput) {
   EXPECT_EQ(stdin_text(), "prompt with ‹redacted:anthropic-key›");
   EXPECT_EQ(testing::read_file(log("path")), agents_.bin().string());
   const std::string scratch = ai_scratch::dir().string();
-  EXPECT_EQ(testing::read_file(log("cwd")), scratch + "|" + scratch);
+  EXPECT_EQ(testing::read_file(log("cwd")), scratch + "|" + scratch + "\n");
   struct stat st{};
   ASSERT_EQ(::stat(scratch.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);

@@ -49,14 +49,16 @@ class FakeAgents {
   static constexpr std::string_view kRecording = R"sh(
 for a in "$@"; do printf '%s\0' "$a"; done > "$FAKE_LOG/args"
 printf '%s' "$PATH" > "$FAKE_LOG/path"
-printf '%s' "$PWD|$(pwd)" > "$FAKE_LOG/cwd"
+{ printf '%s|' "$PWD"; pwd -P; } > "$FAKE_LOG/cwd"
 PATH=/usr/bin:/bin
 cat > "$FAKE_LOG/stdin"
 if [ "$1" = --prompt-file ]; then cp "$2" "$FAKE_LOG/prompt"; stat -c %a "$2" > "$FAKE_LOG/prompt_mode"; fi
-[ -f "$FAKE_LOG/out" ] && cat "$FAKE_LOG/out"
-[ -f "$FAKE_LOG/err" ] && cat "$FAKE_LOG/err" >&2
+[ -s "$FAKE_LOG/out" ] && cat "$FAKE_LOG/out"
+[ -s "$FAKE_LOG/err" ] && cat "$FAKE_LOG/err" >&2
 [ -f "$FAKE_LOG/then" ] && . "$FAKE_LOG/then"
-exit "$(cat "$FAKE_LOG/code" 2>/dev/null || echo 0)"
+code=0
+[ -f "$FAKE_LOG/code" ] && read -r code < "$FAKE_LOG/code"
+exit "$code"
 )sh";
 
  private:
