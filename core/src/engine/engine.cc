@@ -6,6 +6,7 @@
 #include "engine/engines.h"
 #include "engine/tool_output.h"
 #include "json.h"
+#include "redact.h"
 #include "utf8.h"
 
 namespace lumivore_core::engine {
@@ -67,9 +68,25 @@ Error with_exit_detail(Error error, const CallOutput& output) {
   return Error(error.outermost() + "（退出码 " + code + "）" + first_err);
 }
 
-Result<void> check_arg_length(std::string_view arg) {
-  if (arg.size() + 1 <= kMaxArgBytes) return {};
-  return fail("提示词太长：" + std::to_string(arg.size()) + " 字节，超过了单个命令行参数 128 KiB 的上限");
+Result<std::string> prompt_argument(std::string_view system, std::string_view prompt) {
+  std::string arg = std::string(system) + "\n\n" + redact::redact(std::string(prompt));
+  if (arg.size() + 1 > kMaxArgBytes)
+    return fail("提示词太长：" + std::to_string(arg.size()) + " 字节，超过了单个命令行参数 128 KiB 的上限");
+  return arg;
+}
+
+Reply joined_reply(std::span<const std::string> parts, std::string_view model, std::int64_t input_tokens,
+                   std::int64_t output_tokens, double secs) {
+  Reply reply;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) reply.text += "\n\n";
+    reply.text += parts[i];
+  }
+  reply.model = model;
+  reply.input_tokens = input_tokens;
+  reply.output_tokens = output_tokens;
+  reply.secs = secs;
+  return reply;
 }
 
 }  // namespace detail

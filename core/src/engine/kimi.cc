@@ -4,7 +4,6 @@
 #include "engine/call.h"
 #include "engine/engines.h"
 #include "engine/tool_output.h"
-#include "redact.h"
 #include "utf8.h"
 
 namespace lumivore_core::engine {
@@ -77,8 +76,7 @@ Result<Reply> Kimi::run(std::string_view model, const std::optional<std::string>
                         std::string_view prompt) const {
   const std::optional<std::filesystem::path> program = command();
   if (!program) return fail("找不到 kimi");
-  std::string prompt_arg = std::string(system) + "\n\n" + redact::redact(std::string(prompt));
-  LV_CHECK(detail::check_arg_length(prompt_arg));
+  LV_TRY(std::string prompt_arg, detail::prompt_argument(system, prompt));
   const std::vector<std::string> args = {"-p", std::move(prompt_arg), "-m", std::string(model), "--output-format",
                                          "stream-json"};
   LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
@@ -99,17 +97,8 @@ Result<Reply> Kimi::run(std::string_view model, const std::optional<std::string>
   }
   if (parts.empty()) return fail(failure(output.err));
 
-  Reply reply;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) reply.text += "\n\n";
-    reply.text += parts[i];
-  }
-  reply.model = model;
   const Tokens tokens = session_tokens(session_id);
-  reply.input_tokens = tokens.input;
-  reply.output_tokens = tokens.output;
-  reply.secs = output.secs;
-  return reply;
+  return detail::joined_reply(parts, model, tokens.input, tokens.output, output.secs);
 }
 
 }  // namespace lumivore_core::engine

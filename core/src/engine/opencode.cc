@@ -3,7 +3,6 @@
 #include "engine/call.h"
 #include "engine/engines.h"
 #include "engine/tool_output.h"
-#include "redact.h"
 #include "utf8.h"
 
 namespace lumivore_core::engine {
@@ -69,8 +68,7 @@ Result<Reply> OpenCode::run(std::string_view model, const std::optional<std::str
   if (!program) return fail("找不到 opencode");
   std::string model_arg(model);
   if (effort) model_arg += "#" + *effort;
-  std::string prompt_arg = std::string(system) + "\n\n" + redact::redact(std::string(prompt));
-  LV_CHECK(detail::check_arg_length(prompt_arg));
+  LV_TRY(std::string prompt_arg, detail::prompt_argument(system, prompt));
   const std::vector<std::string> args = {"run", "--standalone", "--format", "json", "-m", std::move(model_arg),
                                          std::move(prompt_arg)};
   LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
@@ -101,17 +99,8 @@ Result<Reply> OpenCode::run(std::string_view model, const std::optional<std::str
     return fail(detail::with_exit_detail(std::move(error), output));
   }
 
-  Reply reply;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0) reply.text += "\n\n";
-    reply.text += parts[i];
-  }
-  reply.model = model;
   const Tokens tokens = session_tokens(session_id);
-  reply.input_tokens = tokens.input;
-  reply.output_tokens = tokens.output;
-  reply.secs = output.secs;
-  return reply;
+  return detail::joined_reply(parts, model, tokens.input, tokens.output, output.secs);
 }
 
 }  // namespace lumivore_core::engine

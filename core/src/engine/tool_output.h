@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/call.h"
+#include "engine/engine.h"
 #include "error.h"
 #include "json.h"
 
@@ -36,8 +38,13 @@ Error with_exit_detail(Error error, const CallOutput& output);
 // The largest single argument Linux accepts (MAX_ARG_STRLEN, terminating
 // NUL included).
 inline constexpr std::size_t kMaxArgBytes = 128 * 1024;
-// Fails with a message naming the limit when `arg` cannot be passed as one
-// argument.
-Result<void> check_arg_length(std::string_view arg);
+// The system prompt, two line feeds and the redacted prompt, for the tools
+// that take both in one argument; refused, naming the limit, when Linux
+// would refuse to start the tool with it.
+Result<std::string> prompt_argument(std::string_view system, std::string_view prompt);
+
+// A streamed answer's reply: its parts joined by a blank line.
+Reply joined_reply(std::span<const std::string> parts, std::string_view model, std::int64_t input_tokens,
+                   std::int64_t output_tokens, double secs);
 
 }  // namespace lumivore_core::engine::detail
