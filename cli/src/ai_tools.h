@@ -1,0 +1,26 @@
+// The AI subcommands that are not reviews: the connectivity test of one
+// agent tool and the listing of what the AI set-up would offer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cli.h"
+#include "error.h"
+
+namespace lumivore_cli {
+
+// "ai-test AGENT MODEL [EFFORT]": one test call under a 120 s limit; prints
+// the model, seconds, tokens and the quoted answer.
+lumivore_core::Result<void> ai_test_command(const Invocation& inv);
+
+// "ai-agents": one line per installed agent tool with its recent tokens,
+// efforts and models.
+lumivore_core::Result<void> ai_agents_command(const Invocation& inv);
+
+// The text in double quotes with quotes, backslashes, line feeds, carriage
+// returns, tabs and NUL escaped, and other control or invisible characters
+// written as \u{hex}.
+std::string debug_quoted(std::string_view text);
+
+}  // namespace lumivore_cli
