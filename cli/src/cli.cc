@@ -6,10 +6,13 @@
 #include <limits>
 
 #include "agents_off.h"
+#include "ai_tools.h"
+#include "backfill.h"
 #include "bill.h"
 #include "db_path.h"
 #include "indexing.h"
 #include "listings.h"
+#include "review.h"
 #include "settings.h"
 #include "turns_command.h"
 
@@ -150,6 +153,12 @@ constexpr Entry kCommands[] = {
     {"show", show_command},
     {"turns", turns_command},
     {"bill", bill_command},
+    {"day", day_command},
+    {"week", week_command},
+    {"analyze", analyze_command},
+    {"backfill", backfill_command},
+    {"ai-test", ai_test_command},
+    {"ai-agents", ai_agents_command},
 };
 
 }  // namespace
