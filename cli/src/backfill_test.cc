@@ -131,6 +131,25 @@ TEST_F(BackfillCommandTest, FailedJobsAreListedAndCounted) {
   EXPECT_FALSE(stored("session:claude:s1"));
 }
 
+TEST_F(BackfillCommandTest, AFallbackAnswerIsStoredUnderALabelNamingThePrimary) {
+  history();
+  fake_claude("a review", "claude-fake-1", 10, 2);
+  lumivore_core::testing::write_script(bin() / "codex", "exit 2\n");
+  choose(AiChoice{"codex", "gpt-5", std::nullopt}, AiChoice{"claude", "sonnet", std::nullopt});
+  const auto run = run_cli({"backfill", "--only", "week", "--jobs", "1"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("Codex · gpt-5 (fallback Claude Code · sonnet), 1 at a time\n")) << run.err;
+  EXPECT_EQ(read_output(run.out).jobs,
+            (std::vector<std::string>{"ok 1/2 week:2024-01-01 claude-fake-1 (fallback)",
+                                      "ok 2/2 week:2024-01-08 claude-fake-1 (fallback)"}));
+  const auto week = stored("week:2024-01-01");
+  ASSERT_TRUE(week);
+  EXPECT_EQ(week->model, "claude-fake-1（首选 gpt-5 不可用，已改用）");
+  // The label holds the primary's model, so the review counts as stored.
+  const auto again = run_cli({"backfill", "--only", "week"});
+  EXPECT_NE(again.err.find("== weekly reports: 0 to generate\n"), std::string::npos) << again.err;
+}
+
 TEST_F(BackfillCommandTest, OptionsAndSettingsThatEndTheRunEarly) {
   history();
   fake_claude();
