@@ -8,6 +8,7 @@
 #include "agents_off.h"
 #include "db_path.h"
 #include "indexing.h"
+#include "quota.h"
 #include "settings.h"
 
 namespace lumivore_cli {
@@ -141,6 +142,8 @@ struct Entry {
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
     {"paths", paths_command},
+    {"quota", quota_command},
+    {"claude-refresh", claude_refresh_command},
 };
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Test helper: a stand-in for curl that answers each request by the bearer
-// token among its headers (read from standard input, as web::get sends
+// token of its first header (read from standard input, as web::get sends
 // them) and keeps every request's arguments and headers for inspection.
 #pragma once
 
@@ -25,16 +25,19 @@ class FakeCurl {
   explicit FakeCurl(const std::filesystem::path& dir) : dir_(dir / "fake-curl") {
     std::filesystem::create_directories(dir_ / "answers");
     const std::string d = dir_.string();
+    // Shell built-ins only, but for the one "cat" of the answer: the
+    // readers' tests run it often.
     path_ = write_script(dir_ / "curl", "d='" + d +
                                             "'\n"
-                                            "n=$(( $(cat \"$d/count\" 2>/dev/null || echo 0) + 1 ))\n"
-                                            "echo $n > \"$d/count\"\n"
+                                            "n=0; [ -f \"$d/count\" ] && read n < \"$d/count\"\n"
+                                            "n=$((n + 1)); echo $n > \"$d/count\"\n"
                                             "printf '%s\\n' \"$@\" > \"$d/args-$n\"\n"
-                                            "cat > \"$d/stdin-$n\"\n"
+                                            "h=''\n"
+                                            "while IFS= read -r line; do h=\"$h$line\n\"; done\n"
+                                            "printf '%s' \"$h\" > \"$d/stdin-$n\"\n"
                                             "for f in \"$d\"/answers/*; do\n"
                                             "  [ -f \"$f\" ] || continue\n"
-                                            "  if grep -qxF \"Authorization: Bearer $(basename \"$f\")\" "
-                                            "\"$d/stdin-$n\"; then cat \"$f\"; exit 0; fi\n"
+                                            "  case \"$h\" in \"Authorization: Bearer ${f##*/}\n\"*) cat \"$f\"; exit 0;; esac\n"
                                             "done\n"
                                             "echo 'curl: (7) Failed to connect' >&2\n"
                                             "exit 7\n");
