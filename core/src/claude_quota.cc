@@ -31,6 +31,11 @@ const Json& member_or_null(const Json& object, std::string_view key) {
   return it == object.end() ? kNull : *it;
 }
 
+model::Quota window_of(std::int64_t ts, const std::string& plan, double used, std::int64_t minutes,
+                       std::int64_t resets_at) {
+  return model::Quota{model::Agent::Claude, ts, plan, used, minutes, resets_at};
+}
+
 std::optional<Reading> parse_line(std::string_view line) {
   Result<Json> doc = json::parse(line);
   if (!doc) return std::nullopt;
@@ -102,15 +107,8 @@ std::optional<model::Quota> usage_window(const Json& w, std::int64_t minutes, co
   std::optional<double> used = json::get_f64(w, "utilization");
   if (!used) used = json::get_f64(w, "percent");
   if (!used) return std::nullopt;
-  model::Quota q;
-  q.agent = model::Agent::Claude;
-  q.ts = ts;
-  q.plan = plan;
-  q.used_percent = *used;
-  q.window_minutes = minutes;
   const std::optional<std::string> resets = json::get_string(w, "resets_at");
-  q.resets_at = resets ? quota_readers::rfc3339_seconds(*resets).value_or(0) : 0;
-  return q;
+  return window_of(ts, plan, *used, minutes, resets ? quota_readers::rfc3339_seconds(*resets).value_or(0) : 0);
 }
 
 std::optional<ScopedWindow> scoped_window(const Json& limits, const std::string& plan, std::int64_t ts) {
@@ -212,14 +210,7 @@ std::optional<model::Quota> read_window(std::int64_t ts, const std::string& plan
                                         std::int64_t minutes) {
   const std::optional<double> used = json::get_f64(window, "used");
   if (!used) return std::nullopt;
-  model::Quota q;
-  q.agent = model::Agent::Claude;
-  q.ts = ts;
-  q.plan = plan;
-  q.used_percent = *used;
-  q.window_minutes = minutes;
-  q.resets_at = json::get_i64(window, "resets_at").value_or(0);
-  return q;
+  return window_of(ts, plan, *used, minutes, json::get_i64(window, "resets_at").value_or(0));
 }
 
 std::vector<Reading> load() {
