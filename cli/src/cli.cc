@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "agents_off.h"
+#include "bill.h"
 #include "db_path.h"
 #include "indexing.h"
 #include "quota.h"
@@ -144,6 +145,7 @@ constexpr Entry kCommands[] = {
     {"paths", paths_command},
     {"quota", quota_command},
     {"claude-refresh", claude_refresh_command},
+    {"bill", bill_command},
 };
 
 }  // namespace
