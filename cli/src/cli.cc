@@ -10,6 +10,7 @@
 #include "db_path.h"
 #include "indexing.h"
 #include "listings.h"
+#include "quota.h"
 #include "settings.h"
 #include "turns_command.h"
 
@@ -149,6 +150,8 @@ constexpr Entry kCommands[] = {
     {"search", search_command},
     {"show", show_command},
     {"turns", turns_command},
+    {"quota", quota_command},
+    {"claude-refresh", claude_refresh_command},
     {"bill", bill_command},
 };
 
