@@ -9,7 +9,9 @@
 #include "bill.h"
 #include "db_path.h"
 #include "indexing.h"
+#include "listings.h"
 #include "settings.h"
+#include "turns_command.h"
 
 namespace lumivore_cli {
 
@@ -142,6 +144,11 @@ struct Entry {
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
     {"paths", paths_command},
+    {"stats", stats_command},
+    {"sessions", sessions_command},
+    {"search", search_command},
+    {"show", show_command},
+    {"turns", turns_command},
     {"bill", bill_command},
 };
 
