@@ -156,7 +156,7 @@ TEST(ChunkFormatTest, BuilderWritesOneFrameAndSourceLengths) {
   ASSERT_TRUE(b.append(long_line + "\n", 300));
   EXPECT_EQ(b.lines(), 4u);
   EXPECT_EQ(b.end(), 1000u + 2000 + 8 + 1 + 300);
-  EXPECT_EQ(b.stored_bytes(), 18u + 8 + 1 + 300);
+  EXPECT_EQ(b.stored_bytes(), 18u + 7 + 0 + 300);  // added line feeds do not count
   EXPECT_FALSE(b.full());
   auto chunk = b.finish();
   ASSERT_TRUE(chunk);
