@@ -6,9 +6,11 @@
 #include <limits>
 
 #include "agents_off.h"
+#include "archive.h"
 #include "db_path.h"
 #include "indexing.h"
 #include "settings.h"
+#include "watch.h"
 
 namespace lumivore_cli {
 
@@ -140,6 +142,8 @@ struct Entry {
 // usage text like any unknown subcommand.
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
+    {"watch", watch_command},
+    {"archive", archive_command},
     {"paths", paths_command},
 };
 
