@@ -165,16 +165,19 @@ TEST_F(FallbackTest, LengthsCutInsideAValueEndTheChunk) {
   EXPECT_EQ(lines_, (std::vector<Line>{{"a\n", 0}}));
 }
 
-TEST_F(FallbackTest, UnreadableLogIsNotLookedUpInTheArchive) {
+// The line reader falls back only when the log does not exist; a single
+// line is looked up whenever the log cannot be opened.
+TEST_F(FallbackTest, UnreadableLogIsLookedUpForSingleLinesOnly) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::filesystem::path log = dir_ / "locked.jsonl";
   testing::write_file(log, "a\n");
   std::filesystem::permissions(log, std::filesystem::perms::none);
-  add_chunk(log.string(), 0, {{"a\n", 2}});
+  add_chunk(log.string(), 0, {{"archived\n", 2}});
   add_file(log.string(), 2);
   auto read = read_log(log, 0);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().to_string(), "Permission denied");
+  EXPECT_EQ(read_line_at(log, 0), "archived\n");
 }
 
 TEST_F(FallbackTest, OnlyNotFoundFallsBack) {
@@ -226,16 +229,6 @@ TEST_F(FallbackTest, ReadLineAtPrefersTheLog) {
   EXPECT_EQ(read_line_at(log, 8), "archived-b\n");
   EXPECT_EQ(read_line_at(log, 4), std::nullopt);
   EXPECT_EQ(read_line_at(dir_ / "never.jsonl", 0), std::nullopt);
-}
-
-TEST_F(FallbackTest, ReadLineAtAsksTheArchiveForAnUnreadableLog) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  const std::filesystem::path log = dir_ / "locked.jsonl";
-  testing::write_file(log, "a\n");
-  std::filesystem::permissions(log, std::filesystem::perms::none);
-  add_chunk(log.string(), 0, {{"archived\n", 2}});
-  add_file(log.string(), 2);
-  EXPECT_EQ(read_line_at(log, 0), "archived\n");
 }
 
 TEST(ArchiveLocationTest, FirstRegisteredPathWins) {
