@@ -1,11 +1,11 @@
 // Blob stripping: pasted images and attachments arrive in the logs as long
 // base64 string values. They are most of a log's bytes and none of its
 // meaning, so the archive keeps a marker with their length instead.
+#include "archive/archive.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
-
-#include "archive/archive.h"
 
 namespace lumivore_core::archive {
 namespace {

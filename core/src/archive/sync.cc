@@ -2,13 +2,18 @@
 // never parses them. Each file's new lines, its chunks and its `files` row
 // commit together, so an interrupted sync leaves every file either fully
 // at its old offset or fully at its new one.
+#include "archive/archive.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "adapters/adapter.h"
 #include "agents_off.h"
-#include "archive/archive.h"
 #include "timefmt.h"
 #include "utf8.h"
 
