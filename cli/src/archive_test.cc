@@ -17,12 +17,11 @@ using lumivore_core::testing::ScopedEnv;
 using lumivore_core::testing::TempDir;
 namespace fs = std::filesystem;
 
-// The built tool over a copy of the real Claude Code fixtures, which the
-// test may delete, with a home and a data directory of its own.
+// The built tool over a copy of the committed real Claude Code logs, which
+// the test may delete, with a home and a data directory of its own.
 class ArchiveCommandTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!fs::exists(fixtures())) GTEST_SKIP() << "no fixtures at " << fixtures();
     fs::copy(fixtures(), logs(), fs::copy_options::recursive);
     env_.set("LUMIVORE_HOME", (dir_ / "home").string())
         .set("LUMIVORE_DATA_DIR", (dir_ / "data").string())
@@ -33,7 +32,9 @@ class ArchiveCommandTest : public ::testing::Test {
         .unset("XDG_DATA_HOME");
   }
 
-  static fs::path fixtures() { return lumivore_core::testing::source_dir() / ".." / "shared" / "fixtures" / "claude"; }
+  static fs::path fixtures() {
+    return lumivore_core::testing::source_dir() / "core" / "src" / "adapters" / "testdata" / "real" / "claude";
+  }
   fs::path logs() const { return dir_ / "claude"; }
   fs::path index() const { return dir_ / "data" / "index.db"; }
   fs::path archive_db() const { return dir_ / "data" / "archive.db"; }
@@ -84,24 +85,27 @@ const std::regex kSize(R"(archive: (\d+) files \((\d+) gone\) · (\d+) MB of log
 TEST_F(ArchiveCommandTest, VanishedLogsComeBackFromTheArchive) {
   ASSERT_EQ(testing::run_cli({"scan"}).status, 0);
   const std::string first = index_rows();
-  ASSERT_NE(first.find("claude:4d5611e5-241a-462a-8d15-5122611a9569"), std::string::npos);
+  ASSERT_NE(first.find("claude:f1227e58-50ad-43d4-9980-a373def6acd6/"), std::string::npos);  // a sub-agent
 
   auto run = testing::run_cli({"archive"});
   ASSERT_EQ(run.status, 0) << run.err;
   ArchiveOutput out = read_archive_output(run.err);
-  EXPECT_EQ(out.progress, (std::vector<std::string>{"archiving 0/3 files", "archiving 1/3 files",
-                                                    "archiving 2/3 files", "archiving 3/3 files"}));
+  // Six logs; the other files beside them are no JSON Lines logs.
+  std::vector<std::string> progress;
+  for (int i = 0; i <= 6; ++i) progress.push_back("archiving " + std::to_string(i) + "/6 files");
+  EXPECT_EQ(out.progress, progress);
   std::smatch m;
   ASSERT_TRUE(std::regex_match(out.summary_line, m, kSummary)) << out.summary_line;
-  EXPECT_EQ(m[1], "3");
-  EXPECT_EQ(m[2], "3");
-  EXPECT_EQ(m[3], "3");  // 3.4 MB of fixtures
+  EXPECT_EQ(m[1], "6");
+  EXPECT_EQ(m[2], "6");
+  EXPECT_EQ(m[3], "1");  // about 1.1 MB of logs
   EXPECT_EQ(m[4], "0");
   EXPECT_EQ(m[5], "0");
   ASSERT_TRUE(std::regex_match(run.out, m, kSize)) << run.out;
-  EXPECT_EQ(m[1], "3");
+  EXPECT_EQ(m[1], "6");
   EXPECT_EQ(m[2], "0");
-  EXPECT_EQ(m[5], "3");
+  EXPECT_EQ(m[3], "1");
+  EXPECT_EQ(m[5], "6");
   EXPECT_EQ(m[6], archive_db().string());
 
   fs::remove_all(logs() / "projects");
@@ -112,15 +116,15 @@ TEST_F(ArchiveCommandTest, VanishedLogsComeBackFromTheArchive) {
   EXPECT_TRUE(out.progress.empty());
   ASSERT_TRUE(std::regex_match(out.summary_line, m, kSummary)) << out.summary_line;
   EXPECT_EQ(m[1], "0");
-  EXPECT_EQ(m[5], "3");
+  EXPECT_EQ(m[5], "6");
   ASSERT_TRUE(std::regex_match(run.out, m, kSize)) << run.out;
-  EXPECT_EQ(m[1], "3");
-  EXPECT_EQ(m[2], "3");
+  EXPECT_EQ(m[1], "6");
+  EXPECT_EQ(m[2], "6");
 
   for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(index().string() + suffix);
   run = testing::run_cli({"scan"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("3 files discovered, 3 parsed (0 errors)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("6 files discovered, 6 parsed (0 errors)"), std::string::npos) << run.err;
   EXPECT_EQ(index_rows(), first);
 }
 

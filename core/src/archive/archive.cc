@@ -192,6 +192,14 @@ Result<Chunk> ChunkBuilder::finish() {
   return c;
 }
 
+void ChunkBuilder::reset(std::uint64_t start) {
+  ZSTD_CCtx_reset(z_->ctx.get(), ZSTD_reset_session_only);
+  data_.clear();
+  lens_.clear();
+  start_ = end_ = start;
+  lines_ = stored_bytes_ = 0;
+}
+
 struct Decompressor::Context {
   std::unique_ptr<ZSTD_DCtx, FreeDCtx> ctx;
 };

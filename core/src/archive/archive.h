@@ -173,8 +173,11 @@ class ChunkBuilder {
   // Adds a line: `stored` is what the archive keeps (a "\n" is added when it
   // does not end with one), `source_length` its length in the source log.
   Result<void> append(std::string_view stored, std::uint64_t source_length);
-  // Ends the frame. The builder is spent afterwards.
+  // Ends the frame. The builder is spent until it is reset.
   Result<Chunk> finish();
+  // Starts a new chunk at `start`, dropping anything not finished; the
+  // compressor is kept, so one builder can serve a whole sync.
+  void reset(std::uint64_t start);
 
   std::uint64_t start() const { return start_; }
   std::uint64_t end() const { return end_; }

@@ -204,6 +204,24 @@ TEST(ChunkFormatTest, BrokenFramesFail) {
   EXPECT_EQ(*z.run(chunk->data), "hello\n");
 }
 
+TEST(ChunkFormatTest, ResetDropsTheUnfinishedChunk) {
+  ChunkBuilder b(0);
+  ASSERT_TRUE(b.append("dropped\n", 8));
+  b.reset(50);
+  ASSERT_TRUE(b.append("kept\n", 5));
+  auto chunk = b.finish();
+  ASSERT_TRUE(chunk);
+  EXPECT_EQ(chunk->start, 50u);
+  EXPECT_EQ(chunk->end, 55u);
+  EXPECT_EQ(chunk->lines, 1u);
+  EXPECT_EQ(chunk->lens, "\x05");
+  EXPECT_EQ(*decompress(chunk->data), "kept\n");
+  // And after a finished one.
+  b.reset(55);
+  ASSERT_TRUE(b.append("next\n", 5));
+  EXPECT_EQ(*decompress(b.finish()->data), "next\n");
+}
+
 TEST(ChunkFormatTest, LargeChunkRoundTrips) {
   ChunkBuilder b(0);
   std::string line(1000, 'y');

@@ -44,6 +44,14 @@ std::int64_t to_i64(std::uint64_t v) {
   return v > static_cast<std::uint64_t>(INT64_MAX) ? INT64_MAX : static_cast<std::int64_t>(v);
 }
 
+// What a sync reuses from file to file: the compressor and decompressor
+// contexts and the buffer of a stripped line.
+struct Scratch {
+  ChunkBuilder builder{0};
+  Decompressor z;
+  std::string stripped;
+};
+
 Result<void> insert_chunk(sqlite::Connection& conn, const std::string& key, ChunkBuilder& builder) {
   LV_TRY(const Chunk chunk, builder.finish());
   LV_TRY(sqlite::Statement st, conn.cached(kInsertChunk));
@@ -61,7 +69,7 @@ struct Archived {
 // A failure that concerns this file alone rolls it back and is dropped;
 // only the DELETE of a shrunk file's chunks ends the whole sync.
 Result<Archived> archive_file(Archive& archive, const adapters::FileRef& file, const std::string& key,
-                              std::uint64_t from, bool shrunk, std::int64_t now, std::string& stripped) {
+                              std::uint64_t from, bool shrunk, std::int64_t now, Scratch& scratch) {
   sqlite::Connection& conn = archive.conn();
   Result<sqlite::Transaction> tx = archive.begin();
   if (!tx) return Archived{};
@@ -79,7 +87,9 @@ Result<Archived> archive_file(Archive& archive, const adapters::FileRef& file, c
     if (!ins->run()) return Archived{};
   }
 
-  ChunkBuilder builder(from);
+  ChunkBuilder& builder = scratch.builder;
+  std::string& stripped = scratch.stripped;
+  builder.reset(from);
   std::uint64_t read_bytes = 0;
   bool failed = false;
   Result<adapters::LinesRead> read =
@@ -95,7 +105,7 @@ Result<Archived> archive_file(Archive& archive, const adapters::FileRef& file, c
         read_bytes += line.size();
         if (builder.full()) {
           failed = !insert_chunk(conn, key, builder);
-          builder = ChunkBuilder(offset + line.size());
+          builder.reset(offset + line.size());
         }
         return !failed;
       });
@@ -130,7 +140,7 @@ struct Repack {
 // has kRepackChunks of them. A chunk that does not decompress, or whose
 // lengths do not add up, leaves every chunk of the file as it was and is
 // reported in `corrupt`; any other failure is the error.
-Result<Repack> repack(Archive& archive, const std::string& key) {
+Result<Repack> repack(Archive& archive, const std::string& key, Scratch& scratch) {
   sqlite::Connection& conn = archive.conn();
   {
     LV_TRY(sqlite::Statement count, conn.cached("SELECT count(*) FROM chunks WHERE path = ?1"));
@@ -159,13 +169,13 @@ Result<Repack> repack(Archive& archive, const std::string& key) {
   }
   const auto first = old.empty() ? std::uint64_t{0} : static_cast<std::uint64_t>(std::max<std::int64_t>(old[0].start, 0));
   std::uint64_t pos = first;
-  ChunkBuilder builder(pos);
-  Decompressor z;
+  ChunkBuilder& builder = scratch.builder;
+  builder.reset(pos);
   for (const OldChunk& c : old) {
     if (c.start < 0 || static_cast<std::uint64_t>(c.start) != pos) {
       return Repack{false, bad_chunk(c.start, "does not follow the chunk before it")};
     }
-    Result<std::string_view> text = z.run(c.data);
+    Result<std::string_view> text = scratch.z.run(c.data);
     if (!text) return Repack{false, std::move(text).error().context("archived chunk at " + std::to_string(c.start))};
     std::string_view stored = *text;
     std::string_view lens = c.lens;
@@ -180,7 +190,7 @@ Result<Repack> repack(Archive& archive, const std::string& key) {
       pos += *length;
       if (builder.full()) {
         LV_CHECK(insert_chunk(conn, key, builder));
-        builder = ChunkBuilder(pos);
+        builder.reset(pos);
       }
     }
     if (!stored.empty()) return Repack{false, bad_chunk(c.start, "lengths do not match its lines")};
@@ -264,17 +274,17 @@ Result<SyncStats> Archive::sync(std::span<const adapters::FileRef> files, const 
   }
 
   std::optional<Error> corrupt;
-  std::string stripped;
-  stripped.reserve(kLineBuffer);
+  Scratch scratch;
+  scratch.stripped.reserve(kLineBuffer);
   const std::uint64_t n = work.size();
   for (std::uint64_t i = 0; i < n; ++i) {
     if (progress) progress(i, n);
     const Work& w = work[i];
-    LV_TRY(const Archived done, archive_file(*this, *w.item->file, w.item->key, w.from, w.shrunk, now, stripped));
+    LV_TRY(const Archived done, archive_file(*this, *w.item->file, w.item->key, w.from, w.shrunk, now, scratch));
     if (!done.committed) continue;
     if (done.read_bytes > 0) ++stats.archived;
     stats.read_bytes += done.read_bytes;
-    LV_TRY(Repack packed, repack(*this, w.item->key));
+    LV_TRY(Repack packed, repack(*this, w.item->key, scratch));
     if (packed.merged) ++stats.merged;
     // One damaged file must not keep the others from their sync; it is
     // reported once everything else is done.

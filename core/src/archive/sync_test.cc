@@ -305,6 +305,7 @@ TEST_F(SyncTest, CorruptChunkIsReportedForItsFileOnly) {
       {"more lengths than lines", "UPDATE chunks SET lens = x'0a01' WHERE path = ?1 AND start = 20"},
       {"a gap", "UPDATE chunks SET start = 21 WHERE path = ?1 AND start = 20"},
   };
+  ChunkBuilder chunk(0);
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.name);
     archive_->conn().exec("DELETE FROM files; DELETE FROM chunks;").value();
@@ -312,10 +313,21 @@ TEST_F(SyncTest, CorruptChunkIsReportedForItsFileOnly) {
     fs::remove_all(dir_ / "logs");
     write_file(gone, "{}\n");
     write_file(b, "{\"b\":1}\n");
+    sync({ref(b), ref(gone)});
+    // 24 chunks of one 10-byte line each, as 24 syncs would have left them.
     for (int i = 0; i < 24; ++i) {
-      append_file(a, "{\"i\":\"" + std::to_string(i % 10) + "\"}\n");  // 10 bytes a line
-      sync({ref(a), ref(b), ref(gone)});
+      const std::string line = "{\"i\":\"" + std::to_string(i % 10) + "\"}\n";
+      append_file(a, line);
+      chunk.reset(10 * i);
+      ASSERT_TRUE(chunk.append(line, line.size()));
+      const Chunk c = chunk.finish().value();
+      auto ins = archive_->conn().prepare("INSERT INTO chunks VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+      ins->bind_all(a.string(), c.start, c.end, c.lines).bind_blob(5, c.data).bind_blob(6, c.lens);
+      ASSERT_TRUE(ins->run());
     }
+    auto file = archive_->conn().prepare("INSERT INTO files (path, agent, archived_to) VALUES (?1, 'claude', 240)");
+    file->bind(1, a.string());
+    ASSERT_TRUE(file->run());
     auto st = archive_->conn().prepare(d.sql);
     st->bind(1, a.string());
     ASSERT_TRUE(st->run());
