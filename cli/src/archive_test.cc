@@ -78,9 +78,10 @@ ArchiveOutput read_archive_output(const std::string& err) {
   return out;
 }
 
-const std::regex kSummary(
-    R"((\d+) logs checked, (\d+) archived \((\d+) MB read\), (\d+) merged, (\d+) newly gone in \d+\.\d(s|ms|µs|ns)\n)");
-const std::regex kSize(R"(archive: (\d+) files \((\d+) gone\) · (\d+) MB of logs stored in (\d+) MB \((\d+) chunks\) · (.*)\n)");
+const std::regex kSummary(R"((\d+) logs checked, (\d+) archived \((\d+) MB read\), (\d+) merged, )"
+                          R"((\d+) newly gone in \d+\.\d(s|ms|µs|ns)\n)");
+const std::regex kSize(R"(archive: (\d+) files \((\d+) gone\) · (\d+) MB of logs stored in (\d+) MB )"
+                       R"(\((\d+) chunks\) · (.*)\n)");
 
 TEST_F(ArchiveCommandTest, VanishedLogsComeBackFromTheArchive) {
   ASSERT_EQ(testing::run_cli({"scan"}).status, 0);

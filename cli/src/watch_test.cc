@@ -77,7 +77,8 @@ std::string claude_call(int id, std::int64_t second) {
   const std::string n = std::to_string(id);
   return R"({"type":"assistant","timestamp":")" + std::string(ts) + R"(","requestId":"r)" + n +
          R"(","message":{"id":"m)" + n +
-         R"(","model":"claude-sonnet-4","content":[{"type":"text","text":"hi"}],"usage":{"input_tokens":10,"output_tokens":5}}})"
+         R"(","model":"claude-sonnet-4","content":[{"type":"text","text":"hi"}],)"
+         R"("usage":{"input_tokens":10,"output_tokens":5}}})"
          "\n";
 }
 
@@ -110,7 +111,8 @@ std::vector<std::string> times(const std::string& out) {
 
 TEST_F(WatchTest, PrintsEachNewCallOnceAndAtMostFiftyARound) {
   using lumivore_core::testing::append_file;
-  append_file(log_(), R"({"type":"user","timestamp":"2030-01-01T00:00:00Z","cwd":"/work/proj","message":{"content":"go"}})"
+  append_file(log_(), R"({"type":"user","timestamp":"2030-01-01T00:00:00Z","cwd":"/work/proj",)"
+                      R"("message":{"content":"go"}})"
                       "\n");
   append_file(log_(), claude_call(1, 1));
   const fs::path out_path = dir_ / "out";

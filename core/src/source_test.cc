@@ -91,8 +91,9 @@ TEST_F(FullTextTest, GoneLogIsReadFromTheArchiveWithItsBlobsOmitted) {
   const std::string prose(600, 'p');
   std::string blob;
   for (int i = 0; i < 2000; ++i) blob += static_cast<char>('A' + i % 26);
-  const std::int64_t offset = write_log(R"({"message":{"content":[{"type":"tool_use","name":"Write","input":{"description":")" +
-                                        prose + R"(","data":")" + blob + R"("}}]}})");
+  const std::int64_t offset =
+      write_log(R"({"message":{"content":[{"type":"tool_use","name":"Write","input":{"description":")" + prose +
+                R"(","data":")" + blob + R"("}}]}})");
   {
     auto archive = archive::Archive::open(dir_ / "archive.db");
     ASSERT_TRUE(archive);

@@ -61,18 +61,18 @@ Result<void> insert_chunk(sqlite::Connection& conn, const std::string& key, Chun
 }
 
 // What one file's archiving came to.
-struct Archived {
+struct FileOutcome {
   bool committed = false;  // false: the file failed and was rolled back
   std::uint64_t read_bytes = 0;
 };
 
 // A failure that concerns this file alone rolls it back and is dropped;
 // only the DELETE of a shrunk file's chunks ends the whole sync.
-Result<Archived> archive_file(Archive& archive, const adapters::FileRef& file, const std::string& key,
+Result<FileOutcome> archive_file(Archive& archive, const adapters::FileRef& file, const std::string& key,
                               std::uint64_t from, bool shrunk, std::int64_t now, Scratch& scratch) {
   sqlite::Connection& conn = archive.conn();
   Result<sqlite::Transaction> tx = archive.begin();
-  if (!tx) return Archived{};
+  if (!tx) return FileOutcome{};
   // Inside the file's transaction: if the new copy fails part-way, the old
   // one is kept.
   if (shrunk) {
@@ -82,9 +82,9 @@ Result<Archived> archive_file(Archive& archive, const adapters::FileRef& file, c
   }
   {
     Result<sqlite::Statement> ins = conn.cached(kInsertFile);
-    if (!ins) return Archived{};
+    if (!ins) return FileOutcome{};
     ins->bind_all(key, file.agent.id(), to_i64(from), file.mtime, now);
-    if (!ins->run()) return Archived{};
+    if (!ins->run()) return FileOutcome{};
   }
 
   ChunkBuilder& builder = scratch.builder;
@@ -109,14 +109,14 @@ Result<Archived> archive_file(Archive& archive, const adapters::FileRef& file, c
         }
         return !failed;
       });
-  if (!read || failed) return Archived{};
-  if (builder.lines() > 0 && !insert_chunk(conn, key, builder)) return Archived{};
+  if (!read || failed) return FileOutcome{};
+  if (builder.lines() > 0 && !insert_chunk(conn, key, builder)) return FileOutcome{};
 
   Result<sqlite::Statement> up = conn.cached(kUpdateFile);
-  if (!up) return Archived{};
+  if (!up) return FileOutcome{};
   up->bind_all(key, to_i64(read->end), file.mtime, now);
-  if (!up->run() || !tx->commit()) return Archived{};
-  return Archived{true, read_bytes};
+  if (!up->run() || !tx->commit()) return FileOutcome{};
+  return FileOutcome{true, read_bytes};
 }
 
 struct OldChunk {
@@ -167,8 +167,7 @@ Result<Repack> repack(Archive& archive, const std::string& key, Scratch& scratch
     del.bind(1, key);
     LV_CHECK(del.run());
   }
-  const auto first = old.empty() ? std::uint64_t{0} : static_cast<std::uint64_t>(std::max<std::int64_t>(old[0].start, 0));
-  std::uint64_t pos = first;
+  std::uint64_t pos = old.empty() ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(old[0].start, 0));
   ChunkBuilder& builder = scratch.builder;
   builder.reset(pos);
   for (const OldChunk& c : old) {
@@ -280,7 +279,7 @@ Result<SyncStats> Archive::sync(std::span<const adapters::FileRef> files, const 
   for (std::uint64_t i = 0; i < n; ++i) {
     if (progress) progress(i, n);
     const Work& w = work[i];
-    LV_TRY(const Archived done, archive_file(*this, *w.item->file, w.item->key, w.from, w.shrunk, now, scratch));
+    LV_TRY(const FileOutcome done, archive_file(*this, *w.item->file, w.item->key, w.from, w.shrunk, now, scratch));
     if (!done.committed) continue;
     if (done.read_bytes > 0) ++stats.archived;
     stats.read_bytes += done.read_bytes;
