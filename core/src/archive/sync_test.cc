@@ -349,6 +349,34 @@ TEST_F(SyncTest, CorruptChunkIsReportedForItsFileOnly) {
   }
 }
 
+TEST_F(SyncTest, FixtureTreeKeepsTheChunkInvariants) {
+  const fs::path tree = dir_ / "claude";
+  fs::copy(testing::source_dir() / "core" / "src" / "adapters" / "testdata" / "real" / "claude", tree,
+           fs::copy_options::recursive);
+  std::vector<adapters::FileRef> files;
+  for (const auto& e : fs::recursive_directory_iterator(tree)) {
+    if (e.is_regular_file()) files.push_back(ref(e.path()));
+  }
+  const SyncStats s = sync(files);
+  EXPECT_EQ(s.checked, 6u);
+  EXPECT_EQ(s.archived, 6u);
+  for (const adapters::FileRef& f : files) {
+    if (f.path.extension() != ".jsonl") continue;
+    SCOPED_TRACE(f.path.string());
+    expect_invariants(f.path);
+    EXPECT_EQ(row(f.path)->archived_to, static_cast<std::int64_t>(f.size));
+    // Every line comes back, stripped, at its own offset.
+    const std::string text = testing::read_file(f.path);
+    std::string want;
+    for (std::size_t at = 0, nl; (nl = text.find('\n', at)) != std::string::npos;) {
+      const std::size_t end = nl + 1;
+      want += std::to_string(at) + ":" + stripped(std::string_view(text).substr(at, end - at));
+      at = end;
+    }
+    EXPECT_EQ(replay(f.path), want);
+  }
+}
+
 TEST_F(SyncTest, SyncAllReadsTheSwitchedOnAdapters) {
   const fs::path claude = dir_ / "claude";
   env_.set("CLAUDE_CONFIG_DIR", claude.string())
