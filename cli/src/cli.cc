@@ -7,9 +7,12 @@
 
 #include "agents_off.h"
 #include "archive.h"
+#include "bill.h"
 #include "db_path.h"
 #include "indexing.h"
+#include "listings.h"
 #include "settings.h"
+#include "turns_command.h"
 #include "watch.h"
 
 namespace lumivore_cli {
@@ -145,6 +148,12 @@ constexpr Entry kCommands[] = {
     {"watch", watch_command},
     {"archive", archive_command},
     {"paths", paths_command},
+    {"stats", stats_command},
+    {"sessions", sessions_command},
+    {"search", search_command},
+    {"show", show_command},
+    {"turns", turns_command},
+    {"bill", bill_command},
 };
 
 }  // namespace
