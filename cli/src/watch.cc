@@ -8,7 +8,6 @@
 #include "db.h"
 #include "format.h"
 #include "scan/scanner.h"
-#include "utf8.h"
 
 namespace lumivore_cli {
 
@@ -19,13 +18,6 @@ namespace {
 
 constexpr std::int64_t kNewest = 50;
 constexpr auto kPause = std::chrono::seconds(2);
-
-// Pads to `width` characters; a longer text is not cut.
-void append_padded(std::string& out, std::string_view text, std::size_t width) {
-  out += text;
-  const std::size_t n = lumivore_core::utf8::count(text);
-  if (n < width) out.append(width - n, ' ');
-}
 
 std::string clock_time(std::int64_t ms) {
   std::int64_t secs = ms / 1000;
@@ -43,11 +35,11 @@ std::string clock_time(std::int64_t ms) {
 std::string call_line(const RecentCall& call) {
   std::string out = clock_time(call.ts);
   out += "  ";
-  append_padded(out, call.agent.id(), 6);
+  out += pad_right(call.agent.id(), 6);
   out += ' ';
-  append_padded(out, clip_text(call.model, 16), 16);
+  out += pad_right(clip_text(call.model, 16), 16);
   out += ' ';
-  append_padded(out, clip_text(call.project, 18), 18);
+  out += pad_right(clip_text(call.project, 18), 18);
   char numbers[160];
   std::snprintf(numbers, sizeof numbers, " in %8" PRId64 " out %7" PRId64 " cache %9" PRId64 "  $%.4f\n", call.input,
                 call.output, call.cache_reads, call.cost);
