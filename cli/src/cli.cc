@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "agents_off.h"
+#include "archive.h"
 #include "bill.h"
 #include "db_path.h"
 #include "indexing.h"
@@ -13,6 +14,7 @@
 #include "quota.h"
 #include "settings.h"
 #include "turns_command.h"
+#include "watch.h"
 
 namespace lumivore_cli {
 
@@ -144,6 +146,8 @@ struct Entry {
 // usage text like any unknown subcommand.
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
+    {"watch", watch_command},
+    {"archive", archive_command},
     {"paths", paths_command},
     {"stats", stats_command},
     {"sessions", sessions_command},
