@@ -7,14 +7,17 @@
 
 #include "agents_off.h"
 #include "ai_tools.h"
+#include "archive.h"
 #include "backfill.h"
 #include "bill.h"
 #include "db_path.h"
 #include "indexing.h"
 #include "listings.h"
+#include "quota.h"
 #include "review.h"
 #include "settings.h"
 #include "turns_command.h"
+#include "watch.h"
 
 namespace lumivore_cli {
 
@@ -146,12 +149,16 @@ struct Entry {
 // usage text like any unknown subcommand.
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
+    {"watch", watch_command},
+    {"archive", archive_command},
     {"paths", paths_command},
     {"stats", stats_command},
     {"sessions", sessions_command},
     {"search", search_command},
     {"show", show_command},
     {"turns", turns_command},
+    {"quota", quota_command},
+    {"claude-refresh", claude_refresh_command},
     {"bill", bill_command},
     {"day", day_command},
     {"week", week_command},

@@ -62,21 +62,10 @@ Result<LinesRead> from_archive(const std::filesystem::path& path, std::uint64_t 
   return fail(os_error(ENOENT));
 }
 
-}  // namespace
-
-Result<LinesRead> for_each_line(const std::filesystem::path& path, std::uint64_t start, LineCallback callback) {
-  return detail::for_each_line(path, start, callback, kMaxLineBytes);
-}
-
-Result<LinesRead> detail::for_each_line(const std::filesystem::path& path, std::uint64_t start,
-                                        LineCallback callback, std::size_t max_line) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT) return from_archive(path, start, callback);
-    return fail(os_error(err));
-  }
-  const UniqueFd file(fd);
+// Reads the lines of an open file from `start`; `on_line` returns false
+// to stop after its line.
+template <class F>
+Result<LinesRead> read_lines(const UniqueFd& file, std::uint64_t start, F&& on_line, std::size_t max_line) {
   if (start > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return fail(os_error(EINVAL));
 
   LineBuffer buf;
@@ -101,8 +90,12 @@ Result<LinesRead> detail::for_each_line(const std::filesystem::path& path, std::
         skipping = false;
         skipped_bytes = 0;
       } else {
-        callback(std::string_view(data + pos, end - pos), offset);
+        const bool more = on_line(std::string_view(data + pos, end - pos), offset);
         offset += end - pos;
+        if (!more) {
+          out.end = offset;
+          return out;
+        }
       }
       pos = scan = end;
     }
@@ -130,6 +123,37 @@ Result<LinesRead> detail::for_each_line(const std::filesystem::path& path, std::
   }
   out.end = offset;
   return out;
+}
+
+}  // namespace
+
+Result<LinesRead> for_each_line(const std::filesystem::path& path, std::uint64_t start, LineCallback callback) {
+  return detail::for_each_line(path, start, callback, kMaxLineBytes);
+}
+
+Result<LinesRead> detail::for_each_line(const std::filesystem::path& path, std::uint64_t start,
+                                        LineCallback callback, std::size_t max_line) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    if (err == ENOENT) return from_archive(path, start, callback);
+    return fail(os_error(err));
+  }
+  const UniqueFd file(fd);
+  return read_lines(
+      file, start,
+      [&](std::string_view line, std::uint64_t offset) {
+        callback(line, offset);
+        return true;
+      },
+      max_line);
+}
+
+Result<LinesRead> read_file_lines(const std::filesystem::path& path, std::uint64_t start, LineHandler handler) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error(errno));
+  const UniqueFd file(fd);
+  return read_lines(file, start, handler, std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace lumivore_core::adapters

@@ -16,25 +16,30 @@ namespace lumivore_core::adapters {
 // A borrowed line callback: called with a line's bytes (its line feed, and a
 // carriage return before it, included) and the byte offset of its first
 // byte in the log. The view is valid only during the call. The callable
-// must outlive the LineCallback; passing a lambda straight to a reader is
-// the intended use.
-class LineCallback {
+// must outlive the callback; passing a lambda straight to a reader is the
+// intended use. `R` is what the callable returns.
+template <class R>
+class BasicLineCallback {
  public:
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, LineCallback> &&
-             std::is_invocable_v<F&, std::string_view, std::uint64_t>)
-  LineCallback(F&& f)  // NOLINT(google-explicit-constructor)
+    requires(!std::is_same_v<std::remove_cvref_t<F>, BasicLineCallback> &&
+             std::is_invocable_r_v<R, F&, std::string_view, std::uint64_t>)
+  BasicLineCallback(F&& f)  // NOLINT(google-explicit-constructor)
       : obj_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
-        call_([](void* obj, std::string_view line, std::uint64_t offset) {
-          (*static_cast<std::remove_reference_t<F>*>(obj))(line, offset);
+        call_([](void* obj, std::string_view line, std::uint64_t offset) -> R {
+          return (*static_cast<std::remove_reference_t<F>*>(obj))(line, offset);
         }) {}
 
-  void operator()(std::string_view line, std::uint64_t offset) const { call_(obj_, line, offset); }
+  R operator()(std::string_view line, std::uint64_t offset) const { return call_(obj_, line, offset); }
 
  private:
   void* obj_;
-  void (*call_)(void*, std::string_view, std::uint64_t);
+  R (*call_)(void*, std::string_view, std::uint64_t);
 };
+
+using LineCallback = BasicLineCallback<void>;
+// Returns false to stop the reading after that line.
+using LineHandler = BasicLineCallback<bool>;
 
 struct LinesRead {
   // Just past the last complete line consumed: where the next read resumes.
@@ -58,6 +63,12 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
 // opening is returned. Other opening and read errors are returned as they
 // are; lines delivered before a read error stay delivered.
 Result<LinesRead> for_each_line(const std::filesystem::path& path, std::uint64_t start, LineCallback callback);
+
+// The log file alone, for a copy of its raw lines: a missing file is the
+// not-found error (never the archived copy), no line is too long, and the
+// handler may stop the reading, which then ends just past the line it
+// stopped at.
+Result<LinesRead> read_file_lines(const std::filesystem::path& path, std::uint64_t start, LineHandler handler);
 
 namespace detail {
 // As above with the line limit as a parameter, for tests.

@@ -28,7 +28,7 @@ DaySession day_session(std::string key, std::int64_t prompts, std::int64_t failu
   d.session.agent = model::Agent::Codex;
   d.prompts = prompts;
   d.failures = failures;
-  for (int i = 0; i < compacts; ++i) d.msgs.push_back(model::Message{.name = "compact"});
+  for (int i = 0; i < compacts; ++i) d.msgs.emplace_back().name = "compact";
   return d;
 }
 

@@ -124,7 +124,7 @@ TEST_F(CondenseTest, DayBlocksShareTheBudgetAndTheTableShowsTwelve) {
   Day d;
   d.date = "2024-01-10";
   for (int i = 0; i < 20; ++i) {
-    d.audit.sessions.push_back(SessionAudit{.title = "s" + std::to_string(i)});
+    d.audit.sessions.emplace_back().title = "s" + std::to_string(i);
     d.sessions.push_back(day_session("s" + std::to_string(i), {message(MsgKind::User, at(kDay, 9), std::string(400, 'x')),
                                                                message(MsgKind::User, at(kDay, 10), std::string(400, 'y'))}));
   }
@@ -167,8 +167,12 @@ Week sample_week() {
   w.audit.premium_share = 0.8;
   w.audit.long_sessions = 1;
   w.audit.findings = {"高价模型花费占 80%"};
-  w.audit.sessions = {SessionAudit{.title = "Big", .project = "alpha", .flags = {"上下文峰值 25.0 万"}},
-                      SessionAudit{.title = "Calm", .project = "beta"}};
+  w.audit.sessions.resize(2);
+  w.audit.sessions[0].title = "Big";
+  w.audit.sessions[0].project = "alpha";
+  w.audit.sessions[0].flags = {"上下文峰值 25.0 万"};
+  w.audit.sessions[1].title = "Calm";
+  w.audit.sessions[1].project = "beta";
   return w;
 }
 

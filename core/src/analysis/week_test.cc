@@ -127,9 +127,11 @@ TEST_F(WeekTest, WeekReportsMondayFirst) {
   ASSERT_TRUE(store);
   for (const auto& [d, text] : {std::pair{date(2024, 1, 12), "**周五：**完成"}, std::pair{kTue, "周二"},
                                 std::pair{date(2024, 1, 15), "next week"}, std::pair{date(2024, 1, 7), "last week"}}) {
-    ASSERT_TRUE(store->put({.id = day_id(d), .created_at = 1, .content = text}));
+    ASSERT_TRUE(store->put({.id = day_id(d), .created_at = 1, .model = "", .input_tokens = 0, .output_tokens = 0,
+                            .basis = 0, .content = text}));
   }
-  ASSERT_TRUE(store->put({.id = week_id(kMon), .created_at = 1, .content = "week"}));
+  ASSERT_TRUE(store->put({.id = week_id(kMon), .created_at = 1, .model = "", .input_tokens = 0, .output_tokens = 0,
+                          .basis = 0, .content = "week"}));
   const auto reports = week_reports(*store, date(2024, 1, 11));
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0], (std::pair<Date, std::string>{kTue, "周二"}));

@@ -174,10 +174,7 @@ Result<void> ChunkBuilder::compress(std::string_view bytes, bool end_frame) {
 Result<void> ChunkBuilder::append(std::string_view stored, std::uint64_t source_length) {
   LV_CHECK(compress(stored, false));
   stored_bytes_ += stored.size();
-  if (stored.empty() || stored.back() != '\n') {
-    LV_CHECK(compress("\n", false));
-    ++stored_bytes_;
-  }
+  if (stored.empty() || stored.back() != '\n') LV_CHECK(compress("\n", false));
   put_varint(lens_, source_length);
   end_ += source_length;
   ++lines_;
@@ -193,6 +190,14 @@ Result<Chunk> ChunkBuilder::finish() {
   c.data = std::move(data_);
   c.lens = std::move(lens_);
   return c;
+}
+
+void ChunkBuilder::reset(std::uint64_t start) {
+  ZSTD_CCtx_reset(z_->ctx.get(), ZSTD_reset_session_only);
+  data_.clear();
+  lens_.clear();
+  start_ = end_ = start;
+  lines_ = stored_bytes_ = 0;
 }
 
 struct Decompressor::Context {

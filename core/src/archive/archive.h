@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -32,6 +33,8 @@
 #include <string_view>
 #include <vector>
 
+#include "adapters/file_ref.h"
+#include "adapters/line_reader.h"
 #include "agent.h"
 #include "error.h"
 #include "sqlite.h"
@@ -64,6 +67,23 @@ struct ArchiveSize {
   friend bool operator==(const ArchiveSize&, const ArchiveSize&) = default;
 };
 
+// What one sync did.
+struct SyncStats {
+  std::uint64_t checked = 0;     // discovered files that take part, changed or not
+  std::uint64_t archived = 0;    // files that gained at least one line
+  std::uint64_t read_bytes = 0;  // source bytes of the lines archived
+  std::uint64_t merged = 0;      // files whose chunks were re-packed
+  std::uint64_t newly_gone = 0;  // rows newly marked gone
+
+  friend bool operator==(const SyncStats&, const SyncStats&) = default;
+};
+
+// Called on the syncing thread with (files done, files to do).
+using SyncProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+// A file has its chunks re-packed once it has this many.
+inline constexpr std::int64_t kRepackChunks = 25;
+
 // One connection to archive.db. Used by one thread at a time; holders open
 // their own and drop it when done (nothing is cached between openings).
 class Archive {
@@ -83,14 +103,39 @@ class Archive {
   // None when the path has no row (not 0).
   Result<std::optional<std::int64_t>> archived_to(std::string_view path);
 
+  // Copies into the archive every complete line that the JSON Lines logs
+  // among `files` gained since the last sync, and marks archived logs whose
+  // source is gone. Only the logs themselves are read; a file that fails is
+  // left at its old offset for the next sync. See sync.cc.
+  Result<SyncStats> sync(std::span<const adapters::FileRef> files, const SyncProgress& progress);
+
+  // Every archived line of `path` whose source offset is at or after
+  // `from`, in source order, as stored ("\n" included) with its source
+  // offset. Lines delivered before an error stay delivered.
+  Result<void> lines(std::string_view path, std::uint64_t from, adapters::LineCallback callback);
+  // The stored line that starts exactly at `offset`; none when no chunk
+  // covers it or no line starts there.
+  Result<std::optional<std::string>> line_at(std::string_view path, std::uint64_t offset);
+
   // Transactions on the archive begin with "BEGIN DEFERRED".
   Result<sqlite::Transaction> begin();
   sqlite::Connection& conn() { return conn_; }
 
  private:
   explicit Archive(sqlite::Connection conn) : conn_(std::move(conn)) {}
+
   sqlite::Connection conn_;
 };
+
+// Syncs the logs of every adapter whose agent is switched on into the
+// archive at `path` (created when missing).
+Result<SyncStats> sync_all(const std::filesystem::path& path, const SyncProgress& progress);
+
+// Appends `line` to `out` with each long base64 or data-URL string value
+// (images, attachments) replaced by the quoted marker
+// "[lumivore:omitted N bytes]", N the value's raw length. Lines shorter than
+// 1,024 bytes are copied as they are.
+void strip_blobs(std::string_view line, std::string& out);
 
 // ---- Chunk format ----
 
@@ -128,13 +173,17 @@ class ChunkBuilder {
   // Adds a line: `stored` is what the archive keeps (a "\n" is added when it
   // does not end with one), `source_length` its length in the source log.
   Result<void> append(std::string_view stored, std::uint64_t source_length);
-  // Ends the frame. The builder is spent afterwards.
+  // Ends the frame. The builder is spent until it is reset.
   Result<Chunk> finish();
+  // Starts a new chunk at `start`, dropping anything not finished; the
+  // compressor is kept, so one builder can serve a whole sync.
+  void reset(std::uint64_t start);
 
   std::uint64_t start() const { return start_; }
   std::uint64_t end() const { return end_; }
   std::uint64_t lines() const { return lines_; }
-  // Uncompressed bytes written so far, added line feeds included.
+  // Bytes of stored lines written so far, a line feed added by `append`
+  // not counted.
   std::uint64_t stored_bytes() const { return stored_bytes_; }
   bool full() const { return stored_bytes_ >= kChunkLimit; }
 

@@ -156,7 +156,7 @@ TEST(ChunkFormatTest, BuilderWritesOneFrameAndSourceLengths) {
   ASSERT_TRUE(b.append(long_line + "\n", 300));
   EXPECT_EQ(b.lines(), 4u);
   EXPECT_EQ(b.end(), 1000u + 2000 + 8 + 1 + 300);
-  EXPECT_EQ(b.stored_bytes(), 18u + 8 + 1 + 300);
+  EXPECT_EQ(b.stored_bytes(), 18u + 7 + 0 + 300);  // added line feeds do not count
   EXPECT_FALSE(b.full());
   auto chunk = b.finish();
   ASSERT_TRUE(chunk);
@@ -202,6 +202,24 @@ TEST(ChunkFormatTest, BrokenFramesFail) {
   EXPECT_FALSE(z.run(std::string_view(chunk->data).substr(0, chunk->data.size() - 2)));
   EXPECT_EQ(*z.run(chunk->data), "hello\n");
   EXPECT_EQ(*z.run(chunk->data), "hello\n");
+}
+
+TEST(ChunkFormatTest, ResetDropsTheUnfinishedChunk) {
+  ChunkBuilder b(0);
+  ASSERT_TRUE(b.append("dropped\n", 8));
+  b.reset(50);
+  ASSERT_TRUE(b.append("kept\n", 5));
+  auto chunk = b.finish();
+  ASSERT_TRUE(chunk);
+  EXPECT_EQ(chunk->start, 50u);
+  EXPECT_EQ(chunk->end, 55u);
+  EXPECT_EQ(chunk->lines, 1u);
+  EXPECT_EQ(chunk->lens, "\x05");
+  EXPECT_EQ(*decompress(chunk->data), "kept\n");
+  // And after a finished one.
+  b.reset(55);
+  ASSERT_TRUE(b.append("next\n", 5));
+  EXPECT_EQ(*decompress(b.finish()->data), "next\n");
 }
 
 TEST(ChunkFormatTest, LargeChunkRoundTrips) {

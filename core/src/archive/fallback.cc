@@ -1,6 +1,10 @@
 #include "archive/fallback.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <limits>
 #include <memory>
@@ -10,6 +14,7 @@
 #include "archive/archive.h"
 #include "db_path.h"
 #include "sqlite.h"
+#include "unique_fd.h"
 #include "utf8.h"
 
 namespace lumivore_core::archive {
@@ -46,6 +51,84 @@ std::filesystem::path location() {
   return db::sibling(db::default_path(), "archive.db");
 }
 
+namespace {
+
+constexpr std::size_t kReadBuffer = 8 * 1024;
+
+// Walks the chunks a query returned (start, data, lens), handing each
+// stored line and its source offset to `on_line`.
+template <class F>
+Result<void> walk_chunks(sqlite::Statement& chunks, F&& on_line) {
+  Decompressor z;
+  for (;;) {
+    LV_TRY(const bool row, chunks.step());
+    if (!row) return {};
+    if (sqlite3_column_type(chunks.raw(), 0) != SQLITE_INTEGER) return fail("archived chunk: start is not an integer");
+    const std::int64_t start = chunks.i64(0);
+    Result<std::string_view> lines = z.run(chunks.blob(1));
+    if (!lines) return fail(std::move(lines).error().context("decompress archived chunk"));
+    for_each_stored_line(*lines, chunks.blob(2), static_cast<std::uint64_t>(start), on_line);
+  }
+}
+
+}  // namespace
+
+Result<void> Archive::lines(std::string_view path, std::uint64_t from, adapters::LineCallback callback) {
+  LV_TRY(sqlite::Statement chunks,
+         conn_.prepare("SELECT start, data, lens FROM chunks WHERE path = ?1 AND end > ?2 ORDER BY start"));
+  chunks.bind_all(path, clamp_i64(from));
+  return walk_chunks(chunks, [&](std::string_view line, std::uint64_t offset) {
+    if (offset >= from) callback(line, offset);
+  });
+}
+
+Result<std::optional<std::string>> Archive::line_at(std::string_view path, std::uint64_t offset) {
+  LV_TRY(sqlite::Statement chunks,
+         conn_.prepare("SELECT start, data, lens FROM chunks WHERE path = ?1 AND start <= ?2 AND end > ?2"));
+  chunks.bind_all(path, clamp_i64(offset));
+  std::optional<std::string> found;
+  LV_CHECK(walk_chunks(chunks, [&](std::string_view line, std::uint64_t at) {
+    if (at == offset && !found) found.emplace(line);
+  }));
+  return found;
+}
+
+std::optional<std::string> read_line_at(const std::filesystem::path& path, std::uint64_t offset) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    Result<Archive> archive = Archive::open_ro(location());
+    if (!archive) return std::nullopt;
+    Result<std::optional<std::string>> line = archive->line_at(utf8::lossy(path.native()), offset);
+    if (!line) return std::nullopt;
+    return std::move(*line);
+  }
+  // The archive is not asked once the log opens, even past its end.
+  const UniqueFd file(fd);
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return std::nullopt;
+  std::string line;
+  char buf[kReadBuffer];
+  auto at = static_cast<off_t>(offset);
+  for (;;) {
+    ssize_t n;
+    do {
+      n = ::pread(file.get(), buf, sizeof buf, at);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    const std::string_view block(buf, static_cast<std::size_t>(n));
+    const std::size_t nl = block.find('\n');
+    if (nl != std::string_view::npos) {
+      line.append(block.substr(0, nl + 1));
+      break;
+    }
+    line.append(block);
+    at += n;
+  }
+  // The last line of a log may lack its line feed.
+  if (line.empty()) return std::nullopt;
+  return line;
+}
+
 FallbackOutcome fallback_lines(const std::filesystem::path& path, std::uint64_t start,
                                adapters::LineCallback callback) {
   Result<Archive> archive = Archive::open_ro(location());
@@ -53,24 +136,8 @@ FallbackOutcome fallback_lines(const std::filesystem::path& path, std::uint64_t 
   const std::string key = utf8::lossy(path.native());
   Result<std::optional<std::int64_t>> archived_to = archive->archived_to(key);
   if (!archived_to || !*archived_to) return NotArchived{start};
-
-  auto chunks =
-      archive->conn().prepare("SELECT start, data, lens FROM chunks WHERE path = ?1 AND end > ?2 ORDER BY start");
-  if (!chunks) return std::move(chunks).error();
-  chunks->bind_all(key, clamp_i64(start));
-  Decompressor z;
-  for (;;) {
-    auto row = chunks->step();
-    if (!row) return std::move(row).error();
-    if (!*row) break;
-    if (sqlite3_column_type(chunks->raw(), 0) != SQLITE_INTEGER) return Error("archived chunk: start is not an integer");
-    Result<std::string_view> lines = z.run(chunks->blob(1));
-    if (!lines) return std::move(lines).error().context("decompress archived chunk");
-    for_each_stored_line(*lines, chunks->blob(2), static_cast<std::uint64_t>(chunks->i64(0)),
-                         [&](std::string_view line, std::uint64_t offset) {
-                           if (offset >= start) callback(line, offset);
-                         });
-  }
+  Result<void> read = archive->lines(key, start, callback);
+  if (!read) return std::move(read).error();
   return Archived{std::max(start, static_cast<std::uint64_t>(std::max<std::int64_t>(**archived_to, 0)))};
 }
 

@@ -1,9 +1,13 @@
-// Replaying the archived copy of a log whose file is gone, for the line
-// reader. Only reads: the archive is written by the archive sync.
+// Reading archived lines back, for logs whose file may be gone: the line
+// reader's replay of a vanished log and single lines at a known offset.
+// Only reads: the archive is written by the archive sync. Every call opens
+// its own read-only connection, so it is safe on any thread.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "adapters/line_reader.h"
@@ -39,5 +43,11 @@ using FallbackOutcome = std::variant<Archived, NotArchived, Error>;
 // delivered. Opens the archive read-only for the call; safe on any thread.
 FallbackOutcome fallback_lines(const std::filesystem::path& path, std::uint64_t start,
                                adapters::LineCallback callback);
+
+// The line of `path` that starts at byte `offset`, "\n" included (the
+// last line of a log may lack it): from the log when it can be opened, even
+// when the offset lies past its end, else from the archive. Any failure
+// gives none.
+std::optional<std::string> read_line_at(const std::filesystem::path& path, std::uint64_t offset);
 
 }  // namespace lumivore_core::archive

@@ -165,16 +165,19 @@ TEST_F(FallbackTest, LengthsCutInsideAValueEndTheChunk) {
   EXPECT_EQ(lines_, (std::vector<Line>{{"a\n", 0}}));
 }
 
-TEST_F(FallbackTest, UnreadableLogIsNotLookedUpInTheArchive) {
+// The line reader falls back only when the log does not exist; a single
+// line is looked up whenever the log cannot be opened.
+TEST_F(FallbackTest, UnreadableLogIsLookedUpForSingleLinesOnly) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::filesystem::path log = dir_ / "locked.jsonl";
   testing::write_file(log, "a\n");
   std::filesystem::permissions(log, std::filesystem::perms::none);
-  add_chunk(log.string(), 0, {{"a\n", 2}});
+  add_chunk(log.string(), 0, {{"archived\n", 2}});
   add_file(log.string(), 2);
   auto read = read_log(log, 0);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().to_string(), "Permission denied");
+  EXPECT_EQ(read_line_at(log, 0), "archived\n");
 }
 
 TEST_F(FallbackTest, OnlyNotFoundFallsBack) {
@@ -187,6 +190,45 @@ TEST_F(FallbackTest, OnlyNotFoundFallsBack) {
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().to_string(), "Not a directory");
   EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(FallbackTest, LineAtNeedsALineThatStartsThere) {
+  const std::string log = (dir_ / "gone.jsonl").string();
+  const std::uint64_t mid = add_chunk(log, 0, {{"a\n", 2}, {"b\n", 10}});
+  add_chunk(log, mid, {{"c\n", 2}});
+  add_file(log, static_cast<std::int64_t>(mid + 2));
+  const std::pair<std::uint64_t, std::optional<std::string>> cases[] = {
+      {0, "a\n"}, {2, "b\n"}, {12, "c\n"}, {5, std::nullopt}, {14, std::nullopt}, {1000, std::nullopt}};
+  for (const auto& [offset, want] : cases) {
+    auto got = archive_->line_at(log, offset);
+    ASSERT_TRUE(got) << got.error().to_string();
+    EXPECT_EQ(*got, want) << offset;
+  }
+  add_raw_chunk(log, 100, 110, "not zstd", leb128(10));
+  EXPECT_FALSE(archive_->line_at(log, 100));
+}
+
+TEST_F(FallbackTest, ReadLineAtPrefersTheLog) {
+  const std::filesystem::path log = dir_ / "live.jsonl";
+  testing::write_file(log, "{\"a\":1}\n{\"b\":2}");
+  add_chunk(log.string(), 0, {{"archived-a\n", 8}, {"archived-b\n", 8}});
+  add_file(log.string(), 16);
+  // The last line may lack its line feed; past the end there is nothing,
+  // and the archive is not asked while the log opens.
+  EXPECT_EQ(read_line_at(log, 0), "{\"a\":1}\n");
+  EXPECT_EQ(read_line_at(log, 8), "{\"b\":2}");
+  EXPECT_EQ(read_line_at(log, 4), ":1}\n");
+  EXPECT_EQ(read_line_at(log, 16), std::nullopt);
+  EXPECT_EQ(read_line_at(log, 99), std::nullopt);
+  // A line longer than one read.
+  const std::string long_line = std::string(20000, 'x') + "\n";
+  testing::write_file(log, long_line + "y\n");
+  EXPECT_EQ(read_line_at(log, 0), long_line);
+
+  std::filesystem::remove(log);
+  EXPECT_EQ(read_line_at(log, 8), "archived-b\n");
+  EXPECT_EQ(read_line_at(log, 4), std::nullopt);
+  EXPECT_EQ(read_line_at(dir_ / "never.jsonl", 0), std::nullopt);
 }
 
 TEST(ArchiveLocationTest, FirstRegisteredPathWins) {
