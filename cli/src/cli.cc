@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "agents_off.h"
+#include "context_command.h"
 #include "db_path.h"
 #include "indexing.h"
 #include "settings.h"
@@ -141,6 +142,7 @@ struct Entry {
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
     {"paths", paths_command},
+    {"context", context_command},
 };
 
 }  // namespace
