@@ -1,10 +1,14 @@
-// Writes a synthetic Claude Code log corpus of a given size, laid out as
-// Claude Code keeps it (<dir>/projects/<project>/<session>.jsonl, sub-agent
-// runs in <session>/subagents/agent-<id>.jsonl), with the shapes of real
-// logs: long sessions, hook and tool progress records, streamed responses
-// written as several records sharing one message id and usage, tool calls
-// with large results copied again under "toolUseResult", sub-agents, images,
-// compactions and titles.
+// Writes a synthetic agent log corpus of a given size: three quarters
+// Claude Code logs, laid out as Claude Code keeps them
+// (<dir>/projects/<project>/<session>.jsonl, sub-agent runs in
+// <session>/subagents/agent-<id>.jsonl), one quarter Codex rollouts as a
+// CODEX_HOME keeps them (<dir>/codex/sessions/YYYY/MM/DD/rollout-*.jsonl).
+// Both have the shapes of real logs: long sessions, hook and tool progress
+// records, streamed responses written as several records sharing one message
+// id and usage, tool calls with large results copied again under
+// "toolUseResult", sub-agents, images, compactions and titles; Codex's
+// reasoning items, function calls and their outputs, token_count events
+// (often written twice) with rate limits.
 //
 // The output depends only on the size and the seed: the generator has its
 // own random number generator and clock, so two runs give the same bytes.
@@ -195,9 +199,15 @@ class Generator {
 
   int run() {
     std::int64_t clock = 1'760'000'000'000;  // October 2025
+    const std::uint64_t claude_target = target_ - target_ / 4;
+    while (written_ < claude_target) {
+      clock += rng_.range(60'000, 36'000'000);
+      clock = session(clock, claude_target);
+    }
+    clock = 1'760'000'000'000;
     while (written_ < target_) {
       clock += rng_.range(60'000, 36'000'000);
-      clock = session(clock);
+      clock = codex_session(clock);
     }
     std::fprintf(stderr, "%" PRIu64 " files, %" PRIu64 " lines, %" PRIu64 " bytes\n", files_, lines_, written_);
     return 0;
@@ -402,7 +412,7 @@ class Generator {
     return log;
   }
 
-  std::int64_t session(std::int64_t clock) {
+  std::int64_t session(std::int64_t clock, std::uint64_t target) {
     Log log;
     log.session_id = text_.uuid();
     const std::string_view project = rng_.pick(kProjects);
@@ -421,7 +431,7 @@ class Generator {
       ++lines_;
     }
     for (int i = 0; i < 4; ++i) hook_progress(log, "SessionStart:startup");
-    while (log.out.size() < budget && written_ + log.out.size() < target_) {
+    while (log.out.size() < budget && written_ + log.out.size() < target) {
       turn(log, model, true, &subagents);
       if (rng_.chance(0.04)) {
         system(log, "compact_boundary", ",\"content\":\"Conversation compacted\",\"compactMetadata\":{\"trigger\":\"auto\"}");
@@ -448,6 +458,150 @@ class Generator {
     for (const Log& sub : subagents) {
       write(dir / log.session_id / "subagents" / ("agent-" + sub.agent_id + ".jsonl"), sub);
     }
+    return log.clock;
+  }
+
+  // --- Codex rollouts ---
+
+  // One Codex record: the time, the type and the payload's members.
+  void codex_line(Log& log, std::string_view type, const std::string& payload, std::int64_t step_lo = 5,
+                  std::int64_t step_hi = 2'000) {
+    log.clock += rng_.range(step_lo, step_hi);
+    log.out += "{\"timestamp\":" + q(rfc3339(log.clock)) + ",\"type\":" + q(type) + ",\"payload\":{" + payload + "}}\n";
+    ++lines_;
+  }
+
+  void codex_event(Log& log, std::string_view type, const std::string& rest) {
+    codex_line(log, "event_msg", "\"type\":" + q(type) + rest);
+  }
+
+  struct CodexTotals {
+    std::int64_t input = 0, cached = 0, output = 0, reasoning = 0;
+  };
+
+  std::string codex_usage(std::int64_t input, std::int64_t cached, std::int64_t output, std::int64_t reasoning) {
+    char buf[256];
+    std::snprintf(buf, sizeof buf,
+                  "{\"input_tokens\":%" PRId64 ",\"cached_input_tokens\":%" PRId64 ",\"output_tokens\":%" PRId64
+                  ",\"reasoning_output_tokens\":%" PRId64 ",\"total_tokens\":%" PRId64 "}",
+                  input, cached, output, reasoning, input + output);
+    return buf;
+  }
+
+  void codex_token_count(Log& log, CodexTotals& totals, std::int64_t start_ms) {
+    const std::int64_t input = rng_.log_range(3'000, 200'000);
+    const std::int64_t cached = input * rng_.range(0, 95) / 100;
+    const std::int64_t output = rng_.log_range(20, 6'000);
+    const std::int64_t reasoning = output * rng_.range(0, 80) / 100;
+    totals.input += input;
+    totals.cached += cached;
+    totals.output += output;
+    totals.reasoning += reasoning;
+    std::string rest = ",\"info\":{\"total_token_usage\":" +
+                       codex_usage(totals.input, totals.cached, totals.output, totals.reasoning) +
+                       ",\"last_token_usage\":" + codex_usage(input, cached, output, reasoning) +
+                       ",\"model_context_window\":258400},\"rate_limits\":";
+    if (rng_.chance(0.7)) {
+      char limits[384];
+      std::snprintf(limits, sizeof limits,
+                    "{\"primary\":{\"used_percent\":%" PRId64 ".0,\"window_minutes\":300,\"resets_at\":%" PRId64
+                    "},\"secondary\":{\"used_percent\":%" PRId64 ".0,\"window_minutes\":10080,\"resets_at\":%" PRId64
+                    "},\"plan_type\":\"plus\"}",
+                    rng_.range(0, 100), (start_ms + 18'000'000) / 1000, rng_.range(0, 100),
+                    (start_ms + 604'800'000) / 1000);
+      rest += limits;
+    } else {
+      rest += "null";
+    }
+    codex_event(log, "token_count", rest);
+    // Codex often writes the same event twice in a row.
+    if (rng_.chance(0.4)) {
+      log.out += log.out.substr(log.out.rfind('\n', log.out.size() - 2) + 1);
+      ++lines_;
+    }
+  }
+
+  void codex_message(Log& log, std::string_view role, const std::string& text) {
+    const std::string_view kind = role == "assistant" ? "output_text" : "input_text";
+    codex_line(log, "response_item",
+               "\"type\":\"message\",\"role\":" + q(role) + ",\"content\":[{\"type\":" + q(kind) +
+                   ",\"text\":" + q(text) + "}]");
+  }
+
+  void codex_turn(Log& log, const std::string& model, CodexTotals& totals) {
+    const std::string turn_id = text_.uuid();
+    codex_event(log, "task_started", ",\"turn_id\":" + q(turn_id) + ",\"model_context_window\":258400");
+    codex_line(log, "turn_context",
+               "\"turn_id\":" + q(turn_id) + ",\"cwd\":" + q(log.cwd) +
+                   ",\"approval_policy\":\"on-request\",\"sandbox_policy\":{\"type\":\"workspace-write\"},\"model\":" +
+                   q(model) + ",\"effort\":" + q(rng_.chance(0.5) ? "medium" : "high") + ",\"summary\":\"auto\"");
+    const std::string prompt = text_.prose(rng_.log_range(30, 3000));
+    codex_message(log, "user", prompt);
+    codex_event(log, "user_message", ",\"message\":" + q(prompt) + ",\"images\":[]");
+    const std::int64_t start = log.clock;
+    const std::int64_t steps = rng_.log_range(1, 30);
+    for (std::int64_t s = 0; s < steps; ++s) {
+      codex_line(log, "response_item",
+                 "\"type\":\"reasoning\",\"summary\":[{\"type\":\"summary_text\",\"text\":" +
+                     q(text_.words(rng_.range(5, 40))) + "}],\"content\":null,\"encrypted_content\":" +
+                     q(text_.base64(rng_.range(400, 4000))),
+                 500, 20'000);
+      if (s + 1 == steps) break;
+      const std::string call_id = "call_" + text_.base62(24);
+      const bool patch = rng_.chance(0.2);
+      if (patch) {
+        codex_line(log, "response_item",
+                   "\"type\":\"custom_tool_call\",\"status\":\"completed\",\"call_id\":" + q(call_id) +
+                       ",\"name\":\"apply_patch\",\"input\":" +
+                       q("*** Begin Patch\n*** Update File: lib/" + text_.hex(6) + ".ex\n@@\n" +
+                         text_.listing(rng_.log_range(100, 4000)) + "*** End Patch"));
+      } else {
+        codex_line(log, "response_item",
+                   "\"type\":\"function_call\",\"name\":\"exec_command\",\"arguments\":" +
+                       q("{\"cmd\": \"rg " + text_.words(2) + "\", \"workdir\": \"" + log.cwd +
+                         "\", \"yield_time_ms\": 1000}") +
+                       ",\"call_id\":" + q(call_id));
+      }
+      codex_token_count(log, totals, start);
+      const std::string output = tool_output(patch ? "Edit" : "Bash");
+      codex_line(log, "response_item",
+                 std::string("\"type\":") + (patch ? "\"custom_tool_call_output\"" : "\"function_call_output\"") +
+                     ",\"call_id\":" + q(call_id) + ",\"output\":" +
+                     q("Chunk ID: " + text_.hex(6) + "\nWall time: 0.4 seconds\nOutput:\n" + output),
+                 100, 30'000);
+    }
+    const std::string answer = text_.prose(rng_.log_range(20, 4000));
+    codex_event(log, "agent_message", ",\"message\":" + q(answer));
+    codex_message(log, "assistant", answer);
+    codex_token_count(log, totals, start);
+    codex_event(log, "task_complete", ",\"turn_id\":" + q(turn_id) + ",\"last_agent_message\":" + q(answer));
+  }
+
+  std::int64_t codex_session(std::int64_t clock) {
+    Log log;
+    log.session_id = text_.uuid();
+    log.cwd = "/home/USER/projects/" + std::string(rng_.pick(kProjects));
+    log.clock = clock;
+    const std::string model = rng_.chance(0.6) ? "gpt-5.2-codex" : "gpt-5.1";
+    const std::string started = rfc3339(clock);
+    codex_line(log, "session_meta",
+               "\"id\":" + q(log.session_id) + ",\"timestamp\":" + q(started) + ",\"cwd\":" + q(log.cwd) +
+                   ",\"originator\":\"codex_cli_rs\",\"cli_version\":\"0.77.0\",\"source\":\"cli\","
+                   "\"model_provider\":\"openai\",\"git\":{\"branch\":\"main\"}");
+    codex_message(log, "developer", "<permissions instructions>\n" + text_.prose(1500));
+    codex_message(log, "user", "<environment_context>\n  <cwd>" + log.cwd + "</cwd>\n</environment_context>");
+    CodexTotals totals;
+    const auto budget = static_cast<std::uint64_t>(rng_.log_range(8'000, 6'000'000));
+    while (log.out.size() < budget && written_ + log.out.size() < target_) codex_turn(log, model, totals);
+
+    // rollout-2025-10-09T12-30-05-<id>.jsonl under sessions/YYYY/MM/DD.
+    std::string stamp = started.substr(0, 19);
+    for (std::size_t i = 11; i < stamp.size(); ++i) {
+      if (stamp[i] == ':') stamp[i] = '-';
+    }
+    const fs::path dir = root_ / "codex" / "sessions" / started.substr(0, 4) / started.substr(5, 2) /
+                         started.substr(8, 2);
+    write(dir / ("rollout-" + stamp + "-" + log.session_id + ".jsonl"), log);
     return log.clock;
   }
 

@@ -101,6 +101,12 @@ TEST_P(RealFixtureTest, SessionsAndUsageMatchTheManifest) {
     if (!parent.empty()) {
       EXPECT_EQ(count(c, "SELECT count(*) FROM sessions WHERE key = ?1 AND kind = 'subagent'", key), 1);
     }
+    // The title the agent wrote, or none: a title is never made up.
+    const std::string title = s.contains("title") ? s["title"].get<std::string>() : "";
+    EXPECT_EQ(count(c, "SELECT count(*) FROM sessions WHERE key = ?1 AND ai_title = ?2 AND custom_title = ''", key,
+                    title),
+              1)
+        << "title " << title;
   }
 
   const json::Json& want = manifest["expected_usage_totals"];
