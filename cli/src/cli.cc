@@ -8,6 +8,7 @@
 #include "agents_off.h"
 #include "context_command.h"
 #include "db_path.h"
+#include "export_command.h"
 #include "indexing.h"
 #include "settings.h"
 
@@ -143,6 +144,7 @@ constexpr Entry kCommands[] = {
     {"scan", scan_command},
     {"paths", paths_command},
     {"context", context_command},
+    {"export", export_command},
 };
 
 }  // namespace
