@@ -6,7 +6,7 @@
 
 namespace lumivore_core::json {
 
-Result<Json> parse_unique(std::string_view text) {
+Result<Json> parse_unique(std::string_view text, KeysChecked checked) {
   std::vector<std::set<std::string, std::less<>>> open_objects;
   bool repeated = false;
   const Json::parser_callback_t track = [&](int, Json::parse_event_t event, Json& parsed) {
@@ -16,7 +16,8 @@ Result<Json> parse_unique(std::string_view text) {
         if (!open_objects.empty()) open_objects.pop_back();
         break;
       case Json::parse_event_t::key:
-        if (!open_objects.empty() && parsed.is_string() &&
+        if (!open_objects.empty() && (checked == KeysChecked::Everywhere || open_objects.size() == 1) &&
+            parsed.is_string() &&
             !open_objects.back().insert(parsed.get<std::string>()).second)
           repeated = true;
         break;

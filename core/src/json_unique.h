@@ -10,8 +10,11 @@
 
 namespace lumivore_core::json {
 
-// Parses one JSON text (white space only after it), refusing any object,
-// at any depth, that holds a key twice.
-Result<Json> parse_unique(std::string_view text);
+enum class KeysChecked { Everywhere, TopLevel };
+
+// Parses one JSON text (white space only after it), refusing an object that
+// holds a key twice: any object, or only the outermost one (when what lies
+// below it is skipped unread anyway).
+Result<Json> parse_unique(std::string_view text, KeysChecked checked = KeysChecked::Everywhere);
 
 }  // namespace lumivore_core::json
