@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "sqlite.h"
 #include "testing/sql_rows.h"
 #include "testing/temp_env.h"
@@ -85,6 +87,65 @@ TEST(AnalysisStoreTest, MarkKeepsATrimmedNoteAndDropsEmptyMarks) {
     ASSERT_TRUE(store->set_mark("k", c.starred, c.note));
     EXPECT_EQ(sql_rows(store->conn(), "SELECT key, starred, note FROM session_marks"), c.row);
   }
+}
+
+Analysis analysis(std::string id, std::int64_t created, std::int64_t input, std::string content = "text") {
+  return Analysis{.id = std::move(id),
+                  .created_at = created,
+                  .model = "m",
+                  .input_tokens = input,
+                  .output_tokens = 7,
+                  .basis = 11,
+                  .content = std::move(content)};
+}
+
+TEST(AnalysisStoreTest, PutReplacesWholeAndGetTidiesWhatItReturns) {
+  testing::TempDir dir;
+  auto store = AnalysisStore::open(dir / "analyses.db");
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(store->put(analysis("day:2024-01-07", 1, 100, "first")));
+  const Analysis second = analysis("day:2024-01-07", 2, 200, "**结论：**忙");
+  ASSERT_TRUE(store->put(second));
+  auto got = store->get("day:2024-01-07");
+  ASSERT_TRUE(got) << got.error().to_string();
+  ASSERT_TRUE(got->has_value());
+  Analysis tidied = second;
+  tidied.content = "**结论**：忙";
+  EXPECT_EQ(**got, tidied);
+  EXPECT_EQ(sql_rows(store->conn(), "SELECT count(*), content FROM analyses"), "1|**结论：**忙\n");
+
+  auto missing = store->get("day:2024-01-08");
+  ASSERT_TRUE(missing);
+  EXPECT_FALSE(missing->has_value());
+}
+
+TEST(AnalysisStoreTest, ReportDaysAndRecentInputsPickTheirIds) {
+  testing::TempDir dir;
+  auto store = AnalysisStore::open(dir / "analyses.db");
+  ASSERT_TRUE(store);
+  for (const Analysis& a : {analysis("day:2024-01-01", 10, 100), analysis("day:2024-01-02", 30, 0),
+                            analysis("week:2024-01-01", 40, 500), analysis("session:claude:x", 50, 600),
+                            analysis("day:2024-01-03", 20, 300), analysis("day:2024-01-04", 5, 400)}) {
+    ASSERT_TRUE(store->put(a));
+  }
+  auto days = store->report_days();
+  ASSERT_TRUE(days);
+  std::sort(days->begin(), days->end());
+  EXPECT_EQ(*days, (std::vector<std::string>{"2024-01-01", "2024-01-02", "2024-01-03", "2024-01-04"}));
+  EXPECT_EQ(store->recent_inputs("day:", 5).value(), (std::vector<std::int64_t>{300, 100, 400}));
+  EXPECT_EQ(store->recent_inputs("day:", 2).value(), (std::vector<std::int64_t>{300, 100}));
+  EXPECT_EQ(store->recent_inputs("session:", 5).value(), (std::vector<std::int64_t>{600}));
+}
+
+TEST(AnalysisStoreTest, IdsAndDefaultPath) {
+  const Date d{std::chrono::year(2024), std::chrono::month(1), std::chrono::day(7)};
+  EXPECT_EQ(day_id(d), "day:2024-01-07");
+  EXPECT_EQ(week_id(week_start(d)), "week:2024-01-01");
+  EXPECT_EQ(session_id("claude:a/b"), "session:claude:a/b");
+  testing::TempDir dir;
+  testing::ScopedEnv env;
+  env.set("LUMIVORE_DB", (dir / "x/index.db").string());
+  EXPECT_EQ(AnalysisStore::default_path(), dir / "x/analyses.db");
 }
 
 TEST(AnalysisStoreTest, UnopenableFileIsAnError) {

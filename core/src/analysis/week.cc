@@ -1,0 +1,112 @@
+#include "analysis/week.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "analysis/own_runs.h"
+#include "text.h"
+#include "utf8.h"
+
+namespace lumivore_core::analysis {
+namespace {
+
+constexpr std::int64_t kPromptGap = 1800000;
+
+std::int64_t active_minutes(const std::vector<std::int64_t>& times) {
+  std::int64_t sum = 0;
+  for (const std::int64_t r : run_minutes(times, kPromptGap)) sum += r + 5;
+  return sum;
+}
+
+Result<void> fill_days(db::Db& db, Week& w) {
+  const std::int64_t start = day_bounds(w.start).first;
+  const std::int64_t end = day_bounds(add_days(w.start, 7)).first;
+  LV_TRY(const auto by_day, db.usage_by(db::UsageDim::Day, start, end));
+  std::unordered_map<std::string_view, const db::UsageTotal*> usage;
+  for (const db::UsageTotal& t : by_day) usage.emplace(t.key, &t);
+  LV_TRY(const auto prompts, db.prompt_times(start, end));
+  auto next = prompts.begin();
+  for (int i = 0; i < 7; ++i) {
+    WeekDay d;
+    d.date = add_days(w.start, i);
+    const auto [from, to] = day_bounds(d.date);
+    if (const auto u = usage.find(format_date(d.date)); u != usage.end()) {
+      d.tokens = tokens_of(*u->second);
+      d.cost = u->second->cost;
+    }
+    // Prompt times are ascending and the days follow each other.
+    next = std::lower_bound(next, prompts.end(), from);
+    const auto day_end = std::lower_bound(next, prompts.end(), to);
+    const std::vector<std::int64_t> times(next, day_end);
+    next = day_end;
+    d.prompts = static_cast<std::int64_t>(times.size());
+    d.active_minutes = active_minutes(times);
+    w.tokens += d.tokens;
+    w.cost += d.cost;
+    w.prompts += d.prompts;
+    w.active_minutes += d.active_minutes;
+    w.days.push_back(d);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::int64_t tokens_of(const db::UsageTotal& t) { return t.input + t.output + t.cache_writes + t.cache_reads; }
+
+std::string project_label(std::string_view path) { return utf8::lossy(model::project_name(path)); }
+
+Result<Week> load_week(db::Db& db, Date date, bool with_audit) {
+  LeaveOutOwnRuns guard(db);
+  Week w;
+  w.start = week_start(date);
+  const std::int64_t start = day_bounds(w.start).first;
+  const std::int64_t end = day_bounds(add_days(w.start, 7)).first;
+  const std::int64_t prev = day_bounds(add_days(w.start, -7)).first;
+  LV_CHECK(fill_days(db, w));
+
+  LV_TRY(const auto total, db.usage_by(db::UsageDim::Total, prev, start));
+  for (const db::UsageTotal& t : total) {
+    w.prev_tokens += tokens_of(t);
+    w.prev_cost += t.cost;
+  }
+
+  LV_TRY(const auto agents, db.usage_by(db::UsageDim::Agent, start, end));
+  for (const db::UsageTotal& t : agents) {
+    if (const auto agent = model::Agent::parse(t.key)) w.agents.push_back({*agent, tokens_of(t), t.cost});
+  }
+  std::stable_sort(w.agents.begin(), w.agents.end(),
+                   [](const AgentUsage& a, const AgentUsage& b) { return a.tokens > b.tokens; });
+
+  LV_TRY(w.models, db.usage_by_model_effort(start, end));
+
+  LV_TRY(const auto prev_projects, db.usage_by(db::UsageDim::Project, prev, start));
+  std::unordered_map<std::string_view, std::int64_t> prev_tokens;
+  for (const db::UsageTotal& t : prev_projects) prev_tokens[t.key] += tokens_of(t);
+  LV_TRY(const auto projects, db.usage_by(db::UsageDim::Project, start, end));
+  for (const db::UsageTotal& t : projects) {
+    const auto p = prev_tokens.find(t.key);
+    w.projects.push_back({project_label(t.key), tokens_of(t), p == prev_tokens.end() ? 0 : p->second, t.cost});
+  }
+  std::stable_sort(w.projects.begin(), w.projects.end(),
+                   [](const ProjectUsage& a, const ProjectUsage& b) { return a.tokens > b.tokens; });
+
+  if (with_audit) {
+    LV_TRY(const auto calls, db.usage_calls_between(start, end));
+    LV_TRY(w.audit, audit(calls, {}, db, Period::Week));
+  }
+  return w;
+}
+
+std::vector<std::pair<Date, std::string>> week_reports(AnalysisStore& store, Date date) {
+  std::vector<std::pair<Date, std::string>> out;
+  const Date monday = week_start(date);
+  for (int i = 0; i < 7; ++i) {
+    const Date d = add_days(monday, i);
+    auto report = store.get(day_id(d));
+    if (report && *report) out.emplace_back(d, std::move((*report)->content));
+  }
+  return out;
+}
+
+}  // namespace lumivore_core::analysis

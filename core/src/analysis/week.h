@@ -1,0 +1,68 @@
+// The week analysis: a Monday-to-Sunday week's totals, days, agents, models
+// and projects beside last week's, and on request the week's token audit.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "agent.h"
+#include "analysis/audit.h"
+#include "analysis/days.h"
+#include "analysis_store.h"
+#include "db.h"
+#include "error.h"
+
+namespace lumivore_core::analysis {
+
+struct WeekDay {
+  std::int64_t tokens = 0;
+  double cost = 0;
+  std::int64_t prompts = 0;
+  std::int64_t active_minutes = 0;
+  Date date;
+};
+
+struct AgentUsage {
+  model::Agent agent = model::Agent::Claude;
+  std::int64_t tokens = 0;
+  double cost = 0;
+};
+
+struct ProjectUsage {
+  std::string label;  // the path's last component
+  std::int64_t tokens = 0;
+  std::int64_t prev_tokens = 0;  // the same path last week
+  double cost = 0;
+};
+
+struct Week {
+  std::vector<WeekDay> days;  // seven, Monday first
+  std::vector<AgentUsage> agents;  // most tokens first
+  std::vector<db::ModelEffort> models;
+  std::vector<ProjectUsage> projects;  // most tokens first
+  Audit audit;  // empty unless asked for
+  std::int64_t tokens = 0;
+  double cost = 0;
+  std::int64_t prompts = 0;
+  std::int64_t active_minutes = 0;
+  std::int64_t prev_tokens = 0;
+  double prev_cost = 0;
+  Date start;  // the Monday
+};
+
+// The week of `date`. The program's own AI runs are left out whatever the
+// connection's setting, which is restored on return.
+Result<Week> load_week(db::Db& db, Date date, bool with_audit);
+
+// The week's stored daily reports, Monday first; a day without one, or
+// whose read fails, is left out.
+std::vector<std::pair<Date, std::string>> week_reports(AnalysisStore& store, Date date);
+
+// input + output + cache writes + cache reads.
+std::int64_t tokens_of(const db::UsageTotal& t);
+// The label of a usage group's project path: its last component.
+std::string project_label(std::string_view path);
+
+}  // namespace lumivore_core::analysis
