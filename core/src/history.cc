@@ -153,12 +153,9 @@ Result<void> list_period(db::Db& db, const Bounds& bounds, std::optional<model::
 // The stored AI review of a session; a failed lookup only drops the line.
 std::optional<std::string> review_of(analysis::AnalysisStore* store, const std::string& key) {
   if (!store) return std::nullopt;
-  auto stmt = store->conn().prepare("SELECT content FROM analyses WHERE id = ?1");
-  if (!stmt) return std::nullopt;
-  stmt->bind(1, "session:" + key);
-  const auto row = stmt->step();
-  if (!row || !*row || stmt->is_null(0)) return std::nullopt;
-  return stmt->text(0);
+  auto found = store->get(analysis::session_id(key));
+  if (!found || !*found) return std::nullopt;
+  return std::move((*found)->content);
 }
 
 std::string replace_all(std::string text, std::string_view from, std::string_view to) {
@@ -167,10 +164,7 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
   return text;
 }
 
-std::string local_date(std::int64_t ms) {
-  const auto stamp = calendar::local_stamp(ms);
-  return stamp ? calendar::date_text(stamp->day) : std::string();
-}
+std::string local_date(std::int64_t ms) { return calendar::date_text(calendar::local_stamp(ms).day); }
 
 }  // namespace
 

@@ -135,8 +135,10 @@ TEST_F(HistoryGatherTest, HitsCountForTheRootSession) {
   model::FileDelta& a = session("claude:p/a", "claude:p");
   for (int i = 0; i < 5; ++i) say(a, MsgKind::User, "sub lexer tokens " + std::to_string(i), kDay1 + (2 + i) * kMin);
   open();
-  ASSERT_TRUE(store_->conn().exec(
-      "INSERT INTO analyses (id, created_at, content) VALUES ('session:claude:p', 0, 'line one\nline two')"));
+  analysis::Analysis review;
+  review.id = "session:claude:p";
+  review.content = "line one\nline two";
+  ASSERT_TRUE(store_->put(review));
   const Excerpts e = run(Plan{{"lexer tokens"}, {}, {}, {}});
   ASSERT_EQ(keys(e), (std::vector<std::string>{"claude:p"}));
   EXPECT_EQ(e.sources[0], (Source{1, "claude:p", "Lexer rework", model::Agent::Claude, "proj", kDay1 + kMin}));

@@ -409,10 +409,9 @@ void longest_session(const Tally& t, std::optional<Longest>& out) {
 
 void user_activity(const Tally& t, Overview& d, std::map<std::int64_t, DayActivity>& by_day) {
   for (const UserMessage& m : t.user_messages) {
-    const auto stamp = calendar::local_stamp(m.ts);
-    if (!stamp) continue;
-    ++d.heat[static_cast<std::size_t>(calendar::weekday(stamp->day))][static_cast<std::size_t>(stamp->hour)];
-    DayActivity& day = by_day[stamp->day];
+    const calendar::LocalStamp stamp = calendar::local_stamp(m.ts);
+    ++d.heat[static_cast<std::size_t>(calendar::weekday(stamp.day))][static_cast<std::size_t>(stamp.hour)];
+    DayActivity& day = by_day[stamp.day];
     day.roots.insert(m.root);
     ++day.prompts;
   }
@@ -442,7 +441,7 @@ void user_activity(const Tally& t, Overview& d, std::map<std::int64_t, DayActivi
   const auto top = std::max_element(projects.begin(), projects.end(),
                                     [](const auto& a, const auto& b) { return a.second < b.second; });
   LongestStretch s;
-  if (const auto stamp = calendar::local_stamp(msgs[stretch->first].ts)) s.date = calendar::date_text(stamp->day);
+  s.date = calendar::date_text(calendar::local_stamp(msgs[stretch->first].ts).day);
   s.minutes = stretch_minutes;
   s.project = model::project_name(std::string_view(top->first));
   d.records.longest_stretch = std::move(s);
@@ -450,12 +449,11 @@ void user_activity(const Tally& t, Overview& d, std::map<std::int64_t, DayActivi
 
 void calendar_span(const Tally& t, Overview& d) {
   if (t.first_activity == kNever) return;
-  const auto stamp = calendar::local_stamp(t.first_activity);
-  if (!stamp) return;
-  d.first_day = calendar::date_text(stamp->day);
-  d.days = t.today - stamp->day + 1;
+  const std::int64_t first = calendar::local_stamp(t.first_activity).day;
+  d.first_day = calendar::date_text(first);
+  d.days = t.today - first + 1;
   const std::int64_t last_monday = t.today - calendar::weekday(t.today);
-  for (std::int64_t monday = stamp->day - calendar::weekday(stamp->day); monday <= last_monday; monday += 7) {
+  for (std::int64_t monday = first - calendar::weekday(first); monday <= last_monday; monday += 7) {
     d.weeks.push_back(
         WeekTokens{calendar::date_text(monday), static_cast<std::uint64_t>(sum_days(t, monday, monday + 7))});
   }
@@ -499,12 +497,10 @@ Result<Overview> load(db::Db& db, std::int64_t days) { return load_at(db, days, 
 
 Result<Overview> load_at(db::Db& db, std::int64_t days, std::int64_t now_ms) {
   LV_TRY(sqlite::Connection * c, db.conn());
-  const auto now = calendar::local_stamp(now_ms);
-  if (!now) return fail("the current time has no local date");
   Overview d;
   d.range_days = days;
   Tally t;
-  t.today = now->day;
+  t.today = calendar::local_stamp(now_ms).day;
   t.until = now_ms + 1;
   t.since = days > 0 ? calendar::local_midnight(t.today - (days - 1)).value_or(0) : 0;
 
