@@ -212,4 +212,40 @@ Result<Excerpts> gather(db::Db& db, analysis::AnalysisStore* store, const Plan& 
   return out;
 }
 
+namespace {
+
+// The planning prompt after its first two lines.
+constexpr std::string_view kPlanInstructions =
+    "输出 JSON：{\"queries\": [...], \"from\": \"YYYY-MM-DD\" 或 null, \"to\": \"YYYY-MM-DD\" 或 null, \"agent\": "
+    "null 或 claude/codex/cursor/kimi/opencode/pi/omp/grok/dsh}\n"
+    "- queries：3–6 个检索词，覆盖中英文说法和可能出现在对话里的关键词（函数名、文件名、技术名词）；每个检索词是 1–3 "
+    "个用空格分开的短词（同时出现才算命中），每个短词最好 3 个字以上、是原文里会连续出现的片段；问题只关于时间（比如“上周做了什么”）"
+    "时可以为空数组\n"
+    "- from / to：问题提到时间时给出日期范围（含两端），否则 null\n"
+    "- agent：问题限定了某个 agent 时给出，否则 null";
+
+}  // namespace
+
+std::string planning_prompt(std::string_view today, std::string_view question) {
+  std::string p = "今天是 ";
+  p += today;
+  p += "。用户的问题：\n";
+  p += question;
+  p += "\n\n";
+  p += kPlanInstructions;
+  return p;
+}
+
+std::string answering_prompt(std::string_view question, std::string_view excerpts) {
+  std::string p = "问题：";
+  p += question;
+  if (utf8::trim(excerpts).empty()) {
+    p += "\n\n（没有检索到相关会话）";
+  } else {
+    p += "\n\n检索到的会话：\n";
+    p += excerpts;
+  }
+  return p;
+}
+
 }  // namespace lumivore_core::history

@@ -14,6 +14,7 @@
 
 #include "analysis_store.h"
 #include "db.h"
+#include "engine/runner.h"
 #include "error.h"
 
 namespace lumivore_core::history {
@@ -44,6 +45,33 @@ struct Excerpts {
   std::string text;
   std::vector<Source> sources;  // numbered 1, 2, 3 ... in text order
 };
+
+struct Answer {
+  std::string answer;  // the answering call's reply, tidied
+  std::vector<Source> sources;
+  Plan plan;  // as searched, with the fall-back query when it had to have one
+  std::string model;
+  // The answering call's fall-back note, else the planning call's.
+  std::optional<std::string> note;
+  std::uint64_t input_tokens = 0;  // both calls together
+  std::uint64_t output_tokens = 0;
+};
+
+inline constexpr std::string_view kPlanSystem =
+    "你把用户关于自己过往 AI 编程会话的问题，转成本地全文检索的计划。只输出 JSON，不要任何解释。";
+inline constexpr std::string_view kAnswerSystem =
+    "你根据检索到的历史会话摘录，回答用户关于自己过去和 AI 编程助手合作的问题。只根据给出的摘录回答，不要编造；提到某个会话时用 "
+    "[编号] 标注出处；摘录不足以回答时直说，并建议换个问法。用简体中文，Markdown，简洁。";
+
+// The prompts of the two calls.
+std::string planning_prompt(std::string_view today, std::string_view question);
+std::string answering_prompt(std::string_view question, std::string_view excerpts);
+
+// Plans with the runner at its lowest efforts, gathers up to 40000
+// characters of excerpts and answers with the runner as configured. Blocks
+// for both AI runs; the first failure is the error.
+Result<Answer> ask(db::Db& db, analysis::AnalysisStore* store, const engine::AiRunner& runner,
+                   std::string_view question);
 
 // The plan in a planning reply: the one JSON object between its first "{"
 // and its last "}". Anything else (no object, two objects, a repeated key,

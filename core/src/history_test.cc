@@ -236,3 +236,22 @@ TEST_F(HistoryGatherTest, DatesAloneListThePeriodsVisibleSessions) {
 
 }  // namespace
 }  // namespace lumivore_core::history
+
+namespace lumivore_core::history {
+namespace {
+
+TEST(HistoryPromptTest, PromptsAreTheFixedTexts) {
+  EXPECT_EQ(utf8::count(kPlanSystem), 50u);
+  EXPECT_EQ(utf8::count(kAnswerSystem), 111u);
+  const std::string plan = planning_prompt("2024-01-01", "Q");
+  EXPECT_EQ(utf8::count(plan) - utf8::count("2024-01-01Q"), 375u);
+  EXPECT_TRUE(plan.starts_with("今天是 2024-01-01。用户的问题：\nQ\n\n输出 JSON：{\"queries\": [...], ")) << plan;
+  EXPECT_TRUE(plan.ends_with("\n- agent：问题限定了某个 agent 时给出，否则 null")) << plan;
+  EXPECT_NE(plan.find("3–6 个检索词"), std::string::npos);
+  EXPECT_NE(plan.find("（比如“上周做了什么”）"), std::string::npos);
+  EXPECT_EQ(answering_prompt("Q", " \n "), "问题：Q\n\n（没有检索到相关会话）");
+  EXPECT_EQ(answering_prompt("Q", "\n[1] x\n"), "问题：Q\n\n检索到的会话：\n\n[1] x\n");
+}
+
+}  // namespace
+}  // namespace lumivore_core::history
