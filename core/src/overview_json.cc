@@ -173,6 +173,39 @@ Result<const Json*> member(const Json& object, std::string_view name) {
   return &*it;
 }
 
+Result<void> read(const Json& v, std::string_view what, std::int64_t& out) {
+  LV_TRY(out, read_i64(v, what));
+  return {};
+}
+Result<void> read(const Json& v, std::string_view what, std::uint64_t& out) {
+  LV_TRY(out, read_u64(v, what));
+  return {};
+}
+Result<void> read(const Json& v, std::string_view what, double& out) {
+  LV_TRY(out, read_f64(v, what));
+  return {};
+}
+Result<void> read(const Json& v, std::string_view what, std::string& out) {
+  LV_TRY(out, read_text(v, what));
+  return {};
+}
+Result<void> read(const Json& v, std::string_view, std::optional<model::Agent>& out) {
+  LV_TRY(out, read_agent(v));
+  return {};
+}
+
+Result<void> read(const Json& v, std::string_view what, Rest& out);
+Result<void> read(const Json& v, std::string_view what, SessionRef& out);
+Result<void> read(const Json& v, std::string_view what, Heat& out);
+Result<void> read(const Json& v, std::string_view what, Records& out);
+
+// The object's member `name`, which must be there, read into `out`.
+template <class T>
+Result<void> field(const Json& object, std::string_view name, T& out) {
+  LV_TRY(const Json* m, member(object, name));
+  return read(*m, name, out);
+}
+
 Result<const Json*> tuple(const Json& v, std::size_t n, std::string_view what) {
   if (!v.is_array() || v.size() != n) return fail("invalid " + std::string(what));
   return &v;
@@ -200,14 +233,10 @@ Result<Rest> read_rest(const Json& v, std::string_view what) {
 
 Result<SessionRef> read_ref(const Json& v) {
   SessionRef r;
-  LV_TRY(const Json* key, member(v, "key"));
-  LV_TRY(r.key, read_text(*key, "key"));
-  LV_TRY(const Json* title, member(v, "title"));
-  LV_TRY(r.title, read_text(*title, "title"));
-  LV_TRY(const Json* agent, member(v, "agent"));
-  LV_TRY(r.agent, read_agent(*agent));
-  LV_TRY(const Json* project, member(v, "project"));
-  LV_TRY(r.project, read_text(*project, "project"));
+  LV_CHECK(field(v, "key", r.key));
+  LV_CHECK(field(v, "title", r.title));
+  LV_CHECK(field(v, "agent", r.agent));
+  LV_CHECK(field(v, "project", r.project));
   return r;
 }
 
@@ -221,50 +250,48 @@ Result<std::optional<T>> read_record(const Json& records, std::string_view name,
   return std::optional<T>(std::move(value));
 }
 
+// The elements of a record tuple, in order, each read into its target.
+template <class... T>
+Result<void> elements(const Json& t, std::string_view what, T&... out) {
+  std::size_t i = 0;
+  Result<void> r;
+  ((r ? void(r = read(t[i++], what, out)) : void()), ...);
+  return r;
+}
+
 Result<Records> read_records(const Json& v) {
   if (!v.is_object()) return fail("invalid records");
   Records r;
   LV_TRY(r.biggest, read_record<Biggest>(v, "biggest", 3, [](const Json& t) -> Result<Biggest> {
            Biggest b;
-           LV_TRY(b.session, read_ref(t[0]));
-           LV_TRY(b.tokens, read_i64(t[1], "biggest"));
-           LV_TRY(b.cost, read_f64(t[2], "biggest"));
+           LV_CHECK(elements(t, "biggest", b.session, b.tokens, b.cost));
            return b;
          }));
   LV_TRY(r.longest, read_record<Longest>(v, "longest", 3, [](const Json& t) -> Result<Longest> {
            Longest l;
-           LV_TRY(l.session, read_ref(t[0]));
-           LV_TRY(l.span_ms, read_i64(t[1], "longest"));
-           LV_TRY(l.prompts, read_i64(t[2], "longest"));
+           LV_CHECK(elements(t, "longest", l.session, l.span_ms, l.prompts));
            return l;
          }));
   LV_TRY(r.busiest_day, read_record<BusiestDay>(v, "busiest_day", 4, [](const Json& t) -> Result<BusiestDay> {
            BusiestDay d;
-           LV_TRY(d.date, read_text(t[0], "busiest_day"));
-           LV_TRY(d.tokens, read_i64(t[1], "busiest_day"));
-           LV_TRY(d.sessions, read_i64(t[2], "busiest_day"));
-           LV_TRY(d.prompts, read_i64(t[3], "busiest_day"));
+           LV_CHECK(elements(t, "busiest_day", d.date, d.tokens, d.sessions, d.prompts));
            return d;
          }));
   LV_TRY(r.priciest_call, read_record<PriciestCall>(v, "priciest_call", 4, [](const Json& t) -> Result<PriciestCall> {
            PriciestCall p;
-           LV_TRY(p.session, read_ref(t[0]));
-           LV_TRY(p.ts, read_i64(t[1], "priciest_call"));
-           LV_TRY(p.context_tokens, read_i64(t[2], "priciest_call"));
-           LV_TRY(p.cost, read_f64(t[3], "priciest_call"));
+           LV_CHECK(elements(t, "priciest_call", p.session, p.ts, p.context_tokens, p.cost));
            return p;
          }));
-  LV_TRY(r.most_subagents, read_record<MostSubagents>(v, "most_subagents", 2, [](const Json& t) -> Result<MostSubagents> {
+  LV_TRY(r.most_subagents,
+         read_record<MostSubagents>(v, "most_subagents", 2, [](const Json& t) -> Result<MostSubagents> {
            MostSubagents m;
-           LV_TRY(m.session, read_ref(t[0]));
-           LV_TRY(m.count, read_i64(t[1], "most_subagents"));
+           LV_CHECK(elements(t, "most_subagents", m.session, m.count));
            return m;
          }));
-  LV_TRY(r.longest_stretch, read_record<LongestStretch>(v, "longest_stretch", 3, [](const Json& t) -> Result<LongestStretch> {
+  LV_TRY(r.longest_stretch,
+         read_record<LongestStretch>(v, "longest_stretch", 3, [](const Json& t) -> Result<LongestStretch> {
            LongestStretch s;
-           LV_TRY(s.date, read_text(t[0], "longest_stretch"));
-           LV_TRY(s.minutes, read_i64(t[1], "longest_stretch"));
-           LV_TRY(s.project, read_text(t[2], "longest_stretch"));
+           LV_CHECK(elements(t, "longest_stretch", s.date, s.minutes, s.project));
            return s;
          }));
   return r;
@@ -272,48 +299,32 @@ Result<Records> read_records(const Json& v) {
 
 Result<AgentRow> read_agent_row(const Json& v) {
   AgentRow a;
-  LV_TRY(const Json* agent, member(v, "agent"));
-  LV_TRY(a.agent, read_agent(*agent));
-  LV_TRY(const Json* sessions, member(v, "sessions"));
-  LV_TRY(a.sessions, read_i64(*sessions, "sessions"));
-  LV_TRY(const Json* calls, member(v, "calls"));
-  LV_TRY(a.calls, read_i64(*calls, "calls"));
-  LV_TRY(const Json* tokens, member(v, "tokens"));
-  LV_TRY(a.tokens, read_i64(*tokens, "tokens"));
-  LV_TRY(const Json* cost, member(v, "cost"));
-  LV_TRY(a.cost, read_f64(*cost, "cost"));
-  LV_TRY(const Json* first, member(v, "first_ms"));
-  LV_TRY(a.first_ms, read_i64(*first, "first_ms"));
-  LV_TRY(const Json* last, member(v, "last_ms"));
-  LV_TRY(a.last_ms, read_i64(*last, "last_ms"));
+  LV_CHECK(field(v, "agent", a.agent));
+  LV_CHECK(field(v, "sessions", a.sessions));
+  LV_CHECK(field(v, "calls", a.calls));
+  LV_CHECK(field(v, "tokens", a.tokens));
+  LV_CHECK(field(v, "cost", a.cost));
+  LV_CHECK(field(v, "first_ms", a.first_ms));
+  LV_CHECK(field(v, "last_ms", a.last_ms));
   return a;
 }
 
 Result<ProjectRow> read_project_row(const Json& v) {
   ProjectRow p;
-  LV_TRY(const Json* path, member(v, "path"));
-  LV_TRY(p.path, read_text(*path, "path"));
-  LV_TRY(const Json* name, member(v, "name"));
-  LV_TRY(p.name, read_text(*name, "name"));
-  LV_TRY(const Json* sessions, member(v, "sessions"));
-  LV_TRY(p.sessions, read_i64(*sessions, "sessions"));
-  LV_TRY(const Json* tokens, member(v, "tokens"));
-  LV_TRY(p.tokens, read_i64(*tokens, "tokens"));
-  LV_TRY(const Json* cost, member(v, "cost"));
-  LV_TRY(p.cost, read_f64(*cost, "cost"));
+  LV_CHECK(field(v, "path", p.path));
+  LV_CHECK(field(v, "name", p.name));
+  LV_CHECK(field(v, "sessions", p.sessions));
+  LV_CHECK(field(v, "tokens", p.tokens));
+  LV_CHECK(field(v, "cost", p.cost));
   return p;
 }
 
 Result<ModelRow> read_model_row(const Json& v) {
   ModelRow m;
-  LV_TRY(const Json* model, member(v, "model"));
-  LV_TRY(m.model, read_text(*model, "model"));
-  LV_TRY(const Json* calls, member(v, "calls"));
-  LV_TRY(m.calls, read_i64(*calls, "calls"));
-  LV_TRY(const Json* tokens, member(v, "tokens"));
-  LV_TRY(m.tokens, read_i64(*tokens, "tokens"));
-  LV_TRY(const Json* cost, member(v, "cost"));
-  LV_TRY(m.cost, read_f64(*cost, "cost"));
+  LV_CHECK(field(v, "model", m.model));
+  LV_CHECK(field(v, "calls", m.calls));
+  LV_CHECK(field(v, "tokens", m.tokens));
+  LV_CHECK(field(v, "cost", m.cost));
   return m;
 }
 
@@ -337,54 +348,59 @@ Result<WeekTokens> read_week(const Json& v) {
   return w;
 }
 
+Result<void> read(const Json& v, std::string_view what, Rest& out) {
+  LV_TRY(out, read_rest(v, what));
+  return {};
+}
+Result<void> read(const Json& v, std::string_view, SessionRef& out) {
+  LV_TRY(out, read_ref(v));
+  return {};
+}
+Result<void> read(const Json& v, std::string_view, Heat& out) {
+  LV_TRY(out, read_heat(v));
+  return {};
+}
+Result<void> read(const Json& v, std::string_view, Records& out) {
+  LV_TRY(out, read_records(v));
+  return {};
+}
+
 }  // namespace
 
 Result<Overview> from_json(const Json& v) {
   Overview d;
-  const auto i64_member = [&](std::string_view name, std::int64_t& out) -> Result<void> {
-    LV_TRY(const Json* m, member(v, name));
-    LV_TRY(out, read_i64(*m, name));
-    return {};
-  };
-  LV_CHECK(i64_member("range_days", d.range_days));
-  LV_TRY(const Json* first_day, member(v, "first_day"));
-  LV_TRY(d.first_day, read_text(*first_day, "first_day"));
-  LV_CHECK(i64_member("days", d.days));
-  LV_TRY(const Json* agents, member(v, "agents"));
-  LV_TRY(d.agents, read_u64(*agents, "agents"));
-  LV_CHECK(i64_member("tokens", d.tokens));
-  LV_TRY(const Json* cost, member(v, "cost"));
-  LV_TRY(d.cost, read_f64(*cost, "cost"));
-  LV_CHECK(i64_member("fresh", d.fresh));
-  LV_CHECK(i64_member("cache_read", d.cache_read));
-  LV_CHECK(i64_member("recent", d.recent));
-  LV_CHECK(i64_member("before", d.before));
-  LV_CHECK(i64_member("sessions", d.sessions));
-  LV_CHECK(i64_member("subagents", d.subagents));
-  LV_CHECK(i64_member("prompts", d.prompts));
-  LV_CHECK(i64_member("replies", d.replies));
-  LV_CHECK(i64_member("tool_calls", d.tool_calls));
-  LV_CHECK(i64_member("tool_errors", d.tool_errors));
-  LV_CHECK(i64_member("agent_minutes", d.agent_minutes));
-  LV_CHECK(i64_member("active_minutes", d.active_minutes));
-  LV_CHECK(i64_member("active_days", d.active_days));
-  LV_CHECK(i64_member("longest_streak", d.longest_streak));
+  LV_CHECK(field(v, "range_days", d.range_days));
+  LV_CHECK(field(v, "first_day", d.first_day));
+  LV_CHECK(field(v, "days", d.days));
+  LV_CHECK(field(v, "agents", d.agents));
+  LV_CHECK(field(v, "tokens", d.tokens));
+  LV_CHECK(field(v, "cost", d.cost));
+  LV_CHECK(field(v, "fresh", d.fresh));
+  LV_CHECK(field(v, "cache_read", d.cache_read));
+  LV_CHECK(field(v, "recent", d.recent));
+  LV_CHECK(field(v, "before", d.before));
+  LV_CHECK(field(v, "sessions", d.sessions));
+  LV_CHECK(field(v, "subagents", d.subagents));
+  LV_CHECK(field(v, "prompts", d.prompts));
+  LV_CHECK(field(v, "replies", d.replies));
+  LV_CHECK(field(v, "tool_calls", d.tool_calls));
+  LV_CHECK(field(v, "tool_errors", d.tool_errors));
+  LV_CHECK(field(v, "agent_minutes", d.agent_minutes));
+  LV_CHECK(field(v, "active_minutes", d.active_minutes));
+  LV_CHECK(field(v, "active_days", d.active_days));
+  LV_CHECK(field(v, "longest_streak", d.longest_streak));
   LV_TRY(const Json* weeks, member(v, "weeks"));
   LV_TRY(d.weeks, read_list<WeekTokens>(*weeks, "weeks", read_week));
   LV_TRY(const Json* by_agent, member(v, "by_agent"));
   LV_TRY(d.by_agent, read_list<AgentRow>(*by_agent, "by_agent", read_agent_row));
-  LV_TRY(const Json* heat, member(v, "heat"));
-  LV_TRY(d.heat, read_heat(*heat));
+  LV_CHECK(field(v, "heat", d.heat));
   LV_TRY(const Json* projects, member(v, "projects"));
   LV_TRY(d.projects, read_list<ProjectRow>(*projects, "projects", read_project_row));
-  LV_TRY(const Json* projects_rest, member(v, "projects_rest"));
-  LV_TRY(d.projects_rest, read_rest(*projects_rest, "projects_rest"));
+  LV_CHECK(field(v, "projects_rest", d.projects_rest));
   LV_TRY(const Json* models, member(v, "models"));
   LV_TRY(d.models, read_list<ModelRow>(*models, "models", read_model_row));
-  LV_TRY(const Json* models_rest, member(v, "models_rest"));
-  LV_TRY(d.models_rest, read_rest(*models_rest, "models_rest"));
-  LV_TRY(const Json* records, member(v, "records"));
-  LV_TRY(d.records, read_records(*records));
+  LV_CHECK(field(v, "models_rest", d.models_rest));
+  LV_CHECK(field(v, "records", d.records));
   return d;
 }
 
