@@ -54,15 +54,18 @@ void value_tokens(logjson::Value v, bool counting, std::int64_t& total) {
     case element_type::STRING:
       if (counting) total += estimate_tokens(*logjson::str(v));
       return;
-    case element_type::ARRAY:
-      for (logjson::Value e : v.get_array().value_unsafe()) value_tokens(e, counting, total);
+    case element_type::ARRAY: {
+      const logjson::Array array = v.get_array().value_unsafe();
+      for (logjson::Value e : array) value_tokens(e, counting, total);
       return;
+    }
     case element_type::OBJECT: {
       if (logjson::get_str(v, "type") == "image") {
         total += kImageTokens;
         return;
       }
-      for (auto field : v.get_object().value_unsafe()) {
+      const logjson::Object object = v.get_object().value_unsafe();
+      for (auto field : object) {
         const std::string_view key = field.key;
         if (skipped_member(key)) continue;
         if (key == "input" && logjson::is_object(field.value)) {
