@@ -284,5 +284,24 @@ TEST_F(OverviewLoadTest, VisibilityFollowsTheRootSession) {
   EXPECT_EQ(d.records.biggest->session.key, "claude:p");
 }
 
+// Eleven projects keep ten rows and count the eleventh in the rest; seven
+// models keep six.
+TEST_F(OverviewLoadTest, RowsBeyondTheFirstFewAreCountedTogether) {
+  for (int i = 0; i < 11; ++i) {
+    model::FileDelta& s = session("claude:s" + std::to_string(i), "/w/p" + std::to_string(i));
+    message(s, model::MsgKind::User, kDay1 + i * kMinute);
+    call(s, kDay1 + i * kMinute, 100 + i);
+    s.usage.back().model = "m" + std::to_string(i % 7);
+  }
+  const Overview d = run(0, kDay1 + kDay);
+  ASSERT_EQ(d.projects.size(), 10u);
+  EXPECT_EQ(d.projects.front().path, "/w/p10");
+  EXPECT_EQ(d.projects.front().name, "p10");
+  EXPECT_EQ(d.projects_rest, (Rest{1, 100}));
+  ASSERT_EQ(d.models.size(), 6u);
+  EXPECT_EQ(d.models.front().model, "m3");  // 103 + 110
+  EXPECT_EQ(d.models_rest, (Rest{1, 104}));
+}
+
 }  // namespace
 }  // namespace lumivore_core::overview
