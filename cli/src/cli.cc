@@ -6,11 +6,14 @@
 #include <limits>
 
 #include "agents_off.h"
+#include "bill.h"
 #include "context_command.h"
 #include "db_path.h"
 #include "export_command.h"
 #include "indexing.h"
+#include "listings.h"
 #include "settings.h"
+#include "turns_command.h"
 
 namespace lumivore_cli {
 
@@ -143,8 +146,14 @@ struct Entry {
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
     {"paths", paths_command},
+    {"stats", stats_command},
+    {"sessions", sessions_command},
+    {"search", search_command},
+    {"show", show_command},
+    {"turns", turns_command},
     {"context", context_command},
     {"export", export_command},
+    {"bill", bill_command},
 };
 
 }  // namespace

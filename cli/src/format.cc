@@ -60,6 +60,13 @@ std::string clip_text(std::string_view text, std::size_t n) {
   return one_line;
 }
 
+std::string pad_right(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t chars = lumivore_core::utf8::count(text);
+  if (chars < width) out.append(width - chars, ' ');
+  return out;
+}
+
 namespace {
 
 // The integer part, then up to nine fraction digits taken from `fraction`

@@ -22,6 +22,10 @@ std::string local_time(std::int64_t ms);
 // text keeps its first n - 1 characters followed by "…". n = 0 gives "".
 std::string clip_text(std::string_view text, std::size_t n);
 
+// The text followed by blanks up to `width` characters (not bytes); a longer
+// text is kept whole.
+std::string pad_right(std::string_view text, std::size_t width);
+
 // A duration in the largest unit in which it is at least 1 ("s", "ms", "µs",
 // "ns"), the unit right behind the number. With `decimals` the number is
 // rounded to that many (half up: 1.25s with one decimal is "1.3s"); without,

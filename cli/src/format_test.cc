@@ -57,6 +57,14 @@ TEST(ClipTextTest, OneLineByCharacters) {
   EXPECT_EQ(clip_text("abc", 1), "…");
 }
 
+// Widths count characters, and padding never cuts.
+TEST(PadRightTest, CountsCharactersAndNeverCuts) {
+  EXPECT_EQ(pad_right("ab", 4), "ab  ");
+  EXPECT_EQ(pad_right("中文", 4), "中文  ");
+  EXPECT_EQ(pad_right("abcdef", 4), "abcdef");
+  EXPECT_EQ(pad_right("", 2), "  ");
+}
+
 TEST(ElapsedTextTest, LargestUnitAndDecimals) {
   struct Case {
     std::int64_t ns;

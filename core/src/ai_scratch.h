@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "error.h"
+
 namespace lumivore_core::ai_scratch {
 
 // The system temporary directory: $TMPDIR, or /tmp when it is unset or empty.
@@ -15,5 +17,12 @@ std::filesystem::path temp_dir();
 // share (or squat on) each other's directory. Only the path; nothing is
 // created or checked.
 std::filesystem::path dir();
+
+// dir(), created (with any missing parents) when it does not exist, and
+// checked: it must be a directory, not a link, and owned by the user; its
+// mode is made 0700 when group or others had any access. Agent tools run
+// in it and prompt files are written to it, so a directory someone else
+// planted there is refused, never used.
+Result<std::filesystem::path> ensure();
 
 }  // namespace lumivore_core::ai_scratch

@@ -170,6 +170,8 @@ class Db {
   // `limit`, newest first). Every term must occur; letters compare without
   // regard to case. Hidden and script-run sessions are searched too.
   Result<std::vector<SearchHit>> search_in(std::string_view text, const SearchFilter& filter, std::int64_t limit);
+  // search_in over every agent, project and time.
+  Result<std::vector<SearchHit>> search(std::string_view text, std::int64_t limit);
 
   // Returns the connection's cache memory; failures are ignored.
   void shrink();

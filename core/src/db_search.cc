@@ -144,4 +144,8 @@ Result<std::vector<SearchHit>> Db::search_in(std::string_view text, const Search
   return hits;
 }
 
+Result<std::vector<SearchHit>> Db::search(std::string_view text, std::int64_t limit) {
+  return search_in(text, SearchFilter{}, limit);
+}
+
 }  // namespace lumivore_core::db

@@ -18,7 +18,10 @@ class SearchTest : public testing::IndexFixture {
 
   // One line per hit: "key|seq|kind|minutes|snippet|parent title".
   static std::string hits(Db& db, std::string_view text, const SearchFilter& filter = {}, std::int64_t limit = 400) {
-    auto found = db.search_in(text, filter, limit);
+    return lines(db.search_in(text, filter, limit));
+  }
+
+  static std::string lines(const Result<std::vector<SearchHit>>& found) {
     if (!found) return "error: " + found.error().to_string();
     std::string out;
     for (const SearchHit& h : *found) {
@@ -122,6 +125,19 @@ TEST_F(SearchTest, HiddenAndScriptRunSessionsAreSearchedSwitchedOffAgentsAreNot)
   EXPECT_EQ(hits(*ro, "fl"), "");
 }
 
+// The limit still applies to message hits only; every agent and project
+// is searched.
+TEST_F(SearchTest, UnscopedSearchIsTheScopedOneWithoutAScope) {
+  EXPECT_EQ(lines(db().search("parser", 2)),
+            "claude:gone/agent-x|-1|meta|330|orphan work on the parser|-\n"
+            "claude:p|-1|meta|300|Refactor the parser|-\n"
+            "codex:h|-1|meta|210|hidden work on the parser|-\n"
+            "claude:gone/agent-x|0|user|310|orphan work on the «parser»|-\n"
+            "codex:h|0|user|180|hidden work on the «parser»|-\n");
+  EXPECT_EQ(lines(db().search("flaky", 400)), hits(db(), "flaky"));
+  EXPECT_EQ(lines(db().search("\t", 400)), "");
+}
+
 TEST(SearchErrorTest, BlankTextRunsNoStatementAndFailuresAreReturned) {
   testing::TempDir dir;
   auto db = Db::open(dir / "index.db");
@@ -133,6 +149,9 @@ TEST(SearchErrorTest, BlankTextRunsNoStatementAndFailuresAreReturned) {
   const auto broken = db->search_in("parser", {}, 10);
   ASSERT_FALSE(broken);
   EXPECT_EQ(broken.error().to_string(), "no such table: messages_fts");
+  const auto unscoped = db->search("parser", 10);
+  ASSERT_FALSE(unscoped);
+  EXPECT_EQ(unscoped.error().to_string(), "no such table: messages_fts");
 }
 
 }  // namespace

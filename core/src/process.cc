@@ -108,12 +108,32 @@ int poll_wait_ms(const std::optional<Clock::time_point>& deadline) {
   return static_cast<int>(std::min<std::int64_t>(ms, 1 << 30));
 }
 
+// The inherited environment with `overrides` set over it.
+std::vector<std::string> merged_environment(const std::vector<std::pair<std::string, std::string>>& overrides) {
+  std::vector<std::string> out;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    const bool replaced = std::any_of(overrides.begin(), overrides.end(),
+                                      [&](const auto& kv) { return kv.first == name; });
+    if (!replaced) out.emplace_back(entry);
+  }
+  for (const auto& [name, value] : overrides) out.push_back(name + "=" + value);
+  return out;
+}
+
 }  // namespace
 
 Result<Child> Child::spawn(const std::vector<std::string>& argv, Input input) {
+  Options options;
+  options.input = input;
+  return spawn(argv, options);
+}
+
+Result<Child> Child::spawn(const std::vector<std::string>& argv, const Options& options) {
   if (argv.empty()) return fail("empty command");
   std::optional<Pipe> in;
-  if (input == Input::Pipe) {
+  if (options.input == Input::Pipe) {
     LV_TRY(in, make_pipe());
   }
   LV_TRY(Pipe out, make_pipe());
@@ -127,6 +147,7 @@ Result<Child> Child::spawn(const std::vector<std::string>& argv, Input input) {
   }
   ::posix_spawn_file_actions_adddup2(actions.get(), out.write.get(), STDOUT_FILENO);
   ::posix_spawn_file_actions_adddup2(actions.get(), err.write.get(), STDERR_FILENO);
+  if (options.cwd) ::posix_spawn_file_actions_addchdir_np(actions.get(), options.cwd->c_str());
 
   // A group of its own (so a time-out reaches grandchildren too), no
   // blocked signals, and SIGPIPE back to its default in case the host
@@ -147,8 +168,19 @@ Result<Child> Child::spawn(const std::vector<std::string>& argv, Input input) {
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
+  std::vector<std::string> env_texts;
+  std::vector<char*> env_ptrs;
+  char** envp = environ;
+  if (!options.env.empty()) {
+    env_texts = merged_environment(options.env);
+    env_ptrs.reserve(env_texts.size() + 1);
+    for (std::string& e : env_texts) env_ptrs.push_back(e.data());
+    env_ptrs.push_back(nullptr);
+    envp = env_ptrs.data();
+  }
+
   pid_t pid = -1;
-  const int rc = ::posix_spawnp(&pid, argv[0].c_str(), actions.get(), attr.get(), args.data(), environ);
+  const int rc = ::posix_spawnp(&pid, argv[0].c_str(), actions.get(), attr.get(), args.data(), envp);
   if (rc != 0) return os_fail(rc);
 
   Child child;
@@ -226,48 +258,78 @@ Result<std::optional<Status>> Child::wait_until(Clock::time_point deadline) {
   }
 }
 
+StreamPump::StreamPump(Child& child, std::string_view input) : child_(child), pending_(input) {
+  if (pending_.empty()) child_.stdin_fd().reset();
+}
+
+bool StreamPump::done() const { return !child_.stdin_fd() && !child_.stdout_fd() && !child_.stderr_fd(); }
+
+void StreamPump::close_input() {
+  child_.stdin_fd().reset();
+  pending_ = {};
+}
+
+Result<void> StreamPump::step(int wait_ms) {
+  UniqueFd& in = child_.stdin_fd();
+  UniqueFd& out_fd = child_.stdout_fd();
+  UniqueFd& err_fd = child_.stderr_fd();
+  std::array<pollfd, 3> fds{};
+  std::size_t n = 0;
+  const auto add = [&](UniqueFd& fd, short events) -> pollfd* {
+    if (!fd) return nullptr;
+    fds[n] = pollfd{fd.get(), events, 0};
+    return &fds[n++];
+  };
+  const pollfd* p_in = add(in, POLLOUT);
+  const pollfd* p_out = add(out_fd, POLLIN);
+  const pollfd* p_err = add(err_fd, POLLIN);
+  const int rc = ::poll(fds.data(), n, wait_ms);
+  if (rc < 0) {
+    if (errno == EINTR) return {};
+    return os_fail(errno);
+  }
+  if (p_in && p_in->revents) {
+    const ssize_t w = write_without_sigpipe(in.get(), pending_.data(), pending_.size());
+    if (w < 0 && errno != EAGAIN && errno != EINTR) {
+      write_error = errno;
+      close_input();
+    } else {
+      if (w > 0) pending_.remove_prefix(static_cast<std::size_t>(w));
+      if (pending_.empty()) in.reset();
+    }
+  }
+  if (p_out && p_out->revents) LV_CHECK(drain_once(out_fd, out));
+  if (p_err && p_err->revents) LV_CHECK(drain_once(err_fd, err));
+  return {};
+}
+
+Result<bool> Child::ended() const {
+  if (pid_ <= 0) return fail("no child to wait for");
+  for (;;) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0) return info.si_pid != 0;
+    if (errno != EINTR) return os_fail(errno);
+  }
+}
+
 Result<Output> communicate(Child& child, std::string_view input, std::optional<std::chrono::milliseconds> timeout) {
   std::optional<Clock::time_point> deadline;
   if (timeout) deadline = Clock::now() + *timeout;
 
   Output result;
-  std::string_view pending = input;
-  if (pending.empty()) child.stdin_fd().reset();
-
-  UniqueFd& in = child.stdin_fd();
-  UniqueFd& out = child.stdout_fd();
-  UniqueFd& err = child.stderr_fd();
+  StreamPump pump(child, input);
   bool timed_out = false;
-  while (in || out || err) {
+  while (!pump.done()) {
     const int wait_ms = poll_wait_ms(deadline);
     if (wait_ms == 0) {
       timed_out = true;
       break;
     }
-    std::array<pollfd, 3> fds{};
-    std::size_t n = 0;
-    const auto add = [&](UniqueFd& fd, short events) -> pollfd* {
-      if (!fd) return nullptr;
-      fds[n] = pollfd{fd.get(), events, 0};
-      return &fds[n++];
-    };
-    const pollfd* p_in = add(in, POLLOUT);
-    const pollfd* p_out = add(out, POLLIN);
-    const pollfd* p_err = add(err, POLLIN);
-    const int rc = ::poll(fds.data(), n, wait_ms);
-    if (rc < 0) {
-      if (errno == EINTR) continue;
-      return os_fail(errno);
-    }
-    if (p_in && p_in->revents) {
-      const ssize_t w = write_without_sigpipe(in.get(), pending.data(), pending.size());
-      if (w < 0 && errno != EAGAIN && errno != EINTR) return os_fail(errno);
-      if (w > 0) pending.remove_prefix(static_cast<std::size_t>(w));
-      if (pending.empty()) in.reset();
-    }
-    if (p_out && p_out->revents) LV_CHECK(drain_once(out, result.out));
-    if (p_err && p_err->revents) LV_CHECK(drain_once(err, result.err));
+    LV_CHECK(pump.step(wait_ms));
+    if (pump.write_error != 0) return os_fail(pump.write_error);
   }
+  result.out = std::move(pump.out);
+  result.err = std::move(pump.err);
 
   if (!timed_out) {
     if (deadline) {

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,11 +35,20 @@ class Child {
  public:
   enum class Input { Pipe, Null };
 
+  struct Options {
+    Input input = Input::Null;
+    // The child's working directory; none keeps the parent's.
+    std::optional<std::filesystem::path> cwd;
+    // Variables set (or replaced) in the inherited environment.
+    std::vector<std::pair<std::string, std::string>> env;
+  };
+
   // Starts argv[0] (searched in PATH only when it holds no "/", as execvp
   // does) with the parent's environment. Standard output and error are
   // always pipes; standard input is a pipe or the null device. Fails with
   // the operating system's error when the program cannot be started.
   static Result<Child> spawn(const std::vector<std::string>& argv, Input input);
+  static Result<Child> spawn(const std::vector<std::string>& argv, const Options& options);
 
   Child(Child&& other) noexcept;
   Child& operator=(Child&& other) noexcept;
@@ -59,6 +69,10 @@ class Child {
   Result<Status> wait();
   // Like wait, but gives none when the child is still running at `deadline`.
   Result<std::optional<Status>> wait_until(std::chrono::steady_clock::time_point deadline);
+  // Whether the child has ended, without blocking and without reaping it:
+  // until `wait` reaps it, its process id (and so its group's id) cannot
+  // be handed to another process.
+  Result<bool> ended() const;
 
  private:
   Child() = default;
@@ -68,6 +82,32 @@ class Child {
   UniqueFd in_;
   UniqueFd out_;
   UniqueFd err_;
+};
+
+// Serves a child's standard streams without letting any one of them block
+// the others: writes `input` to standard input (then closes it) while
+// gathering standard output and error.
+class StreamPump {
+ public:
+  // An empty `input` closes standard input at once.
+  StreamPump(Child& child, std::string_view input);
+
+  // Waits up to `wait_ms` (-1: without limit) for a stream to be ready and
+  // serves each ready one once. A failed write closes standard input and
+  // is kept in `write_error`; a failed poll or read is the error.
+  Result<void> step(int wait_ms);
+  // Every stream is closed (or was never open).
+  bool done() const;
+  // Stops writing: closes standard input.
+  void close_input();
+
+  std::string out;
+  std::string err;
+  int write_error = 0;  // errno of a failed write, 0 when none failed
+
+ private:
+  Child& child_;
+  std::string_view pending_;
 };
 
 struct Command {

@@ -123,5 +123,34 @@ TEST(ProcessTest, DroppedChildIsKilledAndReaped) {
   EXPECT_NE(::kill(pid, 0), 0);  // killed and reaped: the pid names no process
 }
 
+// `ended` must not reap: until `wait` does, the id (and the group's id)
+// stays the child's, so signalling the group cannot reach a stranger.
+TEST(ProcessTest, EndedLeavesTheChildToWait) {
+  Child::Options options;
+  options.env = {{"LV_CODE", "7"}};
+  Result<Child> child = Child::spawn({"/bin/sh", "-c", "exit $LV_CODE"}, options);
+  ASSERT_TRUE(child);
+  Result<bool> ended = false;
+  for (int i = 0; i < 1000 && (ended = child->ended()) && !*ended; ++i) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(ended && *ended);
+  EXPECT_TRUE(gone_or_zombie(std::to_string(child->pid())));
+  EXPECT_EQ(::kill(child->pid(), 0), 0);  // still a zombie of ours
+  Result<Status> status = child->wait();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(status->code, 7);
+}
+
+TEST(ProcessTest, OptionsSetWorkingDirectoryAndEnvironment) {
+  testing::TempDir tmp;
+  Child::Options options;
+  options.cwd = tmp.path();
+  options.env = {{"HOME", "/elsewhere"}, {"LV_NEW", "x y"}};
+  Result<Child> child = Child::spawn({"/bin/sh", "-c", "pwd; echo \"$HOME|$LV_NEW\""}, options);
+  ASSERT_TRUE(child);
+  Result<Output> out = communicate(*child, "", std::nullopt);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->out, tmp.path().string() + "\n/elsewhere|x y\n");
+}
+
 }  // namespace
 }  // namespace lumivore_core::process

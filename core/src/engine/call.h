@@ -38,27 +38,30 @@ class Cancel {
 
 inline constexpr std::chrono::seconds kDefaultTimeout{600};
 
+class LimitsGuard;
+
 // The limits of engine calls on the calling thread.
 struct Limits {
   std::chrono::nanoseconds timeout = kDefaultTimeout;
   std::optional<Cancel> cancel;
 
-  // Puts back the limits that were current when it was made.
-  class [[nodiscard]] Guard {
-   public:
-    explicit Guard(Limits previous) : previous_(std::move(previous)) {}
-    ~Guard();
-    Guard(const Guard&) = delete;
-    Guard& operator=(const Guard&) = delete;
-
-   private:
-    Limits previous_;
-  };
-
   // Makes these the calling thread's limits until the guard is dropped.
-  static Guard set(std::chrono::nanoseconds timeout, std::optional<Cancel> cancel = std::nullopt);
+  static LimitsGuard set(std::chrono::nanoseconds timeout, std::optional<Cancel> cancel = std::nullopt);
   // The calling thread's limits (the defaults on a thread that set none).
   static Limits current();
+};
+
+// Puts back the limits that were current when it was made; nested guards
+// restore in reverse order.
+class [[nodiscard]] LimitsGuard {
+ public:
+  explicit LimitsGuard(Limits previous) : previous_(std::move(previous)) {}
+  ~LimitsGuard();
+  LimitsGuard(const LimitsGuard&) = delete;
+  LimitsGuard& operator=(const LimitsGuard&) = delete;
+
+ private:
+  Limits previous_;
 };
 
 // Runs `program` with `args` in the scratch directory. `input`, redacted,
@@ -69,6 +72,10 @@ struct Limits {
 // calling thread.
 Result<CallOutput> call(const std::filesystem::path& program, std::span<const std::string> args,
                         std::optional<std::string_view> input);
+
+// "{file name} 运行超过 {n} 分钟，已停止", n the whole seconds over 60
+// rounded up; a program without a file name is shown whole.
+std::string timeout_message(const std::filesystem::path& program, std::chrono::nanoseconds timeout);
 
 // SIGKILL to the process group of every call's child still running.
 void stop_all();

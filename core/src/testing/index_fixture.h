@@ -21,6 +21,7 @@
 #include "ai_scratch.h"
 #include "analysis_store.h"
 #include "db.h"
+#include "testing/session_delta.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::testing {
@@ -73,19 +74,7 @@ class IndexFixture : public ::testing::Test {
 
   static model::FileDelta session(model::Agent agent, std::string key, std::string project, std::int64_t created,
                                   std::int64_t updated) {
-    model::FileDelta d;
-    d.agent = agent;
-    d.path = "/logs/" + key + ".jsonl";
-    d.key = std::move(key);
-    d.native_id = std::string(model::native_id_of(d.key));
-    d.kind = model::SessionKind::Main;
-    d.project_path = std::move(project);
-    d.created_at = created;
-    d.updated_at = updated;
-    d.size = 100;
-    d.offset = 100;
-    d.full_replace = true;
-    return d;
+    return session_delta(agent, std::move(key), std::move(project), created, updated);
   }
 
   static void add(model::FileDelta& d, model::MsgKind kind, std::string text, std::optional<std::int64_t> ts) {

@@ -1,0 +1,89 @@
+// The six engines, one per agent tool. Each is stateless; what it passes to
+// its tool and how it reads the answer is in its own source file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "engine/engine.h"
+
+namespace lumivore_core::engine {
+
+// `claude -p --output-format json`, the prompt on standard input.
+class ClaudeCode final : public Engine {
+ public:
+  model::Agent agent() const override { return model::Agent::Claude; }
+  std::optional<std::filesystem::path> command() const override;
+  std::span<const std::string_view> effort_levels() const override;
+  bool logs_effort() const override { return false; }
+  Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
+                    std::string_view prompt) const override;
+};
+
+// `codex exec --json`, read-only and ephemeral, the prompt on standard input.
+class Codex final : public Engine {
+ public:
+  model::Agent agent() const override { return model::Agent::Codex; }
+  std::optional<std::filesystem::path> command() const override;
+  std::span<const std::string_view> effort_levels() const override;
+  bool logs_effort() const override { return true; }
+  Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
+                    std::string_view prompt) const override;
+};
+
+// The pi program: LUMIVORE_PI (or QW_PI), else the settings' `pi_path`,
+// when that names an existing file; else "pi" on the agents' PATH.
+std::optional<std::filesystem::path> pi_program();
+
+// `pi -p --mode json` stripped to a bare question and answer, the prompt on
+// standard input.
+class Pi final : public Engine {
+ public:
+  model::Agent agent() const override { return model::Agent::Pi; }
+  std::optional<std::filesystem::path> command() const override { return pi_program(); }
+  std::span<const std::string_view> effort_levels() const override;
+  bool logs_effort() const override { return false; }
+  Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
+                    std::string_view prompt) const override;
+};
+
+// `grok --prompt-file FILE --output-format json`, the prompt in a private
+// file of the scratch directory that is removed after the run.
+class Grok final : public Engine {
+ public:
+  model::Agent agent() const override { return model::Agent::Grok; }
+  std::optional<std::filesystem::path> command() const override;
+  std::span<const std::string_view> effort_levels() const override { return {}; }
+  bool logs_effort() const override { return true; }
+  Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
+                    std::string_view prompt) const override;
+};
+
+// `kimi -p PROMPT --output-format stream-json`; token counts come from the
+// session log the run leaves.
+class Kimi final : public Engine {
+ public:
+  model::Agent agent() const override { return model::Agent::Kimi; }
+  std::optional<std::filesystem::path> command() const override;
+  std::span<const std::string_view> effort_levels() const override { return {}; }
+  bool logs_effort() const override { return false; }
+  Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
+                    std::string_view prompt) const override;
+};
+
+// `opencode run --standalone --format json`; token counts come from
+// OpenCode's own databases.
+class OpenCode final : public Engine {
+ public:
+  model::Agent agent() const override { return model::Agent::OpenCode; }
+  std::optional<std::filesystem::path> command() const override;
+  std::span<const std::string_view> effort_levels() const override { return {}; }
+  bool logs_effort() const override { return true; }
+  Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
+                    std::string_view prompt) const override;
+};
+
+}  // namespace lumivore_core::engine

@@ -1,0 +1,104 @@
+#include <unordered_set>
+
+#include "adapters/kimi.h"
+#include "engine/call.h"
+#include "engine/engines.h"
+#include "engine/tool_output.h"
+#include "utf8.h"
+
+namespace lumivore_core::engine {
+namespace {
+
+struct Tokens {
+  std::int64_t input = 0;
+  std::int64_t output = 0;
+};
+
+// The session id comes from the tool's output and becomes a path
+// component: one that could leave the session directory is not followed.
+bool safe_component(std::string_view id) {
+  return id.find('/') == std::string_view::npos && id.find("..") == std::string_view::npos;
+}
+
+std::optional<std::filesystem::path> session_log(const adapters::kimi::Kimi& adapter, const std::string& id) {
+  for (const std::filesystem::path& root : adapter.roots()) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(root, ec);
+    if (ec) continue;
+    for (const std::filesystem::directory_entry& entry : it) {
+      const std::filesystem::path log = entry.path() / id / "agents" / "main" / "wire.jsonl";
+      if (std::filesystem::is_regular_file(log, ec)) return log;
+    }
+  }
+  return std::nullopt;
+}
+
+// Kimi's stream carries no usage; the run's own session log does. Any
+// failure here leaves the counts at 0.
+Tokens session_tokens(const std::optional<std::string>& session_id) {
+  if (!session_id || !safe_component(*session_id)) return {};
+  const adapters::kimi::Kimi adapter;
+  const std::optional<std::filesystem::path> log = session_log(adapter, *session_id);
+  if (!log) return {};
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(*log, ec);
+  if (ec) return {};
+  Result<model::FileDelta> delta = adapter.parse({*log, size, 0, model::Agent::Kimi}, 0, adapters::ParseState{});
+  if (!delta) return {};
+  Tokens tokens;
+  std::unordered_set<std::string_view> seen;
+  for (const model::UsageRow& row : delta->usage) {
+    if (!seen.insert(row.dedup_key).second) continue;
+    tokens.input += row.input + row.cache_write_5m + row.cache_write_1h + row.cache_read;
+    tokens.output += row.output;
+  }
+  return tokens;
+}
+
+// The tool's "error:" line, without the run-prompt preamble it repeats.
+Error failure(std::string_view err) {
+  for (std::string_view line : detail::lines(err)) {
+    std::string_view text = utf8::trim(line);
+    if (!text.starts_with("error:")) continue;
+    text = utf8::trim(text.substr(6));
+    constexpr std::string_view kPreamble = "failed to run prompt:";
+    while (text.starts_with(kPreamble)) text.remove_prefix(kPreamble.size());
+    return refused(kKimiErrorLabel, utf8::trim(text));
+  }
+  return Error("kimi 没有返回内容");
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> Kimi::command() const { return find_in_path("kimi"); }
+
+Result<Reply> Kimi::run(std::string_view model, const std::optional<std::string>& /*effort*/, std::string_view system,
+                        std::string_view prompt) const {
+  const std::optional<std::filesystem::path> program = command();
+  if (!program) return fail("找不到 kimi");
+  LV_TRY(std::string prompt_arg, detail::prompt_argument(system, prompt));
+  const std::vector<std::string> args = {"-p", std::move(prompt_arg), "-m", std::string(model), "--output-format",
+                                         "stream-json"};
+  LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
+
+  std::vector<std::string> parts;
+  std::optional<std::string> session_id;
+  for (std::string_view line : detail::lines(output.out)) {
+    Result<json::Json> parsed = json::parse(line);
+    if (!parsed) continue;
+    const json::Json& value = *parsed;
+    if (detail::string_at(value, {"role"}) == "assistant" && detail::string_at(value, {"content"})) {
+      const std::string content = *detail::string_at(value, {"content"});
+      const std::string_view trimmed = utf8::trim(content);
+      if (!trimmed.empty()) parts.emplace_back(trimmed);
+    } else if (detail::string_at(value, {"type"}) == "session.resume_hint") {
+      session_id = detail::string_at(value, {"session_id"});
+    }
+  }
+  if (parts.empty()) return fail(failure(output.err));
+
+  const Tokens tokens = session_tokens(session_id);
+  return detail::joined_reply(parts, model, tokens.input, tokens.output, output.secs);
+}
+
+}  // namespace lumivore_core::engine

@@ -1,0 +1,106 @@
+#include "adapters/opencode.h"
+#include "sqlite_ro.h"
+#include "engine/call.h"
+#include "engine/engines.h"
+#include "engine/tool_output.h"
+#include "utf8.h"
+
+namespace lumivore_core::engine {
+namespace {
+
+constexpr std::string_view kNewLayoutQuery =
+    "SELECT data FROM session_message WHERE session_id = ?1 AND type = 'assistant'";
+constexpr std::string_view kOldLayoutQuery =
+    "SELECT data FROM message WHERE session_id = ?1 AND json_extract(data, '$.role') = 'assistant'";
+
+struct Tokens {
+  std::int64_t input = 0;
+  std::int64_t output = 0;
+};
+
+// The data texts of the query's rows; none when it cannot run.
+std::vector<std::string> rows(sqlite::Connection& conn, std::string_view sql, const std::string& session_id) {
+  std::vector<std::string> out;
+  Result<sqlite::Statement> stmt = conn.prepare(sql);
+  if (!stmt) return out;
+  stmt->bind(1, session_id);
+  for (;;) {
+    Result<bool> row = stmt->step();
+    if (!row) return {};
+    if (!*row) break;
+    if (std::optional<std::string> text = stmt->opt_text(0)) out.push_back(std::move(*text));
+  }
+  return out;
+}
+
+// OpenCode's run output carries no usage; its databases do, under the
+// session id of the run. The first database with rows is summed.
+Tokens session_tokens(const std::optional<std::string>& session_id) {
+  if (!session_id) return {};
+  const adapters::opencode::OpenCode adapter;
+  for (const std::filesystem::path& db : adapter.roots()) {
+    Result<sqlite::Connection> conn = adapters::sqlite_ro::open(db);
+    if (!conn) continue;
+    std::vector<std::string> data = rows(*conn, kNewLayoutQuery, *session_id);
+    if (data.empty()) data = rows(*conn, kOldLayoutQuery, *session_id);
+    if (data.empty()) continue;
+    Tokens sum;
+    for (const std::string& text : data) {
+      Result<json::Json> doc = json::parse(text);
+      if (!doc) continue;
+      const json::Json* tokens = detail::at(*doc, {"tokens"});
+      if (!tokens) continue;
+      sum.input += detail::count_at(*tokens, {"input"}) + detail::count_at(*tokens, {"cache", "read"}) + detail::count_at(*tokens, {"cache", "write"});
+      sum.output += detail::count_at(*tokens, {"output"}) + detail::count_at(*tokens, {"reasoning"});
+    }
+    return sum;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> OpenCode::command() const { return find_in_path("opencode"); }
+
+Result<Reply> OpenCode::run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
+                            std::string_view prompt) const {
+  const std::optional<std::filesystem::path> program = command();
+  if (!program) return fail("找不到 opencode");
+  std::string model_arg(model);
+  if (effort) model_arg += "#" + *effort;
+  LV_TRY(std::string prompt_arg, detail::prompt_argument(system, prompt));
+  const std::vector<std::string> args = {"run", "--standalone", "--format", "json", "-m", std::move(model_arg),
+                                         std::move(prompt_arg)};
+  LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
+
+  std::vector<std::string> parts;
+  std::optional<std::string> session_id;
+  std::optional<std::string> kept_error;
+  for (std::string_view line : detail::lines(output.out)) {
+    Result<json::Json> parsed = json::parse(line);
+    if (!parsed) continue;
+    const json::Json& event = *parsed;
+    if (!session_id) session_id = detail::string_at(event, {"sessionID"});
+    const std::optional<std::string> type = detail::string_at(event, {"type"});
+    if (type == "error") {
+      std::optional<std::string> message = detail::string_at(event, {"error", "data", "message"});
+      if (!message) message = detail::string_at(event, {"error", "message"});
+      if (!message) message = detail::string_at(event, {"message"});
+      kept_error = message ? std::optional<std::string>(error_text(*message)) : std::nullopt;
+    } else if (type == "text") {
+      if (std::optional<std::string> text = detail::string_at(event, {"part", "text"})) {
+        const std::string_view trimmed = utf8::trim(*text);
+        if (!trimmed.empty()) parts.emplace_back(trimmed);
+      }
+    }
+  }
+  if (parts.empty()) {
+    Error error = kept_error ? model_error(*kept_error) : Error("opencode 没有返回内容");
+    return fail(detail::with_exit_detail(std::move(error), output));
+  }
+
+  const Tokens tokens = session_tokens(session_id);
+  return detail::joined_reply(parts, model, tokens.input, tokens.output, output.secs);
+}
+
+}  // namespace lumivore_core::engine
