@@ -12,6 +12,7 @@
 #include "export_command.h"
 #include "indexing.h"
 #include "listings.h"
+#include "quota.h"
 #include "settings.h"
 #include "turns_command.h"
 
@@ -153,6 +154,8 @@ constexpr Entry kCommands[] = {
     {"turns", turns_command},
     {"context", context_command},
     {"export", export_command},
+    {"quota", quota_command},
+    {"claude-refresh", claude_refresh_command},
     {"bill", bill_command},
 };
 
