@@ -8,7 +8,9 @@
 #include "agents_off.h"
 #include "archive.h"
 #include "bill.h"
+#include "context_command.h"
 #include "db_path.h"
+#include "export_command.h"
 #include "indexing.h"
 #include "listings.h"
 #include "quota.h"
@@ -154,6 +156,8 @@ constexpr Entry kCommands[] = {
     {"search", search_command},
     {"show", show_command},
     {"turns", turns_command},
+    {"context", context_command},
+    {"export", export_command},
     {"quota", quota_command},
     {"claude-refresh", claude_refresh_command},
     {"bill", bill_command},
