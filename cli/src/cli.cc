@@ -10,7 +10,9 @@
 #include "archive.h"
 #include "backfill.h"
 #include "bill.h"
+#include "context_command.h"
 #include "db_path.h"
+#include "export_command.h"
 #include "indexing.h"
 #include "listings.h"
 #include "quota.h"
@@ -157,6 +159,8 @@ constexpr Entry kCommands[] = {
     {"search", search_command},
     {"show", show_command},
     {"turns", turns_command},
+    {"context", context_command},
+    {"export", export_command},
     {"quota", quota_command},
     {"claude-refresh", claude_refresh_command},
     {"bill", bill_command},

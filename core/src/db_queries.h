@@ -170,6 +170,7 @@ struct SearchFilter {
   std::optional<model::Agent> agent = std::nullopt;
   std::optional<std::string> project = std::nullopt;  // an exact project path
   std::optional<std::int64_t> since = std::nullopt;   // epoch ms
+  std::optional<std::int64_t> until = std::nullopt;   // epoch ms, exclusive
 };
 
 struct SearchHit {

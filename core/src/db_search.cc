@@ -18,11 +18,11 @@ using sqlite::Statement;
 
 constexpr std::size_t kTrigram = 3;
 
-// Keeps ?3 in the statement (always true), so the six fixed parameters can
-// be bound by position in both forms of the statement.
+// Keeps ?3 in the statement (always true), so the seven fixed parameters
+// can be bound by position in both forms of the statement.
 constexpr std::string_view kScope =
     "(?4 IS NULL OR s.agent = ?4) AND (?5 IS NULL OR s.project_path = ?5) AND (?6 IS NULL OR m.ts >= ?6) "
-    "AND (?3 IS NOT NULL)";
+    "AND (?7 IS NULL OR m.ts < ?7) AND (?3 IS NOT NULL)";
 
 std::string message_statement(bool full_text, std::size_t terms) {
   std::string sql = "SELECT ";
@@ -36,7 +36,7 @@ std::string message_statement(bool full_text, std::size_t terms) {
   } else {
     sql += " FROM messages m JOIN sessions s ON s.key = m.session_key "
            "WHERE m.kind IN ('user','assistant') AND m.text LIKE ?1";
-    for (std::size_t i = 1; i < terms; ++i) sql += " AND m.text LIKE ?" + std::to_string(6 + i);
+    for (std::size_t i = 1; i < terms; ++i) sql += " AND m.text LIKE ?" + std::to_string(7 + i);
     sql += " AND ";
   }
   sql += kScope;
@@ -70,7 +70,8 @@ std::string title_statement() {
   sql += " FROM sessions s WHERE s.kind != 'internal' AND (s.user_msgs > 0 OR s.assistant_msgs > 0) "
          "AND (s.custom_title LIKE ?1 OR s.ai_title LIKE ?1 OR s.first_prompt LIKE ?1) "
          "AND (?2 IS NULL OR s.agent = ?2) AND (?3 IS NULL OR s.project_path = ?3) "
-         "AND (?4 IS NULL OR s.updated_at >= ?4) ORDER BY s.updated_at DESC LIMIT 30";
+         "AND (?4 IS NULL OR s.updated_at >= ?4) AND (?5 IS NULL OR s.updated_at < ?5) "
+         "ORDER BY s.updated_at DESC LIMIT 30";
   return sql;
 }
 
@@ -120,6 +121,7 @@ Result<std::vector<SearchHit>> Db::search_in(std::string_view text, const Search
   params.push_back(param(filter.agent));
   params.push_back(param(filter.project));
   params.push_back(param(filter.since));
+  params.push_back(param(filter.until));
   if (!full_text) {
     for (std::size_t i = 1; i < terms.size(); ++i) params.emplace_back(contains(terms[i]));
   }
@@ -133,7 +135,7 @@ Result<std::vector<SearchHit>> Db::search_in(std::string_view text, const Search
 
   LV_TRY(Statement titles, c->cached(title_statement()));
   const sql::Params title_params = {contains(trimmed), param(filter.agent), param(filter.project),
-                                    param(filter.since)};
+                                    param(filter.since), param(filter.until)};
   LV_CHECK(sql::bind_params(titles, title_params));
   LV_TRY(std::vector<SearchHit> hits, sql::collect(titles, hit_from_row));
 

@@ -14,6 +14,7 @@
 #include "ai_scratch.h"
 #include "analysis/days.h"
 #include "db.h"
+#include "testing/session_delta.h"
 #include "testing/temp_env.h"
 #include "timefmt.h"
 
@@ -29,13 +30,7 @@ inline std::int64_t at(Date d, int hour, int minute = 0, int second = 0) {
          second * 1000LL;
 }
 
-struct Tokens {
-  std::int64_t input = 0;
-  std::int64_t output = 0;
-  std::int64_t cache_write_5m = 0;
-  std::int64_t cache_write_1h = 0;
-  std::int64_t cache_read = 0;
-};
+using Tokens = lumivore_core::testing::CallTokens;
 
 class AnalysisIndex : public ::testing::Test {
  protected:
@@ -103,17 +98,8 @@ class AnalysisIndex : public ::testing::Test {
   }
 
   void use(std::size_t s, std::int64_t ts, std::string model, Tokens t, std::string effort = "") {
-    model::UsageRow u;
-    u.dedup_key = "u" + std::to_string(++calls_);
-    u.ts = ts;
-    u.model = std::move(model);
-    u.effort = std::move(effort);
-    u.input = t.input;
-    u.output = t.output;
-    u.cache_write_5m = t.cache_write_5m;
-    u.cache_write_1h = t.cache_write_1h;
-    u.cache_read = t.cache_read;
-    batch_[s].usage.push_back(std::move(u));
+    lumivore_core::testing::add_call(batch_[s], "u" + std::to_string(++calls_), ts, std::move(model), t,
+                                     std::move(effort));
   }
 
   void codex_reading(std::size_t s, std::int64_t ts, double used, std::int64_t resets_at) {

@@ -90,29 +90,11 @@ class IndexFixture : public ::testing::Test {
     d.messages.push_back(std::move(m));
   }
 
-  struct Tokens {
-    std::int64_t input = 0;
-    std::int64_t output = 0;
-    std::int64_t cache_write_5m = 0;
-    std::int64_t cache_write_1h = 0;
-    std::int64_t cache_read = 0;
-    std::int64_t reasoning = 0;
-  };
+  using Tokens = CallTokens;
 
   static void call(model::FileDelta& d, std::string dedup_key, std::int64_t ts, std::string model, Tokens t,
                    std::string effort = "") {
-    model::UsageRow u;
-    u.dedup_key = std::move(dedup_key);
-    u.ts = ts;
-    u.model = std::move(model);
-    u.effort = std::move(effort);
-    u.input = t.input;
-    u.output = t.output;
-    u.cache_write_5m = t.cache_write_5m;
-    u.cache_write_1h = t.cache_write_1h;
-    u.cache_read = t.cache_read;
-    u.reasoning = t.reasoning;
-    d.usage.push_back(std::move(u));
+    add_call(d, std::move(dedup_key), ts, std::move(model), t, std::move(effort));
   }
 
   static model::Quota reading(std::int64_t ts, double used) {

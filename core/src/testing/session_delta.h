@@ -1,5 +1,5 @@
-// Test helper: the delta of a whole main session as a parse from the start
-// would give it, with a made-up log path; tests add messages and calls.
+// Test helpers: the delta of a whole main session as a parse from the start
+// would give it, with a made-up log path, and the model calls tests add.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,32 @@ inline model::FileDelta session_delta(model::Agent agent, std::string key, std::
   d.offset = 100;
   d.full_replace = true;
   return d;
+}
+
+// The token counts of one model call.
+struct CallTokens {
+  std::int64_t input = 0;
+  std::int64_t output = 0;
+  std::int64_t cache_write_5m = 0;
+  std::int64_t cache_write_1h = 0;
+  std::int64_t cache_read = 0;
+  std::int64_t reasoning = 0;
+};
+
+inline void add_call(model::FileDelta& d, std::string dedup_key, std::int64_t ts, std::string model, CallTokens t,
+                     std::string effort = "") {
+  model::UsageRow u;
+  u.dedup_key = std::move(dedup_key);
+  u.ts = ts;
+  u.model = std::move(model);
+  u.effort = std::move(effort);
+  u.input = t.input;
+  u.output = t.output;
+  u.cache_write_5m = t.cache_write_5m;
+  u.cache_write_1h = t.cache_write_1h;
+  u.cache_read = t.cache_read;
+  u.reasoning = t.reasoning;
+  d.usage.push_back(std::move(u));
 }
 
 }  // namespace lumivore_core::testing
