@@ -8,6 +8,7 @@
 #include "agents_off.h"
 #include "ai_tools.h"
 #include "archive.h"
+#include "ask.h"
 #include "backfill.h"
 #include "bill.h"
 #include "context_command.h"
@@ -168,6 +169,7 @@ constexpr Entry kCommands[] = {
     {"week", week_command},
     {"analyze", analyze_command},
     {"backfill", backfill_command},
+    {"ask", ask_command},
     {"ai-test", ai_test_command},
     {"ai-agents", ai_agents_command},
 };
