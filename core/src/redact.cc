@@ -15,7 +15,7 @@
 namespace lumivore_core::redact {
 namespace {
 
-struct RuleSpec {
+struct RuleDef {
   std::string_view kind;
   std::string_view pattern;
   bool caseless = false;
@@ -26,7 +26,7 @@ struct RuleSpec {
 // Order matters: each rule sees the text as the rules before it left it, so
 // the vendor formats come before the generic forms (an Anthropic key also
 // fits OpenAI's form; a key already marked is not marked again by "secret").
-constexpr std::array<RuleSpec, 19> kRules = {{
+constexpr std::array<RuleDef, 19> kRules = {{
     {"private-key",
      R"(-----BEGIN [A-Z ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|\z))"},
     {"anthropic-key", R"(\bsk-ant-[A-Za-z0-9_-]{20,})"},
@@ -62,7 +62,7 @@ struct MatchDataFree {
 };
 
 struct Rule {
-  const RuleSpec* spec;
+  const RuleDef* def;
   std::unique_ptr<pcre2_code, CodeFree> code;
 };
 
@@ -82,17 +82,17 @@ struct Rules {
 std::unique_ptr<Rules> build() {
   auto all = std::make_unique<Rules>();
   for (std::size_t i = 0; i < kRules.size(); ++i) {
-    const RuleSpec& spec = kRules[i];
+    const RuleDef& def = kRules[i];
     std::uint32_t options = PCRE2_UTF | PCRE2_UCP | PCRE2_MATCH_INVALID_UTF;
-    if (spec.caseless) options |= PCRE2_CASELESS;
+    if (def.caseless) options |= PCRE2_CASELESS;
     int code_error = 0;
     PCRE2_SIZE offset = 0;
-    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(spec.pattern.data()), spec.pattern.size(),
+    pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(def.pattern.data()), def.pattern.size(),
                                      options, &code_error, &offset, nullptr);
     if (!code) die();
     // JIT is only a speed-up; the interpreter gives the same matches.
     pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
-    all->rules[i] = Rule{&spec, std::unique_ptr<pcre2_code, CodeFree>(code)};
+    all->rules[i] = Rule{&def, std::unique_ptr<pcre2_code, CodeFree>(code)};
   }
   // Texts can be whole sessions: a lazy private-key block running to the
   // end of a long text must not stop at the default backtracking limits.
@@ -160,13 +160,13 @@ bool apply(const Rule& rule, pcre2_match_context* context, pcre2_match_data* dat
     const std::size_t end = ov[1];
     std::size_t value_begin = begin;
     std::size_t value_end = end;
-    if (rule.spec->value_group == 1) {
+    if (rule.def->value_group == 1) {
       value_begin = ov[2];
       value_end = ov[3];
       if (value_begin == PCRE2_UNSET) value_begin = value_end = begin;
     }
     const std::string_view value(text.data() + value_begin, value_end - value_begin);
-    const bool keep = obviously_not_secret(value) || (rule.spec->plausibility && !looks_like_credential(value));
+    const bool keep = obviously_not_secret(value) || (rule.def->plausibility && !looks_like_credential(value));
     if (!keep) {
       if (!changed) {
         out.clear();
@@ -175,7 +175,7 @@ bool apply(const Rule& rule, pcre2_match_context* context, pcre2_match_data* dat
       }
       out.append(text, copied, value_begin - copied);
       out += "‹redacted:";
-      out += rule.spec->kind;
+      out += rule.def->kind;
       out += "›";
       copied = value_end;
     }
