@@ -41,6 +41,9 @@ std::filesystem::path AnalysisStore::default_path() { return db::sibling(db::def
 
 Result<AnalysisStore> AnalysisStore::open(const std::filesystem::path& path) {
   LV_TRY(sqlite::Connection conn, sqlite_rw::open(path));
+  // The time-out first: switching to write-ahead logging takes a lock, and
+  // without it another process opening or writing the store fails this one.
+  LV_CHECK(conn.exec("PRAGMA busy_timeout=5000;"));
   LV_CHECK(conn.exec("PRAGMA journal_mode=WAL; PRAGMA busy_timeout=5000;"));
   LV_CHECK(migrate::migrate(conn, kSteps));
   return AnalysisStore(std::move(conn));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "sqlite.h"
 #include "testing/sql_rows.h"
@@ -97,6 +99,20 @@ Analysis analysis(std::string id, std::int64_t created, std::int64_t input, std:
                   .output_tokens = 7,
                   .basis = 11,
                   .content = std::move(content)};
+}
+
+TEST(AnalysisStoreTest, OpenWaitsForAnotherConnectionsLock) {
+  testing::TempDir dir;
+  auto other = sqlite::Connection::open(dir / "analyses.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(other->exec("CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);"));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(other->exec("COMMIT;"));
+  });
+  auto store = AnalysisStore::open(dir / "analyses.db");
+  release.join();
+  EXPECT_TRUE(store) << store.error().to_string();
 }
 
 TEST(AnalysisStoreTest, PutReplacesWholeAndGetTidiesWhatItReturns) {
