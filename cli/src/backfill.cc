@@ -76,10 +76,6 @@ struct WorkerContext {
   Counters* counters;
   std::size_t total;
   const OpenWorker* open;
-  // Held for every use of the analyses store (open, read, write, close):
-  // the store refuses a connection that opens while another one is in use,
-  // so workers take turns there while their AI calls run in parallel.
-  std::mutex* store_mutex;
 };
 
 // One whole line, written and flushed at once so that workers' lines never
@@ -98,30 +94,21 @@ std::string one_line(std::string text) {
 
 Result<engine::RunnerReply> produce(WorkerContext& ctx, const ReviewJob& job, const std::string& id, db::Db& index,
                                     analysis::AnalysisStore& store) {
-  Result<ReviewPrompt> built = [&] {
-    std::lock_guard lock(*ctx.store_mutex);
-    return review_prompt(job, index, store);
-  }();
-  LV_TRY(const ReviewPrompt prompt, std::move(built));
+  LV_TRY(const ReviewPrompt prompt, review_prompt(job, index, store));
   LV_TRY(engine::RunnerReply reply, ctx.runner.run(prompt.system, prompt.prompt));
   std::string label = reply.model;
   if (reply.fallback_note) label = reply.model + "（首选 " + ctx.primary_model + " 不可用，已改用）";
-  std::lock_guard lock(*ctx.store_mutex);
+  // Workers write at the same time; the store's busy time-out serialises them.
   LV_CHECK(store.put(analysis::Analysis{id, lumivore_core::timefmt::now_ms(), std::move(label), reply.input_tokens,
                                         reply.output_tokens, prompt.basis, reply.text}));
   return reply;
 }
 
 void backfill_worker(WorkerContext ctx) {
-  std::optional<WorkerConnections> conns;
-  {
-    std::lock_guard lock(*ctx.store_mutex);
-    Result<WorkerConnections> opened = (*ctx.open)(ctx.index_path);
-    if (!opened) {
-      print_line(stderr, "worker cannot open its connections: " + one_line(opened.error().to_string()) + "\n");
-      return;
-    }
-    conns.emplace(std::move(opened).value());
+  Result<WorkerConnections> conns = (*ctx.open)(ctx.index_path);
+  if (!conns) {
+    print_line(stderr, "worker cannot open its connections: " + one_line(conns.error().to_string()) + "\n");
+    return;
   }
   while (std::optional<std::pair<std::size_t, ReviewJob>> next = ctx.queue->take()) {
     const auto& [position, job] = *next;
@@ -144,8 +131,6 @@ void backfill_worker(WorkerContext ctx) {
       print_line(stdout, "fail " + std::string(head) + id + " · " + one_line(reply.error().to_string()) + "\n");
     }
   }
-  std::lock_guard lock(*ctx.store_mutex);
-  conns.reset();
 }
 
 bool has_review(analysis::AnalysisStore& store, const ReviewJob& job, const std::string& primary_model) {
@@ -218,7 +203,6 @@ Result<void> backfill(const std::filesystem::path& index_path, std::size_t jobs,
 
   std::fprintf(stderr, "%s, %zu at a time\n", runner.describe().c_str(), jobs);
   Counters counters;
-  std::mutex store_mutex;
   std::size_t undone = 0;
   for (Kind& kind : kinds) {
     std::vector<ReviewJob> missing;
@@ -233,7 +217,7 @@ Result<void> backfill(const std::filesystem::path& index_path, std::size_t jobs,
       workers.reserve(jobs);
       for (std::size_t i = 0; i < jobs; ++i) {
         workers.emplace_back(backfill_worker, WorkerContext{primary_model, runner, index_path, &queue, &counters,
-                                                            total, &open_worker, &store_mutex});
+                                                            total, &open_worker});
       }
     }
     // Jobs are left only when no worker could open its connections.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "agents_off.h"
 #include "ai_tools.h"
@@ -176,9 +177,10 @@ constexpr Entry kCommands[] = {
 
 }  // namespace
 
-Result<void> run(const Args& args) {
+Result<void> run(const Args& args, std::string program) {
   Invocation inv;
   inv.args = args;
+  inv.program = std::move(program);
   const std::string_view command = args.empty() ? std::string_view("help") : std::string_view(args[0]);
   inv.index_path = lumivore_core::db::default_path();
   // The settings are loaded for every subcommand, help included (a first run

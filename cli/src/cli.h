@@ -19,10 +19,11 @@ namespace lumivore_cli {
 using Args = std::vector<std::string>;
 
 // What every subcommand is handed: the argument list (element 0 is the
-// subcommand), the index path resolved once at start-up, and the "--json"
-// switch.
+// subcommand), the program name, the index path resolved once at start-up,
+// and the "--json" switch.
 struct Invocation {
   Args args;
+  std::string program;  // as the process was started, argv[0]
   std::filesystem::path index_path;
   bool json = false;
 };
@@ -55,6 +56,6 @@ std::string render_error(const lumivore_core::Error& error);
 std::string usage_text(const std::filesystem::path& index_path);
 
 // Runs one subcommand; `args` excludes the program name.
-lumivore_core::Result<void> run(const Args& args);
+lumivore_core::Result<void> run(const Args& args, std::string program = {});
 
 }  // namespace lumivore_cli

@@ -77,6 +77,10 @@ Result<std::optional<SessionData>> session_prompt(db::Db& db, const std::string&
       SessionData{std::move(*session), review::user_prompt(review::kSessionOutline, condensed)});
 }
 
+// "--no-save" counts wherever it stands among the process arguments, the
+// program name included.
+bool asks_no_save(const Invocation& inv) { return inv.program == "--no-save" || has_flag(inv.args, "--no-save"); }
+
 void write_line(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
@@ -101,9 +105,9 @@ Result<ReviewPrompt> review_prompt(const ReviewJob& job, db::Db& db, analysis::A
       return ReviewPrompt{day_prompt(day), review::kDaySystemPrompt, day_basis(day)};
     }
     case ReviewJob::Kind::Week: {
-      LV_TRY(const analysis::Week week, analysis::load_week(db, job.date, true));
+      LV_TRY(const analysis::Week week, analysis::load_seven_days(db, job.date, true));
       if (week.tokens < 1 && week.prompts == 0) return fail("no activity");
-      const auto reports = analysis::week_reports(store, job.date);
+      const auto reports = analysis::seven_day_reports(store, job.date);
       return ReviewPrompt{week_prompt(week, reports), review::kWeekSystemPrompt, week_basis(job.date)};
     }
     case ReviewJob::Kind::Session: {
@@ -156,14 +160,14 @@ Result<void> day_command(const Invocation& inv) {
                day.agent_minutes, day.peak_parallel, day.tool_calls, day.tool_failures, day.cost);
   if (day.sessions.empty()) return fail("no activity on " + analysis::format_date(date));
   return run_review(day_prompt(day), review::kDaySystemPrompt, analysis::day_id(date), day_basis(day),
-                    has_flag(inv.args, "--prompt"), has_flag(inv.args, "--no-save"));
+                    has_flag(inv.args, "--prompt"), asks_no_save(inv));
 }
 
 Result<void> week_command(const Invocation& inv) {
   LV_TRY(const Date start, date_argument(inv.args, 7));
   LV_TRY(db::Db db, db::Db::open_ro(inv.index_path));
   const Clock::time_point started = Clock::now();
-  LV_TRY(const analysis::Week week, analysis::load_week(db, start, !has_flag(inv.args, "--no-audit")));
+  LV_TRY(const analysis::Week week, analysis::load_seven_days(db, start, !has_flag(inv.args, "--no-audit")));
   std::fprintf(stderr, "week of %s: %s tokens (last week %s), $%.2f, %" PRId64 " prompts, %" PRId64
                        " h active, loaded in %s\n",
                analysis::format_date(start).c_str(), short_number(week.tokens).c_str(),
@@ -171,10 +175,10 @@ Result<void> week_command(const Invocation& inv) {
                elapsed_text(Clock::now() - started, 0).c_str());
   if (week.tokens <= 0 && week.prompts == 0) return fail("no activity that week");
   LV_TRY(analysis::AnalysisStore store, analysis::AnalysisStore::open(analysis::AnalysisStore::default_path()));
-  const auto reports = analysis::week_reports(store, start);
+  const auto reports = analysis::seven_day_reports(store, start);
   std::fprintf(stderr, "%zu daily reports available\n", reports.size());
   return run_review(week_prompt(week, reports), review::kWeekSystemPrompt, analysis::week_id(start),
-                    week_basis(start), has_flag(inv.args, "--prompt"), has_flag(inv.args, "--no-save"));
+                    week_basis(start), has_flag(inv.args, "--prompt"), asks_no_save(inv));
 }
 
 Result<void> analyze_command(const Invocation& inv) {
@@ -183,7 +187,7 @@ Result<void> analyze_command(const Invocation& inv) {
   LV_TRY(std::optional<SessionData> data, session_prompt(db, inv.args[1]));
   if (!data) return fail("no such session");
   return run_review(data->prompt, review::kSessionSystemPrompt, analysis::session_id(inv.args[1]),
-                    data->session.updated_at, has_flag(inv.args, "--prompt"), has_flag(inv.args, "--no-save"));
+                    data->session.updated_at, has_flag(inv.args, "--prompt"), asks_no_save(inv));
 }
 
 }  // namespace lumivore_cli

@@ -156,6 +156,17 @@ TEST_F(ReviewCommandTest, WeekReadsTheStoredDailyReports) {
   ASSERT_TRUE(saved);
   EXPECT_EQ(saved->basis, kJan1 + 7 * 24 * kHour);
   EXPECT_EQ(saved->content, "the week");
+
+  // The seven days begin on the given date, here a Wednesday.
+  const auto wednesday = run_cli({"week", "2023-12-27"});
+  ASSERT_EQ(wednesday.status, 0) << wednesday.err;
+  EXPECT_TRUE(wednesday.err.starts_with("week of 2023-12-27: 5.0k tokens (last week 0), $")) << wednesday.err;
+  EXPECT_NE(wednesday.err.find("\n1 daily reports available\n"), std::string::npos) << wednesday.err;
+  const auto prompt = run_cli({"week", "2023-12-27", "--prompt"});
+  EXPECT_NE(prompt.out.find("2023-12-27 – 2024-01-02"), std::string::npos) << prompt.out;
+  const auto from_wednesday = stored("week:2023-12-27");
+  ASSERT_TRUE(from_wednesday);
+  EXPECT_EQ(from_wednesday->basis, kJan1 + 2 * 24 * kHour);
 }
 
 TEST_F(ReviewCommandTest, AnalyzeReviewsOneSession) {

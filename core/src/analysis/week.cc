@@ -57,9 +57,13 @@ std::int64_t tokens_of(const db::UsageTotal& t) { return t.input + t.output + t.
 std::string project_label(std::string_view path) { return utf8::lossy(model::project_name(path)); }
 
 Result<Week> load_week(db::Db& db, Date date, bool with_audit) {
+  return load_seven_days(db, week_start(date), with_audit);
+}
+
+Result<Week> load_seven_days(db::Db& db, Date first, bool with_audit) {
   LeaveOutOwnRuns guard(db);
   Week w;
-  w.start = week_start(date);
+  w.start = first;
   const std::int64_t start = day_bounds(w.start).first;
   const std::int64_t end = day_bounds(add_days(w.start, 7)).first;
   const std::int64_t prev = day_bounds(add_days(w.start, -7)).first;
@@ -99,10 +103,13 @@ Result<Week> load_week(db::Db& db, Date date, bool with_audit) {
 }
 
 std::vector<std::pair<Date, std::string>> week_reports(AnalysisStore& store, Date date) {
+  return seven_day_reports(store, week_start(date));
+}
+
+std::vector<std::pair<Date, std::string>> seven_day_reports(AnalysisStore& store, Date first) {
   std::vector<std::pair<Date, std::string>> out;
-  const Date monday = week_start(date);
   for (int i = 0; i < 7; ++i) {
-    const Date d = add_days(monday, i);
+    const Date d = add_days(first, i);
     auto report = store.get(day_id(d));
     if (report && *report) out.emplace_back(d, std::move((*report)->content));
   }

@@ -38,7 +38,7 @@ struct ProjectUsage {
 };
 
 struct Week {
-  std::vector<WeekDay> days;  // seven, Monday first
+  std::vector<WeekDay> days;  // seven, the first day first
   std::vector<AgentUsage> agents;  // most tokens first
   std::vector<db::ModelEffort> models;
   std::vector<ProjectUsage> projects;  // most tokens first
@@ -49,16 +49,21 @@ struct Week {
   std::int64_t active_minutes = 0;
   std::int64_t prev_tokens = 0;
   double prev_cost = 0;
-  Date start;  // the Monday
+  Date start;  // the first of the seven days: a Monday for a calendar week
 };
 
-// The week of `date`. The program's own AI runs are left out whatever the
-// connection's setting, which is restored on return.
+// The Monday-to-Sunday week of `date`. The program's own AI runs are left
+// out whatever the connection's setting, which is restored on return.
 Result<Week> load_week(db::Db& db, Date date, bool with_audit);
+// The same for the seven days from `first`, whatever weekday it is (the
+// command line's week review starts on the date it is given).
+Result<Week> load_seven_days(db::Db& db, Date first, bool with_audit);
 
 // The week's stored daily reports, Monday first; a day without one, or
 // whose read fails, is left out.
 std::vector<std::pair<Date, std::string>> week_reports(AnalysisStore& store, Date date);
+// The same for the seven days from `first`.
+std::vector<std::pair<Date, std::string>> seven_day_reports(AnalysisStore& store, Date first);
 
 // input + output + cache writes + cache reads.
 std::int64_t tokens_of(const db::UsageTotal& t);

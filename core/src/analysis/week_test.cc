@@ -113,6 +113,30 @@ TEST_F(WeekTest, WithoutAuditAndOnAMonday) {
   EXPECT_TRUE(w->audit.sessions.empty());
 }
 
+TEST_F(WeekTest, SevenDaysStartOnTheirFirstDayWhateverTheWeekday) {
+  // Last Wednesday to this Tuesday: last week's calls count, this Wednesday's
+  // do not, and "last week" is the seven days before.
+  auto w = load_seven_days(db(), kLastWed, false);
+  ASSERT_TRUE(w) << w.error().to_string();
+  EXPECT_EQ(w->start, kLastWed);
+  ASSERT_EQ(w->days.size(), 7u);
+  EXPECT_EQ(w->days.front().date, kLastWed);
+  EXPECT_EQ(w->days.back().date, kTue);
+  EXPECT_EQ(w->tokens, 2'100'000 + 1'100'000 + 200'000);
+  EXPECT_EQ(w->prompts, 4);
+  EXPECT_EQ(w->prev_tokens, 0);
+
+  auto store = AnalysisStore::open(data_dir() / "analyses.db");
+  ASSERT_TRUE(store);
+  for (const Date d : {date(2024, 1, 2), kLastWed, kTue, kWed}) {
+    ASSERT_TRUE(store->put({.id = day_id(d), .created_at = 1, .model = "", .input_tokens = 0, .output_tokens = 0,
+                            .basis = 0, .content = format_date(d)}));
+  }
+  std::string reports;
+  for (const auto& [d, text] : seven_day_reports(*store, kLastWed)) reports += text + " ";
+  EXPECT_EQ(reports, "2024-01-03 2024-01-09 ");
+}
+
 TEST_F(WeekTest, QueryErrorEndsItAndRestoresTheSetting) {
   ASSERT_TRUE((*db().conn())->exec("DROP TABLE usage"));
   db().set_hide_ai_runs(false);

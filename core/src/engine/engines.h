@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -48,6 +49,9 @@ class Pi final : public Engine {
   bool logs_effort() const override { return false; }
   Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                     std::string_view prompt) const override;
+  // The rows of `pi --list-models` (engine/models.h); "找不到 pi" without the
+  // tool.
+  static Result<std::vector<PiModel>> models();
 };
 
 // `grok --prompt-file FILE --output-format json`, the prompt in a private

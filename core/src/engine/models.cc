@@ -133,7 +133,7 @@ Result<std::vector<PiModel>> list_pi_models(const std::filesystem::path& program
   return parse_pi_models(output.out);
 }
 
-Result<std::vector<PiModel>> pi_models() {
+Result<std::vector<PiModel>> Pi::models() {
   const std::optional<std::filesystem::path> program = pi_program();
   if (!program) return fail("找不到 pi");
   return list_pi_models(*program);
@@ -229,7 +229,7 @@ std::vector<std::string> efforts(const Engine& engine, std::span<const std::stri
   return out;
 }
 
-OptionSources default_sources() { return OptionSources{all(), [] { return pi_models(); }}; }
+OptionSources default_sources() { return OptionSources{all(), [] { return Pi::models(); }}; }
 
 std::vector<AgentOption> options(db::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices,
                                  const OptionSources& sources) {

@@ -56,8 +56,6 @@ std::vector<PiModel> parse_pi_models(std::string_view listing);
 // (a tighter limit of the calling thread wins), so a hanging tool cannot
 // block its caller. The exit status is not examined.
 Result<std::vector<PiModel>> list_pi_models(const std::filesystem::path& program);
-// list_pi_models of the pi program; "找不到 pi" without one.
-Result<std::vector<PiModel>> pi_models();
 
 // --- recent use ----------------------------------------------------------
 
@@ -91,7 +89,7 @@ struct OptionSources {
   std::vector<EngineHandle> engines;
   std::function<Result<std::vector<PiModel>>()> pi_models;
 };
-// engine::all() and pi_models().
+// engine::all() and Pi::models().
 OptionSources default_sources();
 
 // One option per available engine, largest recent use first, equal use by
