@@ -159,6 +159,18 @@ TEST_F(BackfillCommandTest, FailedJobsAreListedAndCounted) {
   EXPECT_EQ(out.rest,
             (std::vector<std::string>{"done session reviews · tokens so far in 0 / out 0", "failed jobs: 3"}));
   EXPECT_FALSE(stored("session:claude:s1"));
+
+  // When the fall-back fails too, the error of both has two lines; the
+  // job's line holds them on one.
+  lumivore_core::testing::write_script(bin() / "codex", "exit 2\n");
+  choose(AiChoice{"codex", "gpt-5", std::nullopt}, AiChoice{"claude", "sonnet", std::nullopt});
+  const auto both = run_cli({"backfill", "--only", "week", "--jobs", "1"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  const BackfillOutput both_out = read_output(both.out);
+  ASSERT_EQ(both_out.jobs.size(), 2u) << both.out;
+  EXPECT_TRUE(both_out.jobs[0].starts_with("fail 1/2 week:2024-01-01 Codex · gpt-5：")) << both_out.jobs[0];
+  EXPECT_TRUE(both_out.jobs[0].ends_with(" Claude Code · sonnet：模型返回错误：quota gone")) << both_out.jobs[0];
+  EXPECT_EQ(both_out.rest.back(), "failed jobs: 2");
 }
 
 TEST_F(BackfillCommandTest, AFallbackAnswerIsStoredUnderALabelNamingThePrimary) {
