@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <utility>
 
 #include "agent.h"
 #include "db.h"
@@ -23,11 +24,22 @@ namespace {
 
 constexpr std::chrono::seconds kTestTimeout{120};
 
-// Characters shown as escapes rather than printed: controls, and the
-// format characters that would print as nothing.
+// Characters shown as escapes rather than printed: controls, the line and
+// paragraph separators, and the format characters (direction marks and
+// isolates among them) that would print as nothing or reorder the line.
 bool invisible(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x200B && c <= 0x200F) ||
-         (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) || c == 0xFEFF;
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
+      {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const auto& [first, last] : kRanges) {
+    if (c < first) return false;
+    if (c <= last) return true;
+  }
+  return false;
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ TEST(DebugQuoted, EscapesQuotesBackslashesAndControls) {
       {std::string_view("a\0b", 3), "\"a\\0b\""},
       {"\x1b[0m\x7f", "\"\\u{1b}[0m\\u{7f}\""},
       {"zero\u200bwidth", "\"zero\\u{200b}width\""},
+      {"\u2067rtl\u2069", "\"\\u{2067}rtl\\u{2069}\""},
       {"中文 'ok' é", "\"中文 'ok' é\""},
   };
   for (const auto& c : cases) EXPECT_EQ(debug_quoted(c.text), c.expected) << c.text;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <regex>
 #include <sstream>
 
 #include "ai_tools_fake_test.h"
+#include "analysis/days.h"
 #include "cli_process_test.h"
+#include "timefmt.h"
 
 namespace lumivore_cli {
 namespace {
@@ -19,6 +22,11 @@ using testing::run_cli;
 constexpr std::int64_t kJan1 = 1704067200000;  // 2024-01-01T00:00:00Z, a Monday
 constexpr std::int64_t kHour = 3'600'000;
 constexpr std::int64_t kDay = 24 * kHour;
+
+// "%Y-%m-%d" of a UTC day.
+std::string analysis_date(std::chrono::sys_days day) {
+  return lumivore_core::analysis::format_date(lumivore_core::analysis::Date(day));
+}
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -117,6 +125,28 @@ TEST_F(BackfillCommandTest, ProducesEveryMissingReviewKindByKind) {
   EXPECT_EQ(redo.err, "Claude Code · sonnet, 6 at a time\n== daily reports: 3 to generate\n");
 }
 
+TEST_F(BackfillCommandTest, TodayAndTheCurrentWeekAreNeverListed) {
+  using std::chrono::days;
+  using std::chrono::floor;
+  const std::int64_t now = lumivore_core::timefmt::now_ms();
+  const auto today = floor<days>(std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(now)));
+  session(Agent::Claude, "claude:today", {now}, {{"opus", "", 100}});
+  session(Agent::Claude, "claude:yesterday", {now - kDay}, {{"opus", "", 100}});
+  fake_claude();
+  choose(AiChoice{"claude", "sonnet", std::nullopt});
+  const auto run = run_cli({"backfill", "--jobs", "1"});
+  if (floor<days>(std::chrono::system_clock::now()) != today) GTEST_SKIP() << "the day changed during the run";
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Yesterday's week is listed only once it is over, that is when today is
+  // a Monday (the fixture's clock is UTC).
+  const bool monday = std::chrono::weekday(today) == std::chrono::Monday;
+  EXPECT_EQ(run.err, std::string("Claude Code · sonnet, 1 at a time\n"
+                                 "== daily reports: 1 to generate\n"
+                                 "== weekly reports: ") +
+                         (monday ? "1" : "0") + " to generate\n== session reviews: 2 to generate\n");
+  EXPECT_TRUE(stored("day:" + analysis_date(today - days(1))));
+}
+
 TEST_F(BackfillCommandTest, FailedJobsAreListedAndCounted) {
   history();
   failing_claude();
@@ -129,6 +159,18 @@ TEST_F(BackfillCommandTest, FailedJobsAreListedAndCounted) {
   EXPECT_EQ(out.rest,
             (std::vector<std::string>{"done session reviews · tokens so far in 0 / out 0", "failed jobs: 3"}));
   EXPECT_FALSE(stored("session:claude:s1"));
+
+  // When the fall-back fails too, the error of both has two lines; the
+  // job's line holds them on one.
+  lumivore_core::testing::write_script(bin() / "codex", "exit 2\n");
+  choose(AiChoice{"codex", "gpt-5", std::nullopt}, AiChoice{"claude", "sonnet", std::nullopt});
+  const auto both = run_cli({"backfill", "--only", "week", "--jobs", "1"});
+  EXPECT_EQ(both.status, 0) << both.err;
+  const BackfillOutput both_out = read_output(both.out);
+  ASSERT_EQ(both_out.jobs.size(), 2u) << both.out;
+  EXPECT_TRUE(both_out.jobs[0].starts_with("fail 1/2 week:2024-01-01 Codex · gpt-5：")) << both_out.jobs[0];
+  EXPECT_TRUE(both_out.jobs[0].ends_with(" Claude Code · sonnet：模型返回错误：quota gone")) << both_out.jobs[0];
+  EXPECT_EQ(both_out.rest.back(), "failed jobs: 2");
 }
 
 TEST_F(BackfillCommandTest, AFallbackAnswerIsStoredUnderALabelNamingThePrimary) {

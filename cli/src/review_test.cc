@@ -201,6 +201,31 @@ TEST_F(ReviewCommandTest, AnalyzeReviewsOneSession) {
   EXPECT_EQ(saved->output_tokens, 8);
 }
 
+TEST_F(ReviewCommandTest, PromptPrintsExactlyWhatTheToolIsSent) {
+  jan1();
+  fake_claude("the day went well", "claude-fake-1");
+  choose(AiChoice{"claude", "sonnet", std::nullopt});
+  ASSERT_EQ(run_cli({"day", "2024-01-01"}).status, 0);
+  const std::vector<std::string> cases[] = {
+      {"day", "2024-01-01"}, {"week", "2024-01-01"}, {"week", "2023-12-27", "--no-audit"}, {"analyze", "claude:s1"}};
+  for (const auto& args : cases) {
+    std::vector<std::string> with_prompt = args;
+    with_prompt.push_back("--prompt");
+    const auto printed = run_cli(with_prompt);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    std::vector<std::string> unsaved = args;
+    unsaved.push_back("--no-save");
+    ASSERT_EQ(run_cli(unsaved).status, 0) << args[0];
+    ASSERT_TRUE(printed.out.ends_with("\n"));
+    const std::string prompt = printed.out.substr(0, printed.out.size() - 1);
+    // The fake tool records its standard input line by line, adding a line
+    // feed to a last line without one.
+    EXPECT_EQ(claude_stdin(), prompt.ends_with("\n") ? prompt : prompt + "\n") << args[0];
+  }
+  // The week's prompt carries the stored daily report.
+  EXPECT_NE(run_cli({"week", "2024-01-01", "--prompt"}).out.find("the day went well"), std::string::npos);
+}
+
 TEST_F(ReviewCommandTest, WithoutAnAiChoiceTheRunFailsBeforeAnyCall) {
   jan1();
   choose(std::nullopt);
