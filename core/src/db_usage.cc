@@ -1,6 +1,9 @@
 // Usage, cost and quota queries. Grouping, summing and pricing happen in
 // SQLite, so one row per group crosses into the program; the cost of a call
-// is the pricing table's SQL expression over the usage row `u`.
+// is the pricing table's SQL expression over the usage row `u`. The
+// grouped totals price each (group, model) sum once instead of every row:
+// a cost is linear in the token columns of one model, and the expression's
+// forty pattern matches per row were most of the query's time.
 #include <string>
 
 #include "db.h"
@@ -12,6 +15,24 @@ namespace lumivore_core::db {
 namespace {
 
 using sqlite::Statement;
+
+// The usage rows of [?1, ?2). Walking the ts index of this WITHOUT ROWID
+// table costs a primary-key look-up per row, several times a plain scan,
+// so a range that holds every row scans the table instead.
+Result<std::string_view> usage_range(sqlite::Connection& c, std::int64_t from, std::int64_t to) {
+  // The whole table's bounds, also when a view leaves agents out: they
+  // enclose the view's.
+  LV_TRY(Statement stmt, c.cached("SELECT (SELECT min(ts) FROM main.usage), (SELECT max(ts) FROM main.usage)"));
+  LV_TRY(const bool row, stmt.step());
+  const bool whole = row && (stmt.is_null(0) || (from <= stmt.i64(0) && to > stmt.i64(1)));
+  return whole ? std::string_view("+u.ts >= ?1 AND +u.ts < ?2") : std::string_view("u.ts >= ?1 AND u.ts < ?2");
+}
+
+// The sums of the token columns under their own names, so that the cost
+// expression over `u.` reads them as it reads a usage row.
+constexpr std::string_view kTokenSums =
+    "count(*) AS calls, sum(u.input) AS input, sum(u.output) AS output, sum(u.cache_write_5m) AS cache_write_5m, "
+    "sum(u.cache_write_1h) AS cache_write_1h, sum(u.cache_read) AS cache_read, sum(u.reasoning) AS reasoning";
 
 std::string_view key_expression(UsageDim dim) {
   switch (dim) {
@@ -106,13 +127,14 @@ Result<Family> family_from_row(const Statement& row) {
 }  // namespace
 
 Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, std::int64_t to) {
-  const std::string sql =
-      "SELECT " + std::string(key_expression(dim)) +
-      ", count(*), sum(u.input), sum(u.output), sum(u.cache_write_5m + u.cache_write_1h), "
-      "sum(u.cache_read), sum(u.reasoning), sum(" + pricing::cost_sql("u.") +
-      ") FROM usage u LEFT JOIN sessions s ON s.key = u.session_key WHERE u.ts >= ?1 AND u.ts < ?2" +
-      sql::ai_run_exclusion(hide_ai_runs_, "u.session_key") + " GROUP BY 1 ORDER BY 8 DESC";
   LV_TRY(sqlite::Connection * c, conn());
+  LV_TRY(const std::string_view range, usage_range(*c, from, to));
+  const std::string sql =
+      "SELECT k, sum(u.calls), sum(u.input), sum(u.output), sum(u.cache_write_5m + u.cache_write_1h), "
+      "sum(u.cache_read), sum(u.reasoning), sum(" + pricing::cost_sql("u.") + ") FROM (SELECT " +
+      std::string(key_expression(dim)) + " AS k, u.model AS model, " + std::string(kTokenSums) +
+      " FROM usage u LEFT JOIN sessions s ON s.key = u.session_key WHERE " + std::string(range) +
+      sql::ai_run_exclusion(hide_ai_runs_, "u.session_key") + " GROUP BY 1, 2) u GROUP BY 1 ORDER BY 8 DESC";
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);
   return sql::collect(stmt, [](const Statement& row) -> Result<UsageTotal> {
@@ -131,14 +153,15 @@ Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, st
 }
 
 Result<std::vector<ModelEffort>> Db::usage_by_model_effort(std::int64_t from, std::int64_t to) {
-  const std::string sql =
-      "SELECT u.agent, u.model, u.effort, "
-      "sum(u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read), sum(" +
-      pricing::cost_sql("u.") +
-      "), count(*), sum(u.input), sum(u.output), sum(u.cache_write_5m + u.cache_write_1h), sum(u.cache_read) "
-      "FROM usage u WHERE u.ts >= ?1 AND u.ts < ?2" +
-      sql::ai_run_exclusion(hide_ai_runs_, "u.session_key") + " GROUP BY 1, 2, 3 ORDER BY 4 DESC";
   LV_TRY(sqlite::Connection * c, conn());
+  LV_TRY(const std::string_view range, usage_range(*c, from, to));
+  // One group per agent, model and effort: priced once each.
+  const std::string sql =
+      "SELECT u.agent, u.model, u.effort, u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read, " +
+      pricing::cost_sql("u.") +
+      ", u.calls, u.input, u.output, u.cache_write_5m + u.cache_write_1h, u.cache_read FROM (SELECT u.agent AS agent, "
+      "u.model AS model, u.effort AS effort, " + std::string(kTokenSums) + " FROM usage u WHERE " + std::string(range) +
+      sql::ai_run_exclusion(hide_ai_runs_, "u.session_key") + " GROUP BY 1, 2, 3) u ORDER BY 4 DESC";
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);
   return sql::collect(stmt, [](const Statement& row) -> Result<ModelEffort> {

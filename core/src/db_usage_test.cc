@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "db.h"
+#include "pricing.h"
 #include "testing/index_fixture.h"
 
 namespace lumivore_core::db {
@@ -80,6 +82,57 @@ TEST_F(UsageQueriesTest, UsageByEveryDimensionMostExpensiveFirst) {
   for (const Case& c : cases) {
     EXPECT_EQ(groups(value(db().usage_by(c.dim, kFrom, c.to))), c.rows) << static_cast<int>(c.dim);
     EXPECT_EQ(groups(value(db().usage_by(c.dim, kTo + 2 * testing::kDay, kTo + 3 * testing::kDay))), "");
+  }
+}
+
+// The totals price each call on its own; the query prices sums per model.
+// Both must agree for every dimension, for a range that holds every row
+// (read by a table scan) and for ranges that do not (read through the
+// time index), also while a switched-off agent hides its rows.
+TEST_F(UsageQueriesTest, UsageByAgreesWithPricingEachCall) {
+  const auto per_call = [](sqlite::Connection& c, std::string_view key, std::int64_t from, std::int64_t to) {
+    auto stmt = c.prepare("SELECT " + std::string(key) + ", count(*), sum(u.input), sum(u.output), " +
+                          "sum(u.cache_write_5m + u.cache_write_1h), sum(u.cache_read), sum(u.reasoning), sum(" +
+                          pricing::cost_sql("u.") +
+                          ") FROM usage u LEFT JOIN sessions s ON s.key = u.session_key "
+                          "WHERE u.ts >= ?1 AND u.ts < ?2 GROUP BY 1");
+    EXPECT_TRUE(stmt) << stmt.error().to_string();
+    stmt->bind(1, from).bind(2, to);
+    std::map<std::string, std::string> out;
+    while (*stmt->step()) {
+      std::string line;
+      for (int col = 1; col < 7; ++col) line += std::to_string(stmt->i64(col)) + "|";
+      out[stmt->opt_text(0).value_or("")] = line + money(stmt->f64(7) * 1000);
+    }
+    return out;
+  };
+  const std::pair<UsageDim, std::string_view> dims[] = {
+      {UsageDim::Total, "'all'"},
+      {UsageDim::Agent, "u.agent"},
+      {UsageDim::Model, "u.model"},
+      {UsageDim::Project, "coalesce(nullif(s.project_path, ''), '(unknown)')"},
+      {UsageDim::Day, "date(u.ts / 1000, 'unixepoch', 'localtime')"},
+      {UsageDim::Session, "u.session_key"},
+  };
+  const std::pair<std::int64_t, std::int64_t> ranges[] = {
+      {0, std::numeric_limits<std::int64_t>::max()}, {kFrom, kTo}, {at(2), at(5)}, {at(24), at(24) + 1}};
+  auto ro = Db::open_ro(index_path());
+  ASSERT_TRUE(ro) << ro.error().to_string();
+  for (const bool codex_off : {false, true}) {
+    set_agents_off(codex_off ? std::vector<std::string>{"codex"} : std::vector<std::string>{});
+    auto conn = ro->conn();
+    ASSERT_TRUE(conn) << conn.error().to_string();
+    for (const auto& [dim, key] : dims) {
+      for (const auto& [from, to] : ranges) {
+        std::map<std::string, std::string> got;
+        for (const UsageTotal& t : value(ro->usage_by(dim, from, to))) {
+          got[t.key] = std::to_string(t.calls) + "|" + std::to_string(t.input) + "|" + std::to_string(t.output) +
+                       "|" + std::to_string(t.cache_writes) + "|" + std::to_string(t.cache_reads) + "|" +
+                       std::to_string(t.reasoning) + "|" + money(t.cost * 1000);
+        }
+        EXPECT_EQ(got, per_call(**conn, key, from, to)) << key << " " << from << " " << to << " " << codex_off;
+      }
+    }
   }
 }
 
