@@ -129,11 +129,14 @@ Result<Family> family_from_row(const Statement& row) {
 Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, std::int64_t to) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(const std::string_view range, usage_range(*c, from, to));
+  // Only the project needs the call's session; a session key is unique, so
+  // leaving the join out elsewhere changes no row and saves a look-up per call.
   const std::string sql =
       "SELECT k, sum(u.calls), sum(u.input), sum(u.output), sum(u.cache_write_5m + u.cache_write_1h), "
       "sum(u.cache_read), sum(u.reasoning), sum(" + pricing::cost_sql("u.") + ") FROM (SELECT " +
       std::string(key_expression(dim)) + " AS k, u.model AS model, " + std::string(kTokenSums) +
-      " FROM usage u LEFT JOIN sessions s ON s.key = u.session_key WHERE " + std::string(range) +
+      " FROM usage u" + (dim == UsageDim::Project ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") +
+      " WHERE " + std::string(range) +
       sql::ai_run_exclusion(hide_ai_runs_, "u.session_key") + " GROUP BY 1, 2) u GROUP BY 1 ORDER BY 8 DESC";
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);
