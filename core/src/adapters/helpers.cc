@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 
+#include <sys/stat.h>
+
 #include "adapters/level_walk.h"
 #include "text.h"
 #include "timefmt.h"
@@ -228,11 +230,12 @@ std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent
   std::vector<FileRef> out;
   walk_files(root, [&](const fs::path& path, std::size_t) {
     if (path.extension() != ".jsonl") return;
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    const fs::file_time_type mtime = ec ? fs::file_time_type() : fs::last_write_time(path, ec);
-    if (ec) return;
-    if (auto ms = since_epoch_ms(mtime)) out.push_back(FileRef{path, size, *ms, agent});
+    // One stat for size and time: discovery runs on every scan, over
+    // thousands of logs.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    const std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
+    if (ms >= 0) out.push_back(FileRef{path, static_cast<std::uint64_t>(st.st_size), ms, agent});
   });
   return out;
 }
