@@ -57,7 +57,7 @@ std::optional<Reading> parse_line(std::string_view line) {
 Json window_json(const model::Quota& q) {
   Json w = Json::object();
   // JSON has no NaN or infinity.
-  w["used"] = std::isfinite(q.used_percent) ? Json(q.used_percent) : Json(nullptr);
+  w["used"] = json::number(q.used_percent);
   w["resets_at"] = q.resets_at;
   return w;
 }

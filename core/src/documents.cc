@@ -7,17 +7,12 @@ namespace lumivore_core::documents {
 namespace {
 
 using json::Json;
+using json::number;
 
 template <class T>
 Json or_null(const std::optional<T>& value) {
   if (!value) return nullptr;
   return Json(*value);
-}
-
-// JSON has no form for NaN or the infinities.
-Json number(double value) {
-  if (!std::isfinite(value)) return nullptr;
-  return value;
 }
 
 // Four decimals, halves away from zero (std::round's rule).

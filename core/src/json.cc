@@ -1,10 +1,14 @@
 #include "json.h"
 
+#include <cmath>
+
 namespace lumivore_core::json {
 
 std::string pretty(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
 
 std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+Json number(double value) { return std::isfinite(value) ? Json(value) : Json(nullptr); }
 
 Result<Json> parse(std::string_view text) {
   try {

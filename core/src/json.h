@@ -22,6 +22,9 @@ std::string pretty(const Json& value);
 // No white space at all.
 std::string compact(const Json& value);
 
+// The number, or null for NaN and the infinities, which JSON cannot write.
+Json number(double value);
+
 // Parses one JSON text; trailing non-space text is an error.
 Result<Json> parse(std::string_view text);
 

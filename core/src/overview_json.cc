@@ -10,10 +10,9 @@
 namespace lumivore_core::overview {
 
 using json::Json;
+using json::number;
 
 namespace {
-
-Json number(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 
 Json agent_json(const std::optional<model::Agent>& agent) {
   return agent ? Json(std::string(agent->variant_name())) : Json(nullptr);

@@ -195,7 +195,7 @@ Json test_json(const std::optional<AiTest>& test) {
   if (!test) return nullptr;
   Json j = Json::object();
   j["at"] = test->at;
-  j["secs"] = std::isfinite(test->secs) ? Json(test->secs) : Json(nullptr);
+  j["secs"] = json::number(test->secs);
   j["tokens"] = test->tokens;
   return j;
 }
