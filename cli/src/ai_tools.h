@@ -18,9 +18,4 @@ lumivore_core::Result<void> ai_test_command(const Invocation& inv);
 // efforts and models.
 lumivore_core::Result<void> ai_agents_command(const Invocation& inv);
 
-// The text in double quotes with quotes, backslashes, line feeds, carriage
-// returns, tabs and NUL escaped, and other control or invisible characters
-// written as \u{hex}.
-std::string debug_quoted(std::string_view text);
-
 }  // namespace lumivore_cli

@@ -4,7 +4,6 @@
 #include <cinttypes>
 #include <cstdio>
 
-#include "ai_tools.h"
 #include "analysis_store.h"
 #include "db.h"
 #include "engine/runner.h"

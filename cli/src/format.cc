@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <utility>
 
 #include "utf8.h"
 
@@ -23,6 +24,24 @@ std::string short_number(std::int64_t n) {
 }
 
 namespace {
+
+// Characters shown as escapes rather than printed: controls, the line and
+// paragraph separators, and the format characters (direction marks and
+// isolates among them) that would print as nothing or reorder the line.
+bool invisible(char32_t c) {
+  static constexpr std::pair<char32_t, char32_t> kRanges[] = {
+      {0x0000, 0x001F},   {0x007F, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+      {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},   {0x180E, 0x180E},
+      {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},   {0xFEFF, 0xFEFF},
+      {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3},
+      {0x1D173, 0x1D17A}, {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+  };
+  for (const auto& [first, last] : kRanges) {
+    if (c < first) return false;
+    if (c <= last) return true;
+  }
+  return false;
+}
 
 // The calendar's range: years -262143 to 262142. Beyond it a time has no date.
 constexpr long long kMinYear = -262143;
@@ -113,6 +132,37 @@ std::string elapsed_text(std::chrono::nanoseconds d, std::optional<int> decimals
   if (nanos >= 1'000'000) return decimal(nanos / 1'000'000, nanos % 1'000'000, 100'000, decimals, "ms");
   if (nanos >= 1'000) return decimal(nanos / 1'000, nanos % 1'000, 100, decimals, "µs");
   return decimal(nanos, 0, 1, decimals, "ns");
+}
+
+std::string debug_quoted(std::string_view text) {
+  const std::string valid = lumivore_core::utf8::lossy(text);
+  std::string out = "\"";
+  std::size_t i = 0;
+  while (i < valid.size()) {
+    const auto lead = static_cast<unsigned char>(valid[i]);
+    const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = len == 1 ? lead : lead & (0x7F >> len);
+    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(valid[i + k]) & 0x3F);
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (invisible(c)) {
+          char buf[16];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
+          out += buf;
+        } else {
+          out.append(valid, i, len);
+        }
+    }
+    i += len;
+  }
+  out += '"';
+  return out;
 }
 
 }  // namespace lumivore_cli

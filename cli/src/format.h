@@ -32,4 +32,9 @@ std::string pad_right(std::string_view text, std::size_t width);
 // it has as many as needed and no trailing zeros ("1.234567ms", "2s").
 std::string elapsed_text(std::chrono::nanoseconds d, std::optional<int> decimals = std::nullopt);
 
+// The text in double quotes with quotes, backslashes, line feeds, carriage
+// returns, tabs and NUL escaped, and other control or invisible characters
+// written as \u{hex}.
+std::string debug_quoted(std::string_view text);
+
 }  // namespace lumivore_cli

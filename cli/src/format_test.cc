@@ -89,5 +89,22 @@ TEST(ElapsedTextTest, LargestUnitAndDecimals) {
   for (const Case& c : cases) EXPECT_EQ(elapsed_text(nanoseconds(c.ns), c.decimals), c.text) << c.ns;
 }
 
+TEST(DebugQuoted, EscapesQuotesBackslashesAndControls) {
+  const struct {
+    std::string_view text;
+    const char* expected;
+  } cases[] = {
+      {"2", "\"2\""},
+      {"a \"b\" \\ c", "\"a \\\"b\\\" \\\\ c\""},
+      {"l1\nl2\r\t", "\"l1\\nl2\\r\\t\""},
+      {std::string_view("a\0b", 3), "\"a\\0b\""},
+      {"\x1b[0m\x7f", "\"\\u{1b}[0m\\u{7f}\""},
+      {"zero\u200bwidth", "\"zero\\u{200b}width\""},
+      {"\u2067rtl\u2069", "\"\\u{2067}rtl\\u{2069}\""},
+      {"中文 'ok' é", "\"中文 'ok' é\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(debug_quoted(c.text), c.expected) << c.text;
+}
+
 }  // namespace
 }  // namespace lumivore_cli

@@ -31,39 +31,6 @@ std::string month_day_time(std::int64_t seconds) {
   return full.size() < kTail ? std::string() : full.substr(full.size() - kTail);
 }
 
-// A text in double quotes, with quotes, backslashes and control characters
-// escaped.
-std::string debug_quoted(std::string_view text) {
-  std::string out = "\"";
-  const std::string valid = lumivore_core::utf8::lossy(text);
-  for (std::size_t i = 0; i < valid.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(valid[i]);
-    switch (c) {
-      case '"': out += "\\\""; continue;
-      case '\\': out += "\\\\"; continue;
-      case '\n': out += "\\n"; continue;
-      case '\r': out += "\\r"; continue;
-      case '\t': out += "\\t"; continue;
-      case '\0': out += "\\0"; continue;
-      default: break;
-    }
-    unsigned control = 0x100;  // none
-    if (c < 0x20 || c == 0x7F) {
-      control = c;
-    } else if (c == 0xC2 && i + 1 < valid.size() && static_cast<unsigned char>(valid[i + 1]) <= 0x9F) {
-      control = static_cast<unsigned char>(valid[++i]);  // U+0080..U+009F
-    }
-    if (control == 0x100) {
-      out += static_cast<char>(c);
-      continue;
-    }
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "\\u{%x}", control);
-    out += buf;
-  }
-  return out + "\"";
-}
-
 void print_window(std::FILE* out, std::string_view label, const model::Quota& q) {
   write(out, quota_window_line(label, q.used_percent, q.resets_at));
 }
