@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "logjson.h"
+#include "base/logjson.h"
 
 namespace {
 

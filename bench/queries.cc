@@ -11,11 +11,11 @@
 #include <optional>
 #include <string>
 
-#include "db.h"
+#include "index/db.h"
 
 namespace {
 
-using lumivore_core::db::Db;
+using lumivore_core::index::Db;
 
 std::string g_index;
 
@@ -31,7 +31,7 @@ std::optional<Db> open_index(benchmark::State& state) {
 void BM_SessionListPage(benchmark::State& state) {
   std::optional<Db> db = open_index(state);
   if (!db) return;
-  lumivore_core::db::SessionFilter filter;
+  lumivore_core::index::SessionFilter filter;
   filter.limit = 50;
   for (auto _ : state) {
     auto rows = db->sessions(filter);
@@ -44,7 +44,7 @@ BENCHMARK(BM_SessionListPage)->Unit(benchmark::kMillisecond);
 void BM_UsageBy(benchmark::State& state) {
   std::optional<Db> db = open_index(state);
   if (!db) return;
-  const auto dim = static_cast<lumivore_core::db::UsageDim>(state.range(0));
+  const auto dim = static_cast<lumivore_core::index::UsageDim>(state.range(0));
   for (auto _ : state) {
     auto rows = db->usage_by(dim, 0, std::numeric_limits<std::int64_t>::max());
     if (!rows) state.SkipWithError(rows.error().to_string().c_str());

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "adapters/codex.h"
-#include "adapters/parse_state.h"
-#include "utf8.h"
+#include "model/parse_state.h"
+#include "base/utf8.h"
 
 namespace {
 

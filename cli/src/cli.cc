@@ -6,22 +6,22 @@
 #include <limits>
 #include <utility>
 
-#include "agents_off.h"
-#include "ai_tools.h"
-#include "archive.h"
-#include "ask.h"
-#include "backfill.h"
-#include "bill.h"
-#include "context_command.h"
-#include "db_path.h"
-#include "export_command.h"
-#include "indexing.h"
-#include "listings.h"
-#include "quota.h"
-#include "review.h"
-#include "settings.h"
-#include "turns_command.h"
-#include "watch.h"
+#include "index/agents_off.h"
+#include "commands/ai_tools.h"
+#include "commands/archive.h"
+#include "commands/ask.h"
+#include "commands/backfill.h"
+#include "commands/bill.h"
+#include "commands/context.h"
+#include "index/path.h"
+#include "commands/export.h"
+#include "commands/indexing.h"
+#include "commands/listings.h"
+#include "commands/quota.h"
+#include "commands/review.h"
+#include "model/settings.h"
+#include "commands/turns.h"
+#include "commands/watch.h"
 
 namespace lumivore_cli {
 
@@ -182,11 +182,11 @@ Result<void> run(const Args& args, std::string program) {
   inv.args = args;
   inv.program = std::move(program);
   const std::string_view command = args.empty() ? std::string_view("help") : std::string_view(args[0]);
-  inv.index_path = lumivore_core::db::default_path();
+  inv.index_path = lumivore_core::index::default_path();
   // The settings are loaded for every subcommand, help included (a first run
   // writes the file). From here on every index query of the run leaves the
   // switched-off agents out.
-  lumivore_core::db::set_agents_off(lumivore_core::settings::Settings::load().agents_off);
+  lumivore_core::index::set_agents_off(lumivore_core::settings::Settings::load().agents_off);
   inv.json = has_flag(args, "--json");
   for (const Entry& e : kCommands) {
     if (e.name == command) return e.command(inv);

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "error.h"
-#include "json.h"
+#include "base/error.h"
+#include "base/json.h"
 
 namespace lumivore_cli {
 

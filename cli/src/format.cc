@@ -5,7 +5,7 @@
 #include <ctime>
 #include <utility>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace lumivore_cli {
 

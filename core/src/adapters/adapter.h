@@ -10,11 +10,11 @@
 #include <memory>
 #include <vector>
 
-#include "adapters/file_ref.h"
-#include "adapters/parse_state.h"
-#include "agent.h"
-#include "error.h"
-#include "model.h"
+#include "model/file_ref.h"
+#include "model/parse_state.h"
+#include "model/agent.h"
+#include "base/error.h"
+#include "model/model.h"
 
 namespace lumivore_core::adapters {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "adapters/adapter.h"
-#include "logjson.h"
+#include "base/logjson.h"
 
 namespace lumivore_core::adapters::claude {
 

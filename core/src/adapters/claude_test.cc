@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "adapters/line_reader.h"
-#include "db.h"
+#include "index/db.h"
 #include "testing/adapter_rows.h"
 
 namespace lumivore_core::adapters::claude {

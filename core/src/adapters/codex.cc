@@ -5,10 +5,10 @@
 
 #include "adapters/helpers.h"
 #include "adapters/line_reader.h"
-#include "env.h"
-#include "paths.h"
-#include "text.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "base/paths.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::codex {
 namespace {

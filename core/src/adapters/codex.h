@@ -14,7 +14,7 @@
 
 #include "adapters/adapter.h"
 #include "adapters/codex_prompt.h"
-#include "logjson.h"
+#include "base/logjson.h"
 
 namespace lumivore_core::adapters::codex {
 

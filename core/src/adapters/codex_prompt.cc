@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "json.h"
-#include "utf8.h"
+#include "base/json.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::codex {
 namespace {

@@ -579,7 +579,7 @@ TEST_F(CodexTest, StepwiseParsesGiveTheSameIndexRows) {
     for (std::size_t cut : log.cuts) {
       testing::write_file(log.path, log.text.substr(0, cut));
       // What the scanner does: resume from the stored offset and state.
-      const std::optional<db::FileRow> stored = stepwise.file_row(log.path);
+      const std::optional<index::FileRow> stored = stepwise.file_row(log.path);
       const std::uint64_t start = stored ? static_cast<std::uint64_t>(stored->offset) : 0;
       const ParseState state = stored ? ParseState::from_json(stored->state).value() : ParseState();
       stepwise.apply({parse(log.path, start, state)});

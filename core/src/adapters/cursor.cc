@@ -9,12 +9,12 @@
 
 #include "adapters/cursor_transcript.h"
 #include "adapters/helpers.h"
-#include "env.h"
-#include "json.h"
-#include "paths.h"
-#include "sqlite_ro.h"
-#include "text.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "base/json.h"
+#include "base/paths.h"
+#include "adapters/store_ro.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::cursor {
 namespace {
@@ -366,7 +366,7 @@ void Cursor::refresh_composers(CursorCache& cache) const {
   // A store that cannot be read now (locked by Cursor, half written, corrupt)
   // keeps the last list and stamp, so the next discovery tries again and its
   // conversations do not drop out of the scan meanwhile.
-  auto conn = sqlite_ro::open(state_db_);
+  auto conn = store_ro::open(state_db_);
   if (!conn) return;
   // has_table also answers false when the schema cannot be read: only a
   // store whose schema reads is one without the table.
@@ -375,7 +375,7 @@ void Cursor::refresh_composers(CursorCache& cache) const {
     if (!schema || !schema->step()) return;
   }
   std::vector<ComposerRow> rows;
-  if (sqlite_ro::has_table(*conn, "cursorDiskKV")) {
+  if (store_ro::has_table(*conn, "cursorDiskKV")) {
     auto stmt = conn->prepare(kComposerQuery);
     if (!stmt) return;
     for (;;) {
@@ -409,7 +409,7 @@ Result<model::FileDelta> Cursor::parse_composer(const FileRef& file, ParseState 
   delta.native_id = id;
   delta.source = "ide";
 
-  LV_TRY(sqlite::Connection conn, sqlite_ro::open(fs::path(db)));
+  LV_TRY(sqlite::Connection conn, store_ro::open(fs::path(db)));
   logjson::LineParser doc_parser;
   const std::optional<logjson::Value> composer = fetch_composer(conn, id, doc_parser);
   if (!composer) return fail("cursor composer " + id + " not in store");

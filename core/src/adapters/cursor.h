@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "adapters/adapter.h"
-#include "logjson.h"
-#include "sqlite.h"
+#include "base/logjson.h"
+#include "base/sqlite.h"
 
 namespace lumivore_core::adapters::cursor {
 

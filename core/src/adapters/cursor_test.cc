@@ -8,7 +8,7 @@
 #include "adapters/cursor_transcript.h"
 #include "testing/messages.h"
 #include "testing/temp_env.h"
-#include "timefmt.h"
+#include "base/timefmt.h"
 
 namespace lumivore_core::adapters::cursor {
 namespace {

@@ -7,10 +7,10 @@
 #include "adapters/cursor.h"
 #include "adapters/helpers.h"
 #include "adapters/line_reader.h"
-#include "sqlite_ro.h"
-#include "text.h"
-#include "timefmt.h"
-#include "utf8.h"
+#include "adapters/store_ro.h"
+#include "model/text.h"
+#include "base/timefmt.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::cursor {
 namespace {
@@ -217,7 +217,7 @@ struct Conversation {
 
 Conversation read_conversation(const fs::path& state_db, std::string_view id, model::FileDelta& delta) {
   Conversation out;
-  auto conn = sqlite_ro::open(state_db);
+  auto conn = store_ro::open(state_db);
   if (!conn) return out;
   logjson::LineParser parser;
   const std::optional<logjson::Value> composer = fetch_composer(*conn, id, parser);

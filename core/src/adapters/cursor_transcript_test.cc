@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adapters/cursor.h"
-#include "sqlite.h"
+#include "base/sqlite.h"
 #include "testing/messages.h"
 #include "testing/temp_env.h"
 

@@ -16,12 +16,12 @@
 #include "adapters/level_walk.h"
 #include "adapters/line_reader.h"
 #include "adapters/record_helpers.h"
-#include "env.h"
-#include "logjson.h"
-#include "paths.h"
-#include "text.h"
-#include "unique_fd.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "base/logjson.h"
+#include "base/paths.h"
+#include "model/text.h"
+#include "base/unique_fd.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::dsh {
 namespace {

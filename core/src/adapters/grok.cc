@@ -8,10 +8,10 @@
 #include "adapters/level_walk.h"
 #include "adapters/line_reader.h"
 #include "adapters/record_helpers.h"
-#include "logjson.h"
-#include "paths.h"
-#include "text.h"
-#include "utf8.h"
+#include "base/logjson.h"
+#include "base/paths.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::grok {
 namespace {

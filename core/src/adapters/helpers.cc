@@ -7,9 +7,9 @@
 #include <sys/stat.h>
 
 #include "adapters/level_walk.h"
-#include "text.h"
-#include "timefmt.h"
-#include "utf8.h"
+#include "model/text.h"
+#include "base/timefmt.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters {
 namespace {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "adapters/file_ref.h"
-#include "agent.h"
-#include "logjson.h"
-#include "model.h"
+#include "model/file_ref.h"
+#include "model/agent.h"
+#include "base/logjson.h"
+#include "model/model.h"
 
 namespace lumivore_core::adapters {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 
-#include "json.h"
-#include "text.h"
+#include "base/json.h"
+#include "model/text.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::adapters {

@@ -6,11 +6,11 @@
 #include "adapters/helpers.h"
 #include "adapters/kimi_wire.h"
 #include "adapters/line_reader.h"
-#include "env.h"
-#include "logjson.h"
-#include "paths.h"
-#include "text.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "base/logjson.h"
+#include "base/paths.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::kimi {
 namespace {

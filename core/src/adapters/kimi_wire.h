@@ -11,8 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "logjson.h"
-#include "model.h"
+#include "base/logjson.h"
+#include "model/model.h"
 
 namespace lumivore_core::adapters::kimi {
 

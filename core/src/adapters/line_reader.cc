@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "archive/fallback.h"
-#include "unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace lumivore_core::adapters {
 namespace {

@@ -6,12 +6,12 @@
 #include "adapters/helpers.h"
 #include "adapters/record_helpers.h"
 #include "adapters/opencode_messages.h"
-#include "env.h"
-#include "logjson.h"
-#include "paths.h"
-#include "sqlite_ro.h"
-#include "text.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "base/logjson.h"
+#include "base/paths.h"
+#include "adapters/store_ro.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::opencode {
 namespace {
@@ -52,7 +52,7 @@ Result<SessionRow> session_row(sqlite::Connection& conn, const Layout& layout, b
     if (layout.session_table) tables.push_back(*layout.session_table);
   }
   for (std::string_view table : tables) {
-    const std::vector<std::string> cols = sqlite_ro::columns(conn, table);
+    const std::vector<std::string> cols = store_ro::columns(conn, table);
     std::string exprs;
     for (std::string_view name : {"parent_id", "title", "directory", "time_created", "model", "agent"}) {
       if (!exprs.empty()) exprs += ", ";
@@ -111,19 +111,19 @@ void apply_session(model::FileDelta& d, const SessionRow& row) {
 
 Layout detect_layout(sqlite::Connection& conn) {
   Layout layout;
-  if (sqlite_ro::has_table(conn, "session_message")) {
-    if (sqlite_ro::has_table(conn, "session_v2")) {
+  if (store_ro::has_table(conn, "session_message")) {
+    if (store_ro::has_table(conn, "session_v2")) {
       layout.session_table = "session_v2";
-    } else if (sqlite_ro::has_table(conn, "session")) {
+    } else if (store_ro::has_table(conn, "session")) {
       layout.session_table = "session";
     }
   }
-  if (sqlite_ro::has_table(conn, "event_sequence")) {
-    const std::vector<std::string> cols = sqlite_ro::columns(conn, "event_sequence");
+  if (store_ro::has_table(conn, "event_sequence")) {
+    const std::vector<std::string> cols = store_ro::columns(conn, "event_sequence");
     layout.has_event_seq = contains(cols, "aggregate_id") && contains(cols, "seq");
   }
   layout.has_old =
-      sqlite_ro::has_table(conn, "session") && sqlite_ro::has_table(conn, "message") && sqlite_ro::has_table(conn, "part");
+      store_ro::has_table(conn, "session") && store_ro::has_table(conn, "message") && store_ro::has_table(conn, "part");
   return layout;
 }
 
@@ -193,7 +193,7 @@ std::vector<FileRef> OpenCode::discover() const {
   for (const fs::path& db : dbs_) {
     std::error_code ec;
     if (!fs::is_regular_file(db, ec)) continue;
-    auto conn = sqlite_ro::open(db);
+    auto conn = store_ro::open(db);
     if (!conn) continue;
     const Layout layout = detect_layout(*conn);
     auto map = candidates(*conn, layout);
@@ -220,7 +220,7 @@ Result<model::FileDelta> OpenCode::parse(const FileRef& file, std::uint64_t star
   fresh.key = key;
   d.state = fresh.to_json();
 
-  LV_TRY(sqlite::Connection conn, sqlite_ro::open(db));
+  LV_TRY(sqlite::Connection conn, store_ro::open(db));
   // The table tests answer false on a store that cannot be read now (locked
   // past the time-out, half written), which would make the session look
   // deleted and its replacing delta empty it in the index; fail instead, so

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "adapters/adapter.h"
-#include "error.h"
-#include "sqlite.h"
+#include "base/error.h"
+#include "base/sqlite.h"
 
 namespace lumivore_core::adapters::opencode {
 

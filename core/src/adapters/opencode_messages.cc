@@ -6,8 +6,8 @@
 
 #include "adapters/helpers.h"
 #include "adapters/record_helpers.h"
-#include "text.h"
-#include "utf8.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::opencode {
 namespace {

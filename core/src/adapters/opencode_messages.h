@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "error.h"
-#include "logjson.h"
-#include "model.h"
-#include "sqlite.h"
+#include "base/error.h"
+#include "base/logjson.h"
+#include "model/model.h"
+#include "base/sqlite.h"
 
 namespace lumivore_core::adapters::opencode {
 

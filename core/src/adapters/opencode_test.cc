@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <map>
 
-#include "sqlite.h"
-#include "sqlite_ro.h"
+#include "base/sqlite.h"
+#include "adapters/store_ro.h"
 #include "testing/msg_rows.h"
 #include "testing/temp_env.h"
 
@@ -126,7 +126,7 @@ TEST_F(OpenCodeTest, LayoutsCandidatesAndStamps) {
   row("INSERT INTO session_v2(id, time_updated) VALUES ('both', 2)");
   row("INSERT INTO session_message VALUES ('r4', 'both', 'user', 3, 700, '{}')");
 
-  auto conn = sqlite_ro::open(data_ / "opencode" / "opencode.db");
+  auto conn = store_ro::open(data_ / "opencode" / "opencode.db");
   ASSERT_TRUE(conn);
   const Layout layout = detect_layout(*conn);
   EXPECT_EQ(layout, (Layout{"session_v2", true, true}));

@@ -7,10 +7,10 @@
 #include "adapters/helpers.h"
 #include "adapters/line_reader.h"
 #include "adapters/pi_record.h"
-#include "env.h"
-#include "logjson.h"
-#include "paths.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "base/logjson.h"
+#include "base/paths.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::pi {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "adapters/helpers.h"
-#include "text.h"
-#include "utf8.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::adapters::pi {
 namespace {

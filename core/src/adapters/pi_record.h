@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "adapters/parse_state.h"
-#include "agent.h"
-#include "logjson.h"
-#include "model.h"
+#include "model/parse_state.h"
+#include "model/agent.h"
+#include "base/logjson.h"
+#include "model/model.h"
 
 namespace lumivore_core::adapters::pi {
 

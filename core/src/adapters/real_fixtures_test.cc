@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "adapters/adapter.h"
-#include "db.h"
-#include "json.h"
+#include "index/db.h"
+#include "base/json.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::adapters {
@@ -71,7 +71,7 @@ TEST_P(RealFixtureTest, SessionsAndUsageMatchTheManifest) {
     ASSERT_TRUE(d) << f.path << ": " << d.error().to_string();
     deltas.push_back(std::move(d).value());
   }
-  auto db = db::Db::open(tmp / "data/index.db");
+  auto db = index::Db::open(tmp / "data/index.db");
   ASSERT_TRUE(db) << db.error().to_string();
   ASSERT_TRUE(db->apply(deltas));
   auto conn = db->conn();

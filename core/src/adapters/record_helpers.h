@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "adapters/helpers.h"
-#include "logjson.h"
-#include "model.h"
+#include "base/logjson.h"
+#include "model/model.h"
 
 namespace lumivore_core::adapters {
 

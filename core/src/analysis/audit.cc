@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "analysis/numbers.h"
-#include "pricing.h"
-#include "utf8.h"
+#include "model/pricing.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::analysis {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::int64_t kPeakContext = 200000;
 constexpr std::int64_t kManyCalls = 300;
 constexpr std::int64_t kManyCompactions = 2;
 
-std::int64_t context_of(const db::UsageCall& c) { return c.input + c.cache_writes + c.cache_reads; }
+std::int64_t context_of(const index::UsageCall& c) { return c.input + c.cache_writes + c.cache_reads; }
 
 bool is_premium(const std::string& model) {
   const auto price = pricing::price_of(model);
@@ -78,14 +78,14 @@ void find(Audit& a, Period period) {
 
 }  // namespace
 
-Result<Audit> audit(std::span<const db::UsageCall> calls, std::span<const DaySession> day_sessions, db::Db& db,
+Result<Audit> audit(std::span<const index::UsageCall> calls, std::span<const DaySession> day_sessions, index::Db& db,
                     Period period) {
   Audit a;
   std::vector<std::int64_t> context_sums;  // per session, beside a.sessions
   std::unordered_map<std::string_view, std::size_t> index;
   std::int64_t contexts = 0, reads = 0;
   double premium = 0, subagent = 0;
-  for (const db::UsageCall& c : calls) {
+  for (const index::UsageCall& c : calls) {
     const std::string& root = c.parent_key ? *c.parent_key : c.session_key;
     auto [it, added] = index.try_emplace(root, a.sessions.size());
     if (added) {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "agent.h"
+#include "model/agent.h"
 #include "analysis/days.h"
-#include "db.h"
-#include "error.h"
+#include "index/db.h"
+#include "base/error.h"
 
 namespace lumivore_core::analysis {
 
@@ -59,7 +59,7 @@ enum class Period { Day, Week };
 // Audits the period's calls. `day_sessions` (a day's, empty for a week)
 // supply prompts, compactions and failures; other sessions' titles come
 // from the index, whose error ends the audit.
-Result<Audit> audit(std::span<const db::UsageCall> calls, std::span<const DaySession> day_sessions, db::Db& db,
+Result<Audit> audit(std::span<const index::UsageCall> calls, std::span<const DaySession> day_sessions, index::Db& db,
                     Period period);
 
 }  // namespace lumivore_core::analysis

@@ -8,9 +8,9 @@ namespace lumivore_core::analysis {
 namespace {
 
 // One call of `key` (a sub-agent's when `parent` is set).
-db::UsageCall call(std::string key, double cost, std::int64_t input, std::int64_t cache_reads = 0,
+index::UsageCall call(std::string key, double cost, std::int64_t input, std::int64_t cache_reads = 0,
                    std::optional<std::string> parent = std::nullopt, std::string model = "claude-haiku-4-5") {
-  db::UsageCall c;
+  index::UsageCall c;
   c.session_key = std::move(key);
   c.parent_key = std::move(parent);
   c.model = std::move(model);
@@ -40,7 +40,7 @@ std::string joined(const std::vector<std::string>& items) {
 
 class AuditTest : public ::testing::Test {
  protected:
-  AuditTest() : db_(db::Db::open(dir_ / "index.db").value()) {
+  AuditTest() : db_(index::Db::open(dir_ / "index.db").value()) {
     model::FileDelta d;
     d.agent = model::Agent::Claude;
     d.path = "/logs/known.jsonl";
@@ -53,7 +53,7 @@ class AuditTest : public ::testing::Test {
     EXPECT_TRUE(db_.apply(std::span(&d, 1)));
   }
 
-  Audit run(const std::vector<db::UsageCall>& calls, const std::vector<DaySession>& days = {},
+  Audit run(const std::vector<index::UsageCall>& calls, const std::vector<DaySession>& days = {},
             Period period = Period::Day) {
     auto a = audit(calls, days, db_, period);
     EXPECT_TRUE(a) << a.error().to_string();
@@ -61,13 +61,13 @@ class AuditTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  db::Db db_;
+  index::Db db_;
 };
 
 TEST_F(AuditTest, SessionRulesGiveTheirFlagsAndTags) {
   struct Case {
     const char* name;
-    std::vector<db::UsageCall> calls;
+    std::vector<index::UsageCall> calls;
     std::vector<DaySession> days;
     const char* flags;
     const char* tags;
@@ -79,7 +79,7 @@ TEST_F(AuditTest, SessionRulesGiveTheirFlagsAndTags) {
       {"peak at the threshold", {call("s", 0.1, 20000, 180000)}, {}, "上下文峰值 20.0 万", "上下文大", true},
       {"peak below it", {call("s", 0.1, 19999, 180000)}, {}, "", "", false},
       {"two compactions", {call("s", 0.1, 1, 9)}, {day_session("s", 1, 0, 2)}, "压缩 2 次", "压缩 2 次", true},
-      {"300 calls", std::vector<db::UsageCall>(300, call("s", 0, 1, 9)), {}, "调用 300 次", "调用多", true},
+      {"300 calls", std::vector<index::UsageCall>(300, call("s", 0, 1, 9)), {}, "调用 300 次", "调用多", true},
       {"poor cache on a dear session", {call("s", 5.0, 50, 50)}, {}, "缓存命中 50%", "缓存命中 50%", false},
       {"dear prompt", {call("s", 12.0, 1, 9)}, {day_session("s", 1)}, "每次提问 $12.0", "每次提问 $12.0", false},
       {"prompt just below", {call("s", 9.99, 1, 9)}, {day_session("s", 1)}, "", "", false},
@@ -145,11 +145,11 @@ TEST_F(AuditTest, SessionFiguresAndDetails) {
 TEST_F(AuditTest, PeriodFindings) {
   struct Case {
     const char* name;
-    std::vector<db::UsageCall> calls;
+    std::vector<index::UsageCall> calls;
     Period period;
     const char* findings;
   };
-  std::vector<db::UsageCall> many;
+  std::vector<index::UsageCall> many;
   for (int i = 0; i < 1234; ++i) many.push_back(call("k" + std::to_string(i % 5), 0.001, i < 1000 ? 150001 : 1, 0));
   const std::string long_title(40, 'x');
   std::vector<Case> cases = {
@@ -207,7 +207,7 @@ TEST_F(AuditTest, NoCallsIsTheEmptyAudit) {
 
 TEST_F(AuditTest, SessionLookupErrorEndsTheAudit) {
   ASSERT_TRUE((*db_.conn())->exec("DROP TABLE sessions"));
-  const auto a = audit(std::vector<db::UsageCall>{call("claude:known", 1, 1)}, {}, db_, Period::Day);
+  const auto a = audit(std::vector<index::UsageCall>{call("claude:known", 1, 1)}, {}, db_, Period::Day);
   ASSERT_FALSE(a);
   EXPECT_NE(a.error().to_string().find("sessions"), std::string::npos) << a.error().to_string();
 }

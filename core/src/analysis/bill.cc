@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "analysis/own_runs.h"
-#include "claude_quota.h"
-#include "quota.h"
+#include "quota/claude.h"
+#include "analysis/quota.h"
 
 namespace lumivore_core::analysis {
 namespace {
@@ -15,7 +15,7 @@ constexpr std::int64_t kCodexLookBack = 691200000;
 
 std::vector<model::Quota> claude_readings_before(std::int64_t end) {
   std::vector<model::Quota> out;
-  for (const claude_quota::Reading& r : claude_quota::load()) {
+  for (const quota::claude::Reading& r : quota::claude::load()) {
     if (r.week.ts < end) out.push_back(r.week);
   }
   return out;
@@ -25,27 +25,27 @@ std::vector<model::Quota> claude_readings_before(std::int64_t end) {
 // day ended.
 std::optional<double> spent(const std::vector<model::Quota>& readings, std::int64_t start, std::int64_t end) {
   if (readings.empty() || readings.front().ts >= end) return std::nullopt;
-  const std::vector<double> use = model::quota_use(readings, start, end - start, 1);
+  const std::vector<double> use = analysis::quota_use(readings, start, end - start, 1);
   if (use.empty()) return std::nullopt;
   return use.front();
 }
 
 }  // namespace
 
-Result<DayBill> load_bill(db::Db& db, Date date) {
+Result<DayBill> load_bill(index::Db& db, Date date) {
   LeaveOutOwnRuns guard(db);
   const auto [start, end] = day_bounds(date);
-  LV_TRY(std::vector<db::ModelEffort> rows, db.usage_by_model_effort(start, end));
+  LV_TRY(std::vector<index::ModelEffort> rows, db.usage_by_model_effort(start, end));
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const db::ModelEffort& a, const db::ModelEffort& b) { return a.cost > b.cost; });
+                   [](const index::ModelEffort& a, const index::ModelEffort& b) { return a.cost > b.cost; });
   LV_TRY(const std::vector<model::Quota> codex, db.quota_samples(model::Agent::Codex, start - kCodexLookBack));
   std::vector<model::Quota> claude;
-  if (std::any_of(rows.begin(), rows.end(), [](const db::ModelEffort& r) { return r.agent == model::Agent::Claude; })) {
+  if (std::any_of(rows.begin(), rows.end(), [](const index::ModelEffort& r) { return r.agent == model::Agent::Claude; })) {
     claude = claude_readings_before(end);
   }
 
   DayBill bill;
-  for (db::ModelEffort& row : rows) {
+  for (index::ModelEffort& row : rows) {
     auto it = std::find_if(bill.agents.begin(), bill.agents.end(),
                            [&row](const AgentBill& b) { return b.agent == row.agent; });
     if (it == bill.agents.end()) {

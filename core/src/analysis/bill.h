@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "agent.h"
+#include "model/agent.h"
 #include "analysis/days.h"
-#include "db.h"
-#include "error.h"
+#include "index/db.h"
+#include "base/error.h"
 
 namespace lumivore_core::analysis {
 
@@ -20,7 +20,7 @@ struct AgentBill {
   double cost = 0;
   std::int64_t calls = 0;
   std::optional<double> quota_spent;  // percentage points during the day
-  std::vector<db::ModelEffort> models;  // dearest first
+  std::vector<index::ModelEffort> models;  // dearest first
 };
 
 struct DayBill {
@@ -33,6 +33,6 @@ struct DayBill {
 // The program's own AI runs are left out whatever the connection's setting,
 // which is restored on return. Claude Code's readings come from its quota
 // history file, read only when Claude Code has usage that day.
-Result<DayBill> load_bill(db::Db& db, Date date);
+Result<DayBill> load_bill(index::Db& db, Date date);
 
 }  // namespace lumivore_core::analysis

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "analysis/analysis_fixture.h"
+#include "testing/analysis_fixture.h"
 
 namespace lumivore_core::analysis {
 namespace {
@@ -37,7 +37,7 @@ class BillTest : public testing::AnalysisIndex {
     for (const AgentBill& a : b.agents) {
       out += std::string(a.agent.id()) + " " + std::to_string(a.tokens) + " " + std::to_string(a.cost) + " " +
              std::to_string(a.calls) + " quota=" + (a.quota_spent ? std::to_string(*a.quota_spent) : "-") + ":";
-      for (const db::ModelEffort& m : a.models) out += " " + m.model + "/" + m.effort;
+      for (const index::ModelEffort& m : a.models) out += " " + m.model + "/" + m.effort;
       out += "\n";
     }
     return out;

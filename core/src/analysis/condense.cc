@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "analysis/numbers.h"
-#include "text.h"
-#include "utf8.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::analysis {
 namespace {

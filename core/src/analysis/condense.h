@@ -11,7 +11,7 @@
 
 #include "analysis/day.h"
 #include "analysis/week.h"
-#include "db_queries.h"
+#include "model/queries.h"
 
 namespace lumivore_core::analysis {
 

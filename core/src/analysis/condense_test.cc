@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
-#include "analysis/analysis_fixture.h"
+#include "testing/analysis_fixture.h"
 #include "testing/temp_env.h"
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::analysis {
 namespace {

@@ -49,10 +49,10 @@ class Slots {
 
 // The day's messages grouped by root session (steps 2 to 7): the listed
 // sessions, the counters, and every message time of the day, sorted.
-Result<std::vector<std::int64_t>> gather_sessions(db::Db& db, std::int64_t start, std::int64_t end, Day& day) {
-  LV_TRY(std::vector<db::TimedMessage> timed, db.messages_between(start, end));
+Result<std::vector<std::int64_t>> gather_sessions(index::Db& db, std::int64_t start, std::int64_t end, Day& day) {
+  LV_TRY(std::vector<index::TimedMessage> timed, db.messages_between(start, end));
   std::map<std::string, std::vector<model::Message>> groups;  // by root key, byte order
-  for (db::TimedMessage& t : timed) {
+  for (index::TimedMessage& t : timed) {
     groups[t.parent_key ? std::move(*t.parent_key) : std::move(t.session_key)].push_back(std::move(t.message));
   }
   timed = {};
@@ -123,9 +123,9 @@ void count_minutes(const std::vector<std::int64_t>& times, Day& day) {
   }
 }
 
-Result<void> count_usage(db::Db& db, std::int64_t start, std::int64_t end, Day& day) {
-  LV_TRY(const auto agents, db.usage_by(db::UsageDim::Agent, start, end));
-  for (const db::UsageTotal& t : agents) {
+Result<void> count_usage(index::Db& db, std::int64_t start, std::int64_t end, Day& day) {
+  LV_TRY(const auto agents, db.usage_by(index::UsageDim::Agent, start, end));
+  for (const index::UsageTotal& t : agents) {
     day.cost += t.cost;
     day.tokens += tokens_of(t);
     day.fresh += t.input + t.output + t.cache_writes;
@@ -133,7 +133,7 @@ Result<void> count_usage(db::Db& db, std::int64_t start, std::int64_t end, Day& 
     const auto agent = model::Agent::parse(t.key);
     day.by_agent.push_back({agent ? std::string(agent->display_name()) : t.key, t.cost});
   }
-  LV_TRY(const auto projects, db.usage_by(db::UsageDim::Project, start, end));
+  LV_TRY(const auto projects, db.usage_by(index::UsageDim::Project, start, end));
   for (std::size_t i = 0; i < projects.size() && i < 8; ++i) {
     day.by_project.push_back({project_label(projects[i].key), projects[i].cost});
   }
@@ -142,7 +142,7 @@ Result<void> count_usage(db::Db& db, std::int64_t start, std::int64_t end, Day& 
 
 }  // namespace
 
-Result<Day> load_day(db::Db& db, Date date) {
+Result<Day> load_day(index::Db& db, Date date) {
   LeaveOutOwnRuns guard(db);
   Day day;
   day.date = format_date(date);

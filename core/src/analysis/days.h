@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "db_queries.h"
-#include "error.h"
+#include "model/queries.h"
+#include "base/error.h"
 
 namespace lumivore_core::analysis {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "testing/temp_env.h"
-#include "timefmt.h"
+#include "base/timefmt.h"
 
 namespace lumivore_core::analysis {
 namespace {

@@ -3,19 +3,19 @@
 // connection's setting back on every way out.
 #pragma once
 
-#include "db.h"
+#include "index/db.h"
 
 namespace lumivore_core::analysis {
 
 class LeaveOutOwnRuns {
  public:
-  explicit LeaveOutOwnRuns(db::Db& db) : db_(db), saved_(db.hide_ai_runs()) { db_.set_hide_ai_runs(true); }
+  explicit LeaveOutOwnRuns(index::Db& db) : db_(db), saved_(db.hide_ai_runs()) { db_.set_hide_ai_runs(true); }
   ~LeaveOutOwnRuns() { db_.set_hide_ai_runs(saved_); }
   LeaveOutOwnRuns(const LeaveOutOwnRuns&) = delete;
   LeaveOutOwnRuns& operator=(const LeaveOutOwnRuns&) = delete;
 
  private:
-  db::Db& db_;
+  index::Db& db_;
   bool saved_;
 };
 

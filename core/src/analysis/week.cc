@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "analysis/own_runs.h"
-#include "text.h"
-#include "utf8.h"
+#include "model/text.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::analysis {
 namespace {
@@ -18,12 +18,12 @@ std::int64_t active_minutes(const std::vector<std::int64_t>& times) {
   return sum;
 }
 
-Result<void> fill_days(db::Db& db, Week& w) {
+Result<void> fill_days(index::Db& db, Week& w) {
   const std::int64_t start = day_bounds(w.start).first;
   const std::int64_t end = day_bounds(add_days(w.start, 7)).first;
-  LV_TRY(const auto by_day, db.usage_by(db::UsageDim::Day, start, end));
-  std::unordered_map<std::string_view, const db::UsageTotal*> usage;
-  for (const db::UsageTotal& t : by_day) usage.emplace(t.key, &t);
+  LV_TRY(const auto by_day, db.usage_by(index::UsageDim::Day, start, end));
+  std::unordered_map<std::string_view, const index::UsageTotal*> usage;
+  for (const index::UsageTotal& t : by_day) usage.emplace(t.key, &t);
   LV_TRY(const auto prompts, db.prompt_times(start, end));
   auto next = prompts.begin();
   for (int i = 0; i < 7; ++i) {
@@ -52,15 +52,15 @@ Result<void> fill_days(db::Db& db, Week& w) {
 
 }  // namespace
 
-std::int64_t tokens_of(const db::UsageTotal& t) { return t.input + t.output + t.cache_writes + t.cache_reads; }
+std::int64_t tokens_of(const index::UsageTotal& t) { return t.input + t.output + t.cache_writes + t.cache_reads; }
 
 std::string project_label(std::string_view path) { return utf8::lossy(model::project_name(path)); }
 
-Result<Week> load_week(db::Db& db, Date date, bool with_audit) {
+Result<Week> load_week(index::Db& db, Date date, bool with_audit) {
   return load_seven_days(db, week_start(date), with_audit);
 }
 
-Result<Week> load_seven_days(db::Db& db, Date first, bool with_audit) {
+Result<Week> load_seven_days(index::Db& db, Date first, bool with_audit) {
   LeaveOutOwnRuns guard(db);
   Week w;
   w.start = first;
@@ -69,14 +69,14 @@ Result<Week> load_seven_days(db::Db& db, Date first, bool with_audit) {
   const std::int64_t prev = day_bounds(add_days(w.start, -7)).first;
   LV_CHECK(fill_days(db, w));
 
-  LV_TRY(const auto total, db.usage_by(db::UsageDim::Total, prev, start));
-  for (const db::UsageTotal& t : total) {
+  LV_TRY(const auto total, db.usage_by(index::UsageDim::Total, prev, start));
+  for (const index::UsageTotal& t : total) {
     w.prev_tokens += tokens_of(t);
     w.prev_cost += t.cost;
   }
 
-  LV_TRY(const auto agents, db.usage_by(db::UsageDim::Agent, start, end));
-  for (const db::UsageTotal& t : agents) {
+  LV_TRY(const auto agents, db.usage_by(index::UsageDim::Agent, start, end));
+  for (const index::UsageTotal& t : agents) {
     if (const auto agent = model::Agent::parse(t.key)) w.agents.push_back({*agent, tokens_of(t), t.cost});
   }
   std::stable_sort(w.agents.begin(), w.agents.end(),
@@ -84,11 +84,11 @@ Result<Week> load_seven_days(db::Db& db, Date first, bool with_audit) {
 
   LV_TRY(w.models, db.usage_by_model_effort(start, end));
 
-  LV_TRY(const auto prev_projects, db.usage_by(db::UsageDim::Project, prev, start));
+  LV_TRY(const auto prev_projects, db.usage_by(index::UsageDim::Project, prev, start));
   std::unordered_map<std::string_view, std::int64_t> prev_tokens;
-  for (const db::UsageTotal& t : prev_projects) prev_tokens[t.key] += tokens_of(t);
-  LV_TRY(const auto projects, db.usage_by(db::UsageDim::Project, start, end));
-  for (const db::UsageTotal& t : projects) {
+  for (const index::UsageTotal& t : prev_projects) prev_tokens[t.key] += tokens_of(t);
+  LV_TRY(const auto projects, db.usage_by(index::UsageDim::Project, start, end));
+  for (const index::UsageTotal& t : projects) {
     const auto p = prev_tokens.find(t.key);
     w.projects.push_back({project_label(t.key), tokens_of(t), p == prev_tokens.end() ? 0 : p->second, t.cost});
   }

@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "agent.h"
+#include "model/agent.h"
 #include "analysis/audit.h"
 #include "analysis/days.h"
-#include "analysis_store.h"
-#include "db.h"
-#include "error.h"
+#include "analysis/store.h"
+#include "index/db.h"
+#include "base/error.h"
 
 namespace lumivore_core::analysis {
 
@@ -40,7 +40,7 @@ struct ProjectUsage {
 struct Week {
   std::vector<WeekDay> days;  // seven, the first day first
   std::vector<AgentUsage> agents;  // most tokens first
-  std::vector<db::ModelEffort> models;
+  std::vector<index::ModelEffort> models;
   std::vector<ProjectUsage> projects;  // most tokens first
   Audit audit;  // empty unless asked for
   std::int64_t tokens = 0;
@@ -54,10 +54,10 @@ struct Week {
 
 // The Monday-to-Sunday week of `date`. The program's own AI runs are left
 // out whatever the connection's setting, which is restored on return.
-Result<Week> load_week(db::Db& db, Date date, bool with_audit);
+Result<Week> load_week(index::Db& db, Date date, bool with_audit);
 // The same for the seven days from `first`, whatever weekday it is (the
 // command line's week review starts on the date it is given).
-Result<Week> load_seven_days(db::Db& db, Date first, bool with_audit);
+Result<Week> load_seven_days(index::Db& db, Date first, bool with_audit);
 
 // The week's stored daily reports, Monday first; a day without one, or
 // whose read fails, is left out.
@@ -66,7 +66,7 @@ std::vector<std::pair<Date, std::string>> week_reports(AnalysisStore& store, Dat
 std::vector<std::pair<Date, std::string>> seven_day_reports(AnalysisStore& store, Date first);
 
 // input + output + cache writes + cache reads.
-std::int64_t tokens_of(const db::UsageTotal& t);
+std::int64_t tokens_of(const index::UsageTotal& t);
 // The label of a usage group's project path: its last component.
 std::string project_label(std::string_view path);
 

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "db_path.h"
-#include "migrate.h"
-#include "sqlite_rw.h"
+#include "index/path.h"
+#include "index/migrate.h"
+#include "base/sqlite_rw.h"
 
 namespace lumivore_core::archive {
 
-std::filesystem::path default_path() { return db::sibling(db::default_path(), "archive.db"); }
+std::filesystem::path default_path() { return index::sibling(index::default_path(), "archive.db"); }
 
 namespace {
 

@@ -33,15 +33,15 @@
 #include <string_view>
 #include <vector>
 
-#include "adapters/file_ref.h"
+#include "model/file_ref.h"
 #include "adapters/line_reader.h"
-#include "agent.h"
-#include "error.h"
-#include "sqlite.h"
+#include "model/agent.h"
+#include "base/error.h"
+#include "base/sqlite.h"
 
 namespace lumivore_core::archive {
 
-// archive.db beside the default index path (db::default_path).
+// archive.db beside the default index path (index::default_path).
 std::filesystem::path default_path();
 
 // The schema as migration steps; the list only ever grows.

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "archive/archive.h"
-#include "db_path.h"
-#include "sqlite.h"
-#include "unique_fd.h"
-#include "utf8.h"
+#include "index/path.h"
+#include "base/sqlite.h"
+#include "base/unique_fd.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::archive {
 namespace {
@@ -48,7 +48,7 @@ void register_path(const std::filesystem::path& path) {
 std::filesystem::path location() {
   RegisteredPath& r = registered();
   if (r.set.load(std::memory_order_acquire)) return r.path;
-  return db::sibling(db::default_path(), "archive.db");
+  return index::sibling(index::default_path(), "archive.db");
 }
 
 namespace {

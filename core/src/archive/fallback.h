@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "adapters/line_reader.h"
-#include "error.h"
+#include "base/error.h"
 
 namespace lumivore_core::archive {
 

@@ -8,7 +8,7 @@
 
 #include "adapters/line_reader.h"
 #include "archive/archive.h"
-#include "sqlite.h"
+#include "base/sqlite.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::archive {

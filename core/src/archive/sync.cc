@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "adapters/adapter.h"
-#include "agents_off.h"
-#include "timefmt.h"
-#include "utf8.h"
+#include "index/agents_off.h"
+#include "base/timefmt.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::archive {
 namespace {
@@ -301,7 +301,7 @@ Result<SyncStats> Archive::sync(std::span<const adapters::FileRef> files, const 
 Result<SyncStats> sync_all(const std::filesystem::path& path, const SyncProgress& progress) {
   std::vector<adapters::FileRef> files;
   for (const auto& adapter : adapters::adapters()) {
-    if (db::is_off(adapter->agent())) continue;
+    if (index::is_off(adapter->agent())) continue;
     for (adapters::FileRef& f : adapter->discover()) files.push_back(std::move(f));
   }
   LV_TRY(Archive archive, Archive::open(path));

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
-#include "ai_scratch.h"
-#include "login_path.h"
-#include "process.h"
-#include "redact.h"
-#include "utf8.h"
+#include "base/ai_scratch.h"
+#include "base/login_path.h"
+#include "base/process.h"
+#include "base/redact.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::engine {
 namespace {

@@ -9,7 +9,7 @@
 #include <future>
 #include <thread>
 
-#include "ai_scratch.h"
+#include "base/ai_scratch.h"
 #include "testing/fake_agents.h"
 
 namespace lumivore_core::engine {

@@ -3,7 +3,7 @@
 #include "engine/call.h"
 #include "engine/engines.h"
 #include "engine/tool_output.h"
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::engine {
 namespace {

@@ -5,9 +5,9 @@
 
 #include "engine/engines.h"
 #include "engine/tool_output.h"
-#include "json.h"
-#include "redact.h"
-#include "utf8.h"
+#include "base/json.h"
+#include "base/redact.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::engine {
 

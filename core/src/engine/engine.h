@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "agent.h"
-#include "error.h"
+#include "model/agent.h"
+#include "base/error.h"
 
 namespace lumivore_core::engine {
 

@@ -4,10 +4,10 @@
 
 #include <thread>
 
-#include "ai_scratch.h"
+#include "base/ai_scratch.h"
 #include "engine/call.h"
-#include "settings.h"
-#include "sqlite.h"
+#include "model/settings.h"
+#include "base/sqlite.h"
 #include "testing/fake_agents.h"
 
 namespace lumivore_core::engine {

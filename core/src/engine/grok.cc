@@ -6,9 +6,9 @@
 #include "engine/call.h"
 #include "engine/engines.h"
 #include "engine/tool_output.h"
-#include "redact.h"
-#include "unique_fd.h"
-#include "utf8.h"
+#include "base/redact.h"
+#include "base/unique_fd.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::engine {
 namespace {

@@ -6,14 +6,14 @@
 #include <sqlite3.h>
 
 #include "adapters/opencode.h"
-#include "sqlite_ro.h"
+#include "adapters/store_ro.h"
 #include "engine/call.h"
 #include "engine/engines.h"
-#include "env.h"
-#include "json.h"
-#include "paths.h"
-#include "quota_readers/common.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "base/json.h"
+#include "base/paths.h"
+#include "quota/common.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::engine {
 
@@ -51,7 +51,7 @@ std::optional<std::string> kimi_config_key(std::string_view model) {
   } else {
     dir = paths::home() / ".kimi-code";
   }
-  const std::string config = quota_readers::read_text(dir / "config.toml").value_or("");
+  const std::string config = quota::read_text(dir / "config.toml").value_or("");
   constexpr std::string_view kOpen = "[models.\"";
   constexpr std::string_view kClose = "\"]";
   std::optional<std::string> found;
@@ -80,7 +80,7 @@ std::optional<std::string> first_text(sqlite::Connection& conn, std::string_view
 std::optional<std::string> opencode_provider(std::string_view model) {
   const adapters::opencode::OpenCode adapter;
   for (const std::filesystem::path& path : adapter.roots()) {
-    auto conn = adapters::sqlite_ro::open(path);
+    auto conn = adapters::store_ro::open(path);
     if (!conn) continue;
     if (auto p = first_text(*conn,
                             "SELECT json_extract(data, '$.model.providerID') FROM session_message WHERE type = "
@@ -139,13 +139,13 @@ Result<std::vector<PiModel>> Pi::models() {
   return list_pi_models(*program);
 }
 
-Result<std::vector<db::ModelEffort>> recent_rows(db::Db& db, std::int64_t now) {
+Result<std::vector<index::ModelEffort>> recent_rows(index::Db& db, std::int64_t now) {
   return db.usage_by_model_effort(now - kRecentWindowMs, now + 1);
 }
 
-RecentUse recent_use(std::span<const db::ModelEffort> rows) {
+RecentUse recent_use(std::span<const index::ModelEffort> rows) {
   RecentUse use;
-  for (const db::ModelEffort& row : rows) {
+  for (const index::ModelEffort& row : rows) {
     auto it = std::find_if(use.begin(), use.end(), [&](const auto& e) { return e.first == row.agent; });
     if (it == use.end()) {
       use.emplace_back(row.agent, row.tokens);
@@ -157,14 +157,14 @@ RecentUse recent_use(std::span<const db::ModelEffort> rows) {
   return use;
 }
 
-Result<RecentUse> recent_use(db::Db& db, std::int64_t now) {
-  LV_TRY(const std::vector<db::ModelEffort> rows, recent_rows(db, now));
+Result<RecentUse> recent_use(index::Db& db, std::int64_t now) {
+  LV_TRY(const std::vector<index::ModelEffort> rows, recent_rows(db, now));
   return recent_use(rows);
 }
 
-std::vector<RecentModel> recent_models(std::span<const db::ModelEffort> rows, Agent agent) {
+std::vector<RecentModel> recent_models(std::span<const index::ModelEffort> rows, Agent agent) {
   std::vector<RecentModel> models;
-  for (const db::ModelEffort& row : rows) {
+  for (const index::ModelEffort& row : rows) {
     if (row.agent != agent || row.model.empty()) continue;
     auto it = std::find_if(models.begin(), models.end(), [&](const RecentModel& m) { return m.model == row.model; });
     if (it == models.end()) {
@@ -181,8 +181,8 @@ std::vector<RecentModel> recent_models(std::span<const db::ModelEffort> rows, Ag
   return models;
 }
 
-Result<std::vector<RecentModel>> recent_models(db::Db& db, Agent agent, std::int64_t now) {
-  LV_TRY(const std::vector<db::ModelEffort> rows, recent_rows(db, now));
+Result<std::vector<RecentModel>> recent_models(index::Db& db, Agent agent, std::int64_t now) {
+  LV_TRY(const std::vector<index::ModelEffort> rows, recent_rows(db, now));
   return recent_models(rows, agent);
 }
 
@@ -198,10 +198,10 @@ std::string command_model(Agent agent, std::string_view model) {
   return std::string(model);
 }
 
-std::optional<std::string> pi_provider_from_log(db::Db& db, std::string_view model, std::int64_t since) {
+std::optional<std::string> pi_provider_from_log(index::Db& db, std::string_view model, std::int64_t since) {
   auto log = db.latest_log_with_model(Agent::Pi, model, since);
   if (!log || !*log) return std::nullopt;
-  const std::optional<std::string> text = quota_readers::read_text(**log);
+  const std::optional<std::string> text = quota::read_text(**log);
   if (!text) return std::nullopt;
   std::optional<std::string> found;
   for_each_line(*text, [&](std::string_view line) {
@@ -231,11 +231,11 @@ std::vector<std::string> efforts(const Engine& engine, std::span<const std::stri
 
 OptionSources default_sources() { return OptionSources{all(), [] { return Pi::models(); }}; }
 
-std::vector<AgentOption> options(db::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices,
+std::vector<AgentOption> options(index::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices,
                                  const OptionSources& sources) {
   const std::int64_t since = now - kRecentWindowMs;
   // One query serves the recent use and every agent's models.
-  const std::vector<db::ModelEffort> rows = recent_rows(db, now).value_or(std::vector<db::ModelEffort>{});
+  const std::vector<index::ModelEffort> rows = recent_rows(db, now).value_or(std::vector<index::ModelEffort>{});
   const RecentUse use = recent_use(rows);
   std::vector<AgentOption> out;
   for (const EngineHandle& engine : sources.engines) {
@@ -316,7 +316,7 @@ std::vector<AgentOption> options(db::Db& db, std::int64_t now, std::span<const s
   return out;
 }
 
-std::vector<AgentOption> options(db::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices) {
+std::vector<AgentOption> options(index::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices) {
   return options(db, now, choices, default_sources());
 }
 

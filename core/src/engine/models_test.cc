@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/call.h"
-#include "sqlite.h"
+#include "base/sqlite.h"
 #include "testing/fake_agents.h"
 #include "testing/script.h"
 #include "testing/temp_env.h"
@@ -49,8 +49,8 @@ class FakeEngine final : public Engine {
   bool installed_;
 };
 
-db::ModelEffort row(Agent agent, std::string model, std::string effort, std::int64_t tokens) {
-  db::ModelEffort e;
+index::ModelEffort row(Agent agent, std::string model, std::string effort, std::int64_t tokens) {
+  index::ModelEffort e;
   e.agent = agent;
   e.model = std::move(model);
   e.effort = std::move(effort);
@@ -222,7 +222,7 @@ class OptionsTest : public ::testing::Test {
     env_.set("LUMIVORE_HOME", (dir_ / "home").string())
         .set("KIMI_CODE_HOME", (dir_ / "kimi").string())
         .set("XDG_DATA_HOME", (dir_ / "xdg").string());
-    auto opened = db::Db::open(dir_ / "index.db");
+    auto opened = index::Db::open(dir_ / "index.db");
     EXPECT_TRUE(opened) << opened.error().to_string();
     db_.emplace(std::move(opened).value());
   }
@@ -262,7 +262,7 @@ class OptionsTest : public ::testing::Test {
 
   TempDir dir_;
   ScopedEnv env_;
-  std::optional<db::Db> db_;
+  std::optional<index::Db> db_;
 };
 
 TEST_F(OptionsTest, RecentQueriesCoverThirtyDays) {

@@ -1,9 +1,9 @@
 #include "adapters/opencode.h"
-#include "sqlite_ro.h"
+#include "adapters/store_ro.h"
 #include "engine/call.h"
 #include "engine/engines.h"
 #include "engine/tool_output.h"
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::engine {
 namespace {
@@ -39,7 +39,7 @@ Tokens session_tokens(const std::optional<std::string>& session_id) {
   if (!session_id) return {};
   const adapters::opencode::OpenCode adapter;
   for (const std::filesystem::path& db : adapter.roots()) {
-    Result<sqlite::Connection> conn = adapters::sqlite_ro::open(db);
+    Result<sqlite::Connection> conn = adapters::store_ro::open(db);
     if (!conn) continue;
     std::vector<std::string> data = rows(*conn, kNewLayoutQuery, *session_id);
     if (data.empty()) data = rows(*conn, kOldLayoutQuery, *session_id);

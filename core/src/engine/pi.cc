@@ -3,9 +3,9 @@
 #include "engine/call.h"
 #include "engine/engines.h"
 #include "engine/tool_output.h"
-#include "env.h"
-#include "settings.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "model/settings.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::engine {
 namespace {

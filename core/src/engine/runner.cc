@@ -1,7 +1,7 @@
 #include "engine/runner.h"
 
-#include "env.h"
-#include "utf8.h"
+#include "base/env.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::engine {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "engine/engine.h"
-#include "error.h"
-#include "settings.h"
+#include "base/error.h"
+#include "model/settings.h"
 
 namespace lumivore_core::engine {
 

@@ -11,8 +11,8 @@
 
 #include "engine/call.h"
 #include "engine/engine.h"
-#include "error.h"
-#include "json.h"
+#include "base/error.h"
+#include "base/json.h"
 
 namespace lumivore_core::engine::detail {
 

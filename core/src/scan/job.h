@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "adapters/adapter.h"
-#include "adapters/file_ref.h"
-#include "adapters/parse_state.h"
+#include "model/file_ref.h"
+#include "model/parse_state.h"
 
 namespace lumivore_core::scan {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "error.h"
+#include "base/error.h"
 
 namespace lumivore_core::scan {
 

@@ -4,13 +4,13 @@
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
-#include "db_path.h"
+#include "index/path.h"
 #include "scan/writer.h"
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::scan {
 
-std::optional<Plan> plan_file(std::uint64_t size, const db::FileRow* stored) {
+std::optional<Plan> plan_file(std::uint64_t size, const index::FileRow* stored) {
   if (!stored) return Plan{};
   const auto stored_size = static_cast<std::uint64_t>(stored->size);
   const auto offset = static_cast<std::uint64_t>(stored->offset);
@@ -29,10 +29,10 @@ std::optional<Plan> plan_file(std::uint64_t size, const db::FileRow* stored) {
 
 Result<Scanner> Scanner::open(const std::filesystem::path& index_path) {
   LV_TRY(std::unique_ptr<ParsePool> pool, ParsePool::make());
-  std::filesystem::path archive_path = db::sibling(index_path, "archive.db");
+  std::filesystem::path archive_path = index::sibling(index_path, "archive.db");
   archive::register_path(archive_path);
   Adapters list = adapters::adapters();
-  LV_TRY(db::Db db, db::Db::open(index_path));
+  LV_TRY(index::Db db, index::Db::open(index_path));
   return Scanner(std::move(db), std::move(list), std::move(archive_path), index_path, std::move(pool));
 }
 
@@ -44,7 +44,7 @@ bool is_off(const std::vector<std::string>& off, model::Agent agent) {
 
 }  // namespace
 
-void Scanner::plan_gone_files(const db::FileRows& rows, const std::vector<std::string>& off,
+void Scanner::plan_gone_files(const index::FileRows& rows, const std::vector<std::string>& off,
                               std::vector<ScanJob>& jobs, ScanStats& stats) const {
   // A missing or unreadable archive simply contributes nothing. The
   // connection is closed again before the parses start.
@@ -67,8 +67,8 @@ void Scanner::plan_gone_files(const db::FileRows& rows, const std::vector<std::s
 Result<ScanStats> Scanner::scan(const Progress& progress) {
   const Clock::time_point start = Clock::now();
   ScanStats stats;
-  LV_TRY(const db::FileRows rows, db_.file_rows());
-  const std::vector<std::string> off = db::agents_off();
+  LV_TRY(const index::FileRows rows, db_.file_rows());
+  const std::vector<std::string> off = index::agents_off();
 
   std::vector<ScanJob> jobs;
   for (std::size_t p = 0; p < adapters_.size(); ++p) {

@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-#include "db.h"
-#include "error.h"
+#include "index/db.h"
+#include "base/error.h"
 #include "scan/job.h"
 #include "scan/pool.h"
 
@@ -38,7 +38,7 @@ struct Plan {
 //                                              stored state does not decode)
 //   size above it, equal to the offset      -> none
 //   size above it, below the offset         -> from 0, fresh state
-std::optional<Plan> plan_file(std::uint64_t size, const db::FileRow* stored);
+std::optional<Plan> plan_file(std::uint64_t size, const index::FileRow* stored);
 
 class Scanner {
  public:
@@ -60,11 +60,11 @@ class Scanner {
 
   // Between passes the owner may run a task on each pool thread.
   ParsePool& pool() { return *pool_; }
-  db::Db& db() { return db_; }
+  index::Db& db() { return db_; }
   const std::filesystem::path& archive_path() const { return archive_path_; }
 
  private:
-  Scanner(db::Db db, Adapters adapters, std::filesystem::path archive_path, std::filesystem::path db_path,
+  Scanner(index::Db db, Adapters adapters, std::filesystem::path archive_path, std::filesystem::path db_path,
           std::unique_ptr<ParsePool> pool)
       : db_(std::move(db)),
         adapters_(std::move(adapters)),
@@ -72,10 +72,10 @@ class Scanner {
         db_path_(std::move(db_path)),
         pool_(std::move(pool)) {}
 
-  void plan_gone_files(const db::FileRows& rows, const std::vector<std::string>& off,
+  void plan_gone_files(const index::FileRows& rows, const std::vector<std::string>& off,
                        std::vector<ScanJob>& jobs, ScanStats& stats) const;
 
-  db::Db db_;
+  index::Db db_;
   Adapters adapters_;
   std::filesystem::path archive_path_;
   std::filesystem::path db_path_;

@@ -23,24 +23,24 @@ TEST(PlanFileTest, DecidesBySizeAlone) {
   const adapters::ParseState stored_state{"claude:s", "m", true, std::nullopt, false, std::nullopt};
   struct Case {
     std::string name;
-    std::optional<db::FileRow> row;
+    std::optional<index::FileRow> row;
     std::uint64_t size;
     std::optional<Plan> plan;
   };
   const Case cases[] = {
       {"new file", std::nullopt, 500, Plan{}},
       {"new empty file", std::nullopt, 0, Plan{}},
-      {"same size, even if rewritten in place", db::FileRow{100, 1, 100, state}, 100, std::nullopt},
-      {"grown past the offset", db::FileRow{100, 1, 90, state}, 150, Plan{90, stored_state}},
-      {"grown to exactly the offset", db::FileRow{100, 1, 120, state}, 120, std::nullopt},
-      {"grown but below the offset", db::FileRow{100, 1, 130, state}, 120, Plan{}},
-      {"shorter than stored, above the offset: rewritten", db::FileRow{100, 1, 50, state}, 80, Plan{}},
-      {"shorter than stored, at the offset: rewritten", db::FileRow{100, 1, 80, state}, 80, Plan{}},
-      {"shorter than the offset", db::FileRow{100, 1, 100, state}, 10, Plan{}},
-      {"truncated to nothing", db::FileRow{100, 1, 100, state}, 0, Plan{}},
-      {"grown, state empty", db::FileRow{100, 1, 100, ""}, 200, Plan{}},
-      {"grown, state not JSON", db::FileRow{100, 1, 100, "{oops"}, 200, Plan{}},
-      {"grown, state without key", db::FileRow{100, 1, 100, "{\"model\":null}"}, 200, Plan{}},
+      {"same size, even if rewritten in place", index::FileRow{100, 1, 100, state}, 100, std::nullopt},
+      {"grown past the offset", index::FileRow{100, 1, 90, state}, 150, Plan{90, stored_state}},
+      {"grown to exactly the offset", index::FileRow{100, 1, 120, state}, 120, std::nullopt},
+      {"grown but below the offset", index::FileRow{100, 1, 130, state}, 120, Plan{}},
+      {"shorter than stored, above the offset: rewritten", index::FileRow{100, 1, 50, state}, 80, Plan{}},
+      {"shorter than stored, at the offset: rewritten", index::FileRow{100, 1, 80, state}, 80, Plan{}},
+      {"shorter than the offset", index::FileRow{100, 1, 100, state}, 10, Plan{}},
+      {"truncated to nothing", index::FileRow{100, 1, 100, state}, 0, Plan{}},
+      {"grown, state empty", index::FileRow{100, 1, 100, ""}, 200, Plan{}},
+      {"grown, state not JSON", index::FileRow{100, 1, 100, "{oops"}, 200, Plan{}},
+      {"grown, state without key", index::FileRow{100, 1, 100, "{\"model\":null}"}, 200, Plan{}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,9 +69,9 @@ class ScannerTest : public ::testing::Test {
         .unset("LUMIVORE_DB")
         .unset("QW_DB")
         .unset("CODEX_HOME");
-    db::set_agents_off({});
+    index::set_agents_off({});
   }
-  ~ScannerTest() override { db::set_agents_off({}); }
+  ~ScannerTest() override { index::set_agents_off({}); }
 
   fs::path log(const std::string& name) const { return dir_ / "claude" / "projects" / "-work-p" / name; }
   fs::path index() const { return dir_ / "data" / "index.db"; }
@@ -167,7 +167,7 @@ TEST_F(ScannerTest, UnreadableStoredStateStartsOver) {
 
 TEST_F(ScannerTest, SwitchedOffAgentsAreNotAsked) {
   testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z"));
-  db::set_agents_off({"claude"});
+  index::set_agents_off({"claude"});
   Scanner s = open();
   std::vector<Call> calls;
   const ScanStats st = scan(s, &calls);
@@ -205,7 +205,7 @@ TEST_F(ScannerTest, GoneFilesAreParsedFromTheArchive) {
   }
   // The archive location is the first scanner's; make sure it is ours.
   if (archive::location() != s.archive_path()) GTEST_SKIP() << "another scanner registered the archive first";
-  db::set_agents_off({"codex"});
+  index::set_agents_off({"codex"});
   ScanStats st = scan(s);
   EXPECT_EQ(st.discovered, 1u);
   EXPECT_EQ(st.parsed, 1u);
@@ -246,7 +246,7 @@ class ScriptedAdapter : public adapters::Adapter {
 
 TEST(WriteDeltasTest, FailedAndThrowingParsesAreCountedAndTheRestWritten) {
   TempDir dir;
-  auto index = db::Db::open(dir / "index.db");
+  auto index = index::Db::open(dir / "index.db");
   ASSERT_TRUE(index);
   auto pool = ParsePool::make(2);
   ASSERT_TRUE(pool);
@@ -277,7 +277,7 @@ TEST(WriteDeltasTest, AFileGoneBeforeItsParseIsAnErrorOnly) {
   env.set("CLAUDE_CONFIG_DIR", (dir / "claude").string()).set("LUMIVORE_DATA_DIR", (dir / "data").string());
   const fs::path here = dir / "claude" / "projects" / "p" / "here.jsonl";
   testing::write_file(here, user_line("still here", "2025-01-02T03:04:05.000Z"));
-  auto index = db::Db::open(dir / "index.db");
+  auto index = index::Db::open(dir / "index.db");
   auto pool = ParsePool::make(2);
   Adapters list = adapters::adapters();
   std::vector<ScanJob> jobs = {

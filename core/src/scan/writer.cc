@@ -5,7 +5,7 @@
 #include <system_error>
 #include <thread>
 
-#include "utf8.h"
+#include "base/utf8.h"
 
 namespace lumivore_core::scan {
 namespace {
@@ -23,7 +23,7 @@ ParseResult parse_guarded(const adapters::Adapter& adapter, ScanJob& job) {
 
 // The index as the writer's sink.
 struct DbSink {
-  db::Db& db;
+  index::Db& db;
   Result<void> apply(std::span<const model::FileDelta> batch) { return db.apply(batch); }
   Result<std::int64_t> refresh_auto() { return db.refresh_auto(); }
   void shrink() { db.shrink(); }
@@ -49,7 +49,7 @@ void parse_driver_thread(const Adapters& adapters, ParsePool& pool, std::vector<
   channel.close_senders();
 }
 
-Result<void> write_deltas(db::Db& db, const Adapters& adapters, ParsePool& pool, std::vector<ScanJob> jobs,
+Result<void> write_deltas(index::Db& db, const Adapters& adapters, ParsePool& pool, std::vector<ScanJob> jobs,
                           ScanStats& stats, const Progress& progress, std::uint64_t total) {
   ResultChannel channel(kChannelCapacity);
   // Declared after the jobs and the channel it uses: joined before they go.

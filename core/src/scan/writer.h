@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-#include "db.h"
-#include "error.h"
-#include "model.h"
+#include "index/db.h"
+#include "base/error.h"
+#include "model/model.h"
 #include "scan/channel.h"
 #include "scan/job.h"
 #include "scan/pool.h"
@@ -73,7 +73,7 @@ void parse_driver_thread(const Adapters& adapters, ParsePool& pool, std::vector<
 // progress(0, total). Fills parsed, messages, usage_rows and errors. Returns
 // the error of the first failed write, or of refresh_auto; batches written
 // before a failed one stay written.
-Result<void> write_deltas(db::Db& db, const Adapters& adapters, ParsePool& pool, std::vector<ScanJob> jobs,
+Result<void> write_deltas(index::Db& db, const Adapters& adapters, ParsePool& pool, std::vector<ScanJob> jobs,
                           ScanStats& stats, const Progress& progress, std::uint64_t total);
 
 // The write side of write_deltas over any sink with apply(span of deltas),

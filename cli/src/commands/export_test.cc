@@ -1,0 +1,125 @@
+#include "commands/export.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "cli_process_test.h"
+#include "index/db.h"
+#include "testing/temp_env.h"
+
+namespace lumivore_cli {
+namespace {
+
+using lumivore_core::testing::read_file;
+using lumivore_core::testing::ScopedEnv;
+using lumivore_core::testing::TempDir;
+namespace fs = std::filesystem;
+
+// One session with raw HTML and a key in its texts, in an index of the
+// test's own.
+class ExportCommandTest : public ::testing::Test {
+ protected:
+  ExportCommandTest() {
+    env_.set("LUMIVORE_HOME", (dir_ / "home").string())
+        .set("LUMIVORE_DATA_DIR", (dir_ / "data").string())
+        .set("TZ", "UTC")
+        .unset("LUMIVORE_DB")
+        .unset("QW_DB");
+    lumivore_core::model::FileDelta d;
+    d.agent = lumivore_core::model::Agent::Codex;
+    d.path = "/logs/s.jsonl";
+    d.key = "codex:s";
+    d.kind = lumivore_core::model::SessionKind::Main;
+    d.first_prompt = "ship it";
+    d.created_at = 0;
+    d.updated_at = 60'000;
+    d.full_replace = true;
+    const auto add = [&](lumivore_core::model::MsgKind kind, std::string text) {
+      lumivore_core::model::MsgRow m;
+      m.kind = kind;
+      m.text = std::move(text);
+      m.ts = 0;
+      d.messages.push_back(std::move(m));
+    };
+    add(lumivore_core::model::MsgKind::User, "ship it");
+    add(lumivore_core::model::MsgKind::Assistant, "<script>x()</script>\n\nkey ghp_abcdefghijklmnopqrstuvwxyz0123456789");
+    lumivore_core::model::UsageRow u;
+    u.dedup_key = "u1";
+    u.model = "gpt-5.5";
+    u.input = 1000;
+    d.usage.push_back(u);
+    auto db = lumivore_core::index::Db::open(dir_ / "data" / "index.db");
+    EXPECT_TRUE(db && db->apply({&d, 1}));
+  }
+
+  TempDir dir_;
+  ScopedEnv env_;
+};
+
+TEST_F(ExportCommandTest, MarkdownGoesToStandardOutputAsRendered) {
+  for (const auto& args : {std::vector<std::string>{"export", "codex:s"}, {"export", "codex:s", "-o"}}) {
+    const auto run = testing::run_cli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with("# ship it\n\nCodex · 01-01 00:00 – 01-01 00:01 · 1000 tokens · API 等价 $0.01\n\n"))
+        << run.out;
+    EXPECT_NE(run.out.find("<script>x()</script>\n\nkey ‹redacted:github-token›\n\n"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.ends_with("‹redacted:github-token›\n\n"));
+  }
+}
+
+TEST_F(ExportCommandTest, HtmlEscapesRawHtmlAndRedactsKeys) {
+  const auto run = testing::run_cli({"export", "codex:s", "--html"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("<!doctype html>\n")) << run.out;
+  EXPECT_NE(run.out.find("<div class=\"reply\">&lt;script&gt;x()&lt;/script&gt;\n<p>key ‹redacted:github-token›</p>\n"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find("<script>"), std::string::npos);
+}
+
+// The suffix decides only when it is exactly ".html" or ".htm".
+TEST_F(ExportCommandTest, OutputFileChoosesTheFormatBySuffix) {
+  struct Case {
+    std::string name;
+    bool html;
+  };
+  for (const Case& c : {Case{"out.HTML", false}, Case{"page.htm", true}, Case{"page.html", true}, Case{"a.md", false}}) {
+    const fs::path out = dir_ / c.name;
+    const auto run = testing::run_cli({"export", "codex:s", "-o", out.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(read_file(out).starts_with("<!doctype html>"), c.html) << c.name;
+  }
+}
+
+TEST_F(ExportCommandTest, FileIsReplacedWholeAndNoTemporaryFileStays) {
+  const fs::path out = dir_ / "docs" / "s.md";
+  lumivore_core::testing::write_file(out, std::string(100'000, 'o'));
+  const auto run = testing::run_cli({"export", "codex:s", "-o", out.string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(read_file(out).starts_with("# ship it\n")) << read_file(out);
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(out.parent_path())) ++entries;
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(ExportCommandTest, FailuresEndTheRun) {
+  const fs::path missing = dir_ / "nowhere" / "s.md";
+  const auto write = testing::run_cli({"export", "codex:s", "-o", missing.string()});
+  EXPECT_EQ(write.status, 1);
+  EXPECT_EQ(write.err, "Error: write " + missing.string() + "\n\nCaused by:\n    No such file or directory\n");
+  EXPECT_FALSE(fs::exists(dir_ / "nowhere"));
+
+  const auto none = testing::run_cli({"export"});
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err, "Error: usage: lumivore-cli export <session-key> [--html] [-o FILE]\n");
+  const auto unknown = testing::run_cli({"export", "codex:nope"});
+  EXPECT_EQ(unknown.status, 1);
+  EXPECT_EQ(unknown.err, "Error: no such session\n");
+}
+
+}  // namespace
+}  // namespace lumivore_cli

@@ -1,0 +1,50 @@
+#include "commands/indexing.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "adapters/adapter.h"
+#include "format.h"
+#include "base/paths.h"
+#include "scan/scanner.h"
+
+namespace lumivore_cli {
+
+using lumivore_core::Result;
+
+Result<void> scan_command(const Invocation& inv) {
+  LV_TRY(lumivore_core::scan::Scanner scanner, lumivore_core::scan::Scanner::open(inv.index_path));
+  // "\r" rewrites the line in a terminal; the summary's "\n" ends it.
+  const lumivore_core::scan::Progress progress = [](std::uint64_t done, std::uint64_t total) {
+    std::fprintf(stderr, "\rparsed %" PRIu64 "/%" PRIu64 " files", done, total);
+    std::fflush(stderr);
+  };
+  LV_TRY(const lumivore_core::scan::ScanStats stats, scanner.scan(progress));
+  std::fprintf(stderr, "\n%" PRIu64 " files discovered, %" PRIu64 " parsed (%" PRIu64 " errors): %" PRIu64
+                       " messages, %" PRIu64 " usage rows in %s\n",
+               stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
+               elapsed_text(stats.elapsed, 1).c_str());
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(inv.index_path, ec);
+  std::fprintf(stderr, "index: %s (%.0f MB)\n", inv.index_path.c_str(),
+               ec ? 0.0 : static_cast<double>(size) / 1e6);
+  return {};
+}
+
+Result<void> paths_command(const Invocation& inv) {
+  std::printf("data   %s\n", lumivore_core::paths::data_dir().c_str());
+  std::printf("index  %s\n", inv.index_path.c_str());
+  for (const auto& adapter : lumivore_core::adapters::adapters()) {
+    const std::string id(adapter->agent().id());
+    for (const std::filesystem::path& root : adapter->roots()) {
+      std::error_code ec;
+      const bool exists = std::filesystem::status(root, ec).type() != std::filesystem::file_type::not_found && !ec;
+      std::printf("%s %-9s %s\n", exists ? "✓" : "·", id.c_str(), root.c_str());
+    }
+  }
+  return {};
+}
+
+}  // namespace lumivore_cli

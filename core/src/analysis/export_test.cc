@@ -1,0 +1,134 @@
+#include "analysis/export.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "testing/temp_env.h"
+
+namespace lumivore_core::exporter {
+namespace {
+
+using model::Message;
+using model::MsgKind;
+
+constexpr std::int64_t kT0 = 1'704'103'200'000;  // 2024-01-01 10:00 UTC
+
+class ExportTest : public ::testing::Test {
+ protected:
+  ExportTest() {
+    env_.set("TZ", "UTC");
+    ::tzset();
+  }
+  ~ExportTest() override { ::tzset(); }
+
+  static std::filesystem::path golden(std::string_view name) {
+    return testing::source_dir() / "core" / "src" / "analysis" / "export_testdata" / name;
+  }
+  // With LUMIVORE_UPDATE_GOLDEN set, rewrites the golden file instead.
+  static void expect_golden(std::string_view name, const std::string& text) {
+    if (std::getenv("LUMIVORE_UPDATE_GOLDEN")) testing::write_file(golden(name), text);
+    EXPECT_EQ(text, testing::read_file(golden(name))) << name;
+  }
+
+  testing::ScopedEnv env_;
+};
+
+model::SessionInfo session() {
+  model::SessionInfo s;
+  s.key = "claude:s1";
+  s.agent = model::Agent::Claude;
+  s.title = "Fix the <parser> & ship";
+  s.project_path = "/w/alpha";
+  s.project = "alpha";
+  s.model = "claude-sonnet-4-5";
+  s.created_at = kT0;
+  s.updated_at = kT0 + 90 * 60'000;
+  s.note = "key sk-ant-api03-abcdefghijklmnopqrstuvwx kept out";
+  return s;
+}
+
+Message msg(MsgKind kind, std::string text, std::optional<std::int64_t> ts = kT0,
+            std::optional<std::string> name = std::nullopt, bool error = false) {
+  Message m;
+  m.kind = kind;
+  m.text = std::move(text);
+  m.ts = ts;
+  m.name = std::move(name);
+  m.is_error = error;
+  return m;
+}
+
+std::string lines(int n) {
+  std::string out;
+  for (int i = 1; i <= n; ++i) out += "line " + std::to_string(i) + "\r\n";
+  return out;
+}
+
+std::vector<Message> transcript() {
+  return {
+      msg(MsgKind::User, "  please fix it </details> <b>now</b>  \n"),
+      msg(MsgKind::Assistant,
+          "Done.\n\n<script>alert(1)</script>\n\nSee [docs](javascript:alert(2)) and `a<b`.\n\n"
+          "Token: ghp_abcdefghijklmnopqrstuvwxyz0123456789",
+          kT0 + 60'000),
+      msg(MsgKind::Thinking, "thinking </details><img src=x>", kT0 + 61'000),
+      msg(MsgKind::ToolCall, "grep -n '<T>' src\nsecond line " + std::string(150, 'x'), kT0 + 62'000, "Bash"),
+      msg(MsgKind::ToolResult, "```\ncode\n```\n" + lines(41), kT0 + 63'000, "Bash"),
+      msg(MsgKind::ToolCall, "a.cc", kT0 + 64'000, "Read<x>"),
+      msg(MsgKind::ToolCall, "b.cc", kT0 + 65'000),
+      msg(MsgKind::ToolResult, lines(40), kT0 + 66'000, "Read", true),
+      msg(MsgKind::Meta, "summary", kT0 + 67'000, "compact"),
+      msg(MsgKind::Meta, "ignored", kT0 + 68'000, "marker"),
+      msg(MsgKind::User, "no time", std::nullopt),
+      msg(MsgKind::ToolCall, "open", kT0 + 69'000, "Edit"),
+      msg(MsgKind::User, "inside an open block </details>", kT0 + 70'000),
+  };
+}
+
+TEST_F(ExportTest, MarkdownMatchesItsGoldenFile) {
+  expect_golden("session.md", markdown(session(), index::SessionUsage{1234567, 3.456}, transcript()));
+}
+
+TEST_F(ExportTest, HtmlMatchesItsGoldenFile) {
+  expect_golden("session.html", html(session(), index::SessionUsage{1234567, 3.456}, transcript()));
+}
+
+TEST_F(ExportTest, SessionWithoutMessagesGivesOnlyTheHeader) {
+  model::SessionInfo s = session();
+  s.note.clear();
+  s.project.clear();
+  s.model.reset();
+  EXPECT_EQ(meta_line(s, std::nullopt), "Claude Code · 01-01 10:00 – 01-01 11:30");
+  EXPECT_EQ(markdown(s, std::nullopt, {}), "# Fix the <parser> & ship\n\nClaude Code · 01-01 10:00 – 01-01 11:30\n\n");
+  const std::string page = html(s, std::nullopt, {});
+  EXPECT_NE(page.find("<p class=\"meta\">Claude Code · 01-01 10:00 – 01-01 11:30</p>\n<p class=\"meta\" "
+                      "style=\"margin-top:40px\">"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<title>Fix the &lt;parser&gt; &amp; ship</title>"), std::string::npos);
+}
+
+TEST_F(ExportTest, ToolOutputKeepsFortyLines) {
+  const std::string forty = tool_output(lines(40));
+  EXPECT_EQ(std::count(forty.begin(), forty.end(), '\n'), 39);
+  EXPECT_TRUE(forty.ends_with("line 40"));
+  EXPECT_EQ(tool_output("a\r\nb\n"), "a\nb");
+  EXPECT_TRUE(tool_output(lines(41)).ends_with("\nline 40\n…"));
+  EXPECT_EQ(tool_output(""), "");
+  EXPECT_EQ(short_time(std::nullopt), "");
+  EXPECT_EQ(escape("a&<>\"'"), "a&amp;&lt;&gt;&quot;'");
+}
+
+TEST_F(ExportTest, RawHtmlIsEscapedAndDangerousLinksAreDropped) {
+  EXPECT_EQ(markdown_to_html("<div onclick=\"x\">hi</div>\n\ntext <span>in</span> [a](javascript:x) [b](https://e.x)"),
+            "&lt;div onclick=&quot;x&quot;&gt;hi&lt;/div&gt;\n<p>text &lt;span&gt;in&lt;/span&gt; <a href=\"\">a</a> "
+            "<a href=\"https://e.x\">b</a></p>\n");
+}
+
+}  // namespace
+}  // namespace lumivore_core::exporter

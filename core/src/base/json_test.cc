@@ -1,0 +1,44 @@
+#include "base/json.h"
+
+#include <gtest/gtest.h>
+
+#include "base/logjson.h"
+
+namespace lumivore_core {
+namespace {
+
+TEST(JsonTest, PrettyKeepsOrderAndReplacesBadUtf8) {
+  json::Json doc = json::Json::object();
+  doc["z"] = 1;
+  doc["a"] = "x\xFFy";
+  EXPECT_EQ(json::pretty(doc), "{\n  \"z\": 1,\n  \"a\": \"x\xEF\xBF\xBDy\"\n}");
+  EXPECT_EQ(json::compact(doc), "{\"z\":1,\"a\":\"x\xEF\xBF\xBDy\"}");
+}
+
+TEST(JsonTest, StrictIntegers) {
+  auto doc = json::parse(R"({"i":5,"f":5.5,"big":18446744073709551615,"s":"5","neg":-3})");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(json::get_i64(*doc, "i"), 5);
+  EXPECT_EQ(json::get_i64(*doc, "neg"), -3);
+  EXPECT_EQ(json::get_i64(*doc, "f"), std::nullopt);
+  EXPECT_EQ(json::get_i64(*doc, "big"), std::nullopt);
+  EXPECT_EQ(json::get_i64(*doc, "s"), std::nullopt);
+  EXPECT_EQ(json::get_i64(*doc, "missing"), std::nullopt);
+  EXPECT_FALSE(json::parse("{} x"));
+}
+
+TEST(LogJsonTest, StrictAccessorsAndCompact) {
+  logjson::LineParser parser;
+  auto v = parser.parse(R"({"n":9223372036854775808,"m":7,"t":"x","o":{"b":1, "a":[1, 2]}})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(logjson::get_i64(*v, "n"), std::nullopt);
+  EXPECT_EQ(logjson::get_i64(*v, "m"), 7);
+  EXPECT_EQ(logjson::get_str(*v, "m"), std::nullopt);
+  EXPECT_EQ(logjson::get_str(*v, "t"), "x");
+  EXPECT_EQ(logjson::compact(*logjson::get(*v, "o")), R"({"b":1,"a":[1,2]})");
+  EXPECT_FALSE(parser.parse("{\"a\":"));
+  EXPECT_FALSE(parser.parse("{\"a\":\"\xFF\"}"));
+}
+
+}  // namespace
+}  // namespace lumivore_core

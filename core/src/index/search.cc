@@ -1,0 +1,151 @@
+// Full-text search over user and assistant messages and session titles.
+//
+// messages_fts is a trigram index, so it can only find terms of three or
+// more characters; a search with a shorter term scans the user and
+// assistant messages with LIKE instead.
+#include <algorithm>
+#include <iterator>
+#include <string>
+
+#include "index/db.h"
+#include "index/sql.h"
+#include "base/utf8.h"
+
+namespace lumivore_core::index {
+namespace {
+
+using sqlite::Statement;
+
+constexpr std::size_t kTrigram = 3;
+
+// Keeps ?3 in the statement (always true), so the seven fixed parameters
+// can be bound by position in both forms of the statement.
+constexpr std::string_view kScope =
+    "(?4 IS NULL OR s.agent = ?4) AND (?5 IS NULL OR s.project_path = ?5) AND (?6 IS NULL OR m.ts >= ?6) "
+    "AND (?7 IS NULL OR m.ts < ?7) AND (?3 IS NOT NULL)";
+
+std::string message_statement(bool full_text, std::size_t terms) {
+  std::string sql = "SELECT ";
+  sql += sql::kSessionColumns;
+  sql += full_text ? ", m.seq, m.kind, snippet(messages_fts, 0, '«', '»', '…', 24), m.ts, "
+                   : ", m.seq, m.kind, substr(m.text, max(1, instr(lower(m.text), lower(?3)) - 30), 80), m.ts, ";
+  sql += sql::kParentTitle;
+  if (full_text) {
+    sql += " FROM messages_fts JOIN messages m ON m.id = messages_fts.rowid "
+           "JOIN sessions s ON s.key = m.session_key WHERE messages_fts MATCH ?1 AND ";
+  } else {
+    sql += " FROM messages m JOIN sessions s ON s.key = m.session_key "
+           "WHERE m.kind IN ('user','assistant') AND m.text LIKE ?1";
+    for (std::size_t i = 1; i < terms; ++i) sql += " AND m.text LIKE ?" + std::to_string(7 + i);
+    sql += " AND ";
+  }
+  sql += kScope;
+  sql += " ORDER BY m.ts DESC LIMIT ?2";
+  return sql;
+}
+
+// Every term as an FTS5 string, which must occur as written: no term can
+// be read as an operator or a column filter.
+std::string match_expression(const std::vector<std::string_view>& terms) {
+  std::string expr;
+  for (std::string_view term : terms) {
+    if (!expr.empty()) expr += ' ';
+    expr += '"';
+    for (char c : term) {
+      if (c == '"') expr += '"';
+      expr += c;
+    }
+    expr += '"';
+  }
+  return expr;
+}
+
+std::string contains(std::string_view term) { return "%" + std::string(term) + "%"; }
+
+std::string title_statement() {
+  std::string sql = "SELECT ";
+  sql += sql::kSessionColumns;
+  sql += ", -1, 'meta', coalesce(nullif(s.custom_title, ''), nullif(s.ai_title, ''), s.first_prompt), s.updated_at, ";
+  sql += sql::kParentTitle;
+  sql += " FROM sessions s WHERE s.kind != 'internal' AND (s.user_msgs > 0 OR s.assistant_msgs > 0) "
+         "AND (s.custom_title LIKE ?1 OR s.ai_title LIKE ?1 OR s.first_prompt LIKE ?1) "
+         "AND (?2 IS NULL OR s.agent = ?2) AND (?3 IS NULL OR s.project_path = ?3) "
+         "AND (?4 IS NULL OR s.updated_at >= ?4) AND (?5 IS NULL OR s.updated_at < ?5) "
+         "ORDER BY s.updated_at DESC LIMIT 30";
+  return sql;
+}
+
+// The 19 session columns, then seq, kind, excerpt, ts and parent title.
+Result<SearchHit> hit_from_row(const Statement& row) {
+  SearchHit hit;
+  LV_TRY(hit.session, session_from_row(row));
+  LV_TRY(hit.seq, sql::i64(row, 19));
+  LV_TRY(const std::string kind, sql::text(row, 20));
+  hit.kind = model::parse_msg_kind(kind);
+  LV_TRY(std::optional<std::string> snippet, sql::opt_text(row, 21));
+  hit.snippet = std::move(snippet).value_or("");
+  std::ranges::replace(hit.snippet, '\n', ' ');
+  LV_TRY(hit.ts, sql::opt_i64(row, 22));
+  LV_TRY(hit.parent_title, sql::opt_text(row, 23));
+  return hit;
+}
+
+sql::Param param(const std::optional<std::string>& text) {
+  if (!text) return nullptr;
+  return *text;
+}
+
+sql::Param param(std::optional<std::int64_t> value) {
+  if (!value) return nullptr;
+  return *value;
+}
+
+sql::Param param(std::optional<model::Agent> agent) {
+  if (!agent) return nullptr;
+  return std::string(agent->id());
+}
+
+}  // namespace
+
+Result<std::vector<SearchHit>> Db::search_in(std::string_view text, const SearchFilter& filter, std::int64_t limit) {
+  const std::string_view trimmed = utf8::trim(text);
+  if (trimmed.empty()) return std::vector<SearchHit>();
+  const std::vector<std::string_view> terms = utf8::split_white_space(trimmed);
+  const bool full_text =
+      std::ranges::all_of(terms, [](std::string_view term) { return utf8::count(term) >= kTrigram; });
+
+  sql::Params params;
+  params.emplace_back(full_text ? match_expression(terms) : contains(terms.front()));
+  params.emplace_back(limit);
+  params.emplace_back(std::string(terms.front()));
+  params.push_back(param(filter.agent));
+  params.push_back(param(filter.project));
+  params.push_back(param(filter.since));
+  params.push_back(param(filter.until));
+  if (!full_text) {
+    for (std::size_t i = 1; i < terms.size(); ++i) params.emplace_back(contains(terms[i]));
+  }
+
+  LV_TRY(sqlite::Connection * c, conn());
+  // The LIKE form's text depends on the number of terms; it is not cached.
+  const std::string sql = message_statement(full_text, terms.size());
+  LV_TRY(Statement messages, full_text ? c->cached(sql) : c->prepare(sql));
+  LV_CHECK(sql::bind_params(messages, params));
+  LV_TRY(std::vector<SearchHit> message_hits, sql::collect(messages, hit_from_row));
+
+  LV_TRY(Statement titles, c->cached(title_statement()));
+  const sql::Params title_params = {contains(trimmed), param(filter.agent), param(filter.project),
+                                    param(filter.since), param(filter.until)};
+  LV_CHECK(sql::bind_params(titles, title_params));
+  LV_TRY(std::vector<SearchHit> hits, sql::collect(titles, hit_from_row));
+
+  hits.reserve(hits.size() + message_hits.size());
+  std::ranges::move(message_hits, std::back_inserter(hits));
+  return hits;
+}
+
+Result<std::vector<SearchHit>> Db::search(std::string_view text, std::int64_t limit) {
+  return search_in(text, SearchFilter{}, limit);
+}
+
+}  // namespace lumivore_core::index
