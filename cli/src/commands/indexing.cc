@@ -34,7 +34,8 @@ Result<void> scan_command(const Invocation& inv) {
 }
 
 Result<void> paths_command(const Invocation& inv) {
-  std::printf("data   %s\n", lumivore_core::paths::data_dir().c_str());
+  const lumivore_core::paths::DataDir data = lumivore_core::paths::locate_data_dir();
+  std::printf("data   %s\n       (%s)\n", data.path.c_str(), data.reason.c_str());
   std::printf("index  %s\n", inv.index_path.c_str());
   for (const auto& adapter : lumivore_core::adapters::adapters()) {
     const std::string id(adapter->agent().id());

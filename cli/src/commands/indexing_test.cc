@@ -148,14 +148,71 @@ TEST_F(IndexingCommandTest, PathsMarksEachRootAndOpensNothing) {
     lines.emplace_back(rest.substr(0, nl));
     rest.remove_prefix(nl + 1);
   }
-  ASSERT_GE(lines.size(), 3u);
+  ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "data   " + (dir_ / "data").string());
-  EXPECT_EQ(lines[1], "index  " + index().string());
+  EXPECT_EQ(lines[1], "       (set by $LUMIVORE_DATA_DIR)");
+  EXPECT_EQ(lines[2], "index  " + index().string());
   const std::string claude_mark = fs::exists(fixtures() / "projects") ? "✓" : "·";
-  EXPECT_EQ(lines[2], claude_mark + " claude    " + (fixtures() / "projects").string());
+  EXPECT_EQ(lines[3], claude_mark + " claude    " + (fixtures() / "projects").string());
   // Every other agent's roots lie in the empty home.
-  for (std::size_t i = 3; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with("· ")) << lines[i];
+  for (std::size_t i = 4; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with("· ")) << lines[i];
   EXPECT_FALSE(fs::exists(index()));
+}
+
+// An empty variable stands for no value, never for the working directory:
+// every path lies in the home.
+TEST_F(IndexingCommandTest, EmptyFolderVariablesCountAsUnset) {
+  const fs::path home = dir_ / "home";
+  env_.set("LUMIVORE_HOME", "").set("QW_HOME", "").set("HOME", home.string());
+  for (const char* name : {"LUMIVORE_DATA_DIR", "QW_DATA_DIR", "LUMIVORE_DB", "QW_DB", "XDG_DATA_HOME",
+                           "XDG_CONFIG_HOME", "CLAUDE_CONFIG_DIR", "CODEX_HOME", "KIMI_CODE_HOME",
+                           "CODEBUDDY_CONFIG_DIR", "DSH_HOME", "PI_CONFIG_DIR", "PI_CODING_AGENT_DIR",
+                           "PI_CODING_AGENT_SESSION_DIR"}) {
+    env_.set(name, "");
+  }
+  const auto run = testing::run_cli({"paths"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("data   " + (home / ".local/share/Lumivore").string() + "\n")) << run.out;
+  std::string_view rest = run.out;
+  for (std::size_t nl; (nl = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(nl + 1)) {
+    const std::string_view line = rest.substr(0, nl);
+    if (line.starts_with("       (")) continue;
+    const std::size_t slash = line.find('/');
+    ASSERT_NE(slash, std::string_view::npos) << line;
+    EXPECT_TRUE(line.substr(slash).starts_with(home.string() + "/")) << line;
+  }
+}
+
+// Without a data directory variable: the XDG place, or the earlier one
+// while it is the only one; the index follows it.
+TEST_F(IndexingCommandTest, PathsShowsWhichDataDirectoryAndWhy) {
+  env_.unset("LUMIVORE_DATA_DIR").unset("QW_DATA_DIR");
+  struct Case {
+    bool earlier_exists;
+    bool xdg_exists;
+    bool earlier_expected;
+  };
+  int n = 0;
+  for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{true, true, false}}) {
+    const fs::path home = dir_ / ("home" + std::to_string(++n));
+    env_.set("LUMIVORE_HOME", home.string());
+    const fs::path xdg = home / ".local" / "share" / "Lumivore";
+    const fs::path earlier = home / "Library" / "Application Support" / "Lumivore";
+    if (c.earlier_exists) fs::create_directories(earlier);
+    if (c.xdg_exists) fs::create_directories(xdg);
+    const fs::path expected = c.earlier_expected ? earlier : xdg;
+    const std::string reason = c.earlier_expected ? "(the earlier ~/Library/Application Support/Lumivore, kept while " +
+                                                        xdg.string() + " does not exist)"
+                                                  : "(the default, ~/.local/share/Lumivore)";
+    const auto run = testing::run_cli({"paths"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("data   " + expected.string() + "\n       " + reason + "\nindex  " +
+                                    (expected / "index.db").string() + "\n"))
+        << run.out;
+    // The run's first-run settings land in the chosen directory alone.
+    EXPECT_TRUE(fs::exists(expected / "settings.json"));
+    EXPECT_EQ(fs::exists(xdg), !c.earlier_expected);
+  }
 }
 
 }  // namespace

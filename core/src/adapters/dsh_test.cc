@@ -79,8 +79,9 @@ TEST_F(DshTest, RootsAndDiscoveryPickTheHighestVersion) {
   EXPECT_EQ(Dsh().roots(), std::vector<fs::path>{root_});
   {
     testing::ScopedEnv empty;
+    // An empty variable is no folder: the default, never the working directory.
     empty.set("DSH_HOME", "");
-    EXPECT_EQ(Dsh().roots(), std::vector<fs::path>{"sessions"});
+    EXPECT_EQ(Dsh().roots(), std::vector<fs::path>{dir_ / "home" / ".dsh" / "sessions"});
   }
   const fs::path a = root_ / "p" / "a";
   testing::write_file(a / "session.jsonl", "");

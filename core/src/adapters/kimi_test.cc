@@ -55,8 +55,9 @@ class KimiTest : public ::testing::Test {
 
 TEST_F(KimiTest, RootFollowsKimiCodeHome) {
   EXPECT_EQ(Kimi().roots(), std::vector<fs::path>{root_});
+  // An empty variable is no folder: the default, never the working directory.
   env_.set("KIMI_CODE_HOME", "");
-  EXPECT_EQ(Kimi().roots(), std::vector<fs::path>{fs::path("sessions")});
+  EXPECT_EQ(Kimi().roots(), std::vector<fs::path>{dir_ / "home" / ".kimi-code" / "sessions"});
   env_.unset("KIMI_CODE_HOME");
   EXPECT_EQ(Kimi().roots(), std::vector<fs::path>{dir_ / "home" / ".kimi-code" / "sessions"});
 }

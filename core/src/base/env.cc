@@ -6,8 +6,9 @@ namespace lumivore_core {
 
 std::optional<std::string> getenv_str(std::string_view name) {
   const std::string key(name);
-  if (const char* v = std::getenv(key.c_str())) return std::string(v);
-  return std::nullopt;
+  const char* v = std::getenv(key.c_str());
+  if (v == nullptr || *v == '\0') return std::nullopt;
+  return std::string(v);
 }
 
 std::optional<std::string> env(std::string_view name) {

@@ -1,5 +1,6 @@
 // Settings read from the environment: "LUMIVORE_" + name, then the legacy
-// "QW_" + name. A variable set to the empty text counts as set.
+// "QW_" + name. A variable set to the empty text counts as unset: an empty
+// folder or file variable would otherwise mean the working directory.
 #pragma once
 
 #include <optional>
@@ -10,7 +11,7 @@ namespace lumivore_core {
 
 std::optional<std::string> env(std::string_view name);
 
-// A plain environment variable (no prefixes).
+// A plain environment variable (no prefixes); none when empty.
 std::optional<std::string> getenv_str(std::string_view name);
 
 }  // namespace lumivore_core

@@ -30,10 +30,11 @@ TEST(LoginShellsTest, CandidatesInOrder) {
   EXPECT_EQ(shells.back().path, "/bin/bash");
   for (std::size_t i = 1; i < shells.size(); ++i) EXPECT_FALSE(shells[i].chosen_by_user);
 
+  // An empty SHELL names no shell.
   env.set("SHELL", "");
   shells = login_shells();
-  EXPECT_EQ(shells.front().path, "");
-  EXPECT_TRUE(shells.front().chosen_by_user);
+  EXPECT_NE(shells.front().path, "");
+  EXPECT_FALSE(shells.front().chosen_by_user);
 
   for (const char* value : {"\xFF/bin/sh", static_cast<const char*>(nullptr)}) {
     if (value) {
