@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -22,6 +23,7 @@
 #include "model/settings.h"
 #include "commands/turns.h"
 #include "commands/watch.h"
+#include "output.h"
 
 namespace lumivore_cli {
 
@@ -36,14 +38,19 @@ bool has_flag(const Args& args, std::string_view name) {
   return false;
 }
 
-std::optional<std::string> option_value(const Args& args, std::string_view name) {
+Result<std::optional<std::string>> option_arg(const Args& args, std::string_view name) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     if (args[i] == name) {
-      if (i + 1 < args.size()) return args[i + 1];
-      return std::nullopt;
+      if (i + 1 < args.size()) return std::optional<std::string>(args[i + 1]);
+      return fail(std::string(name) + " needs a value");
     }
   }
-  return std::nullopt;
+  return std::optional<std::string>();
+}
+
+std::optional<std::string> option_value(const Args& args, std::string_view name) {
+  Result<std::optional<std::string>> value = option_arg(args, name);
+  return value ? *value : std::nullopt;
 }
 
 namespace {
@@ -82,16 +89,29 @@ Result<std::int64_t> parse_i64(std::string_view text) { return parse_int<std::in
 
 Result<std::size_t> parse_usize(std::string_view text) { return parse_int<std::size_t>(text, false); }
 
-Result<std::int64_t> i64_option(const Args& args, std::string_view name, std::int64_t fallback) {
-  const auto value = option_value(args, name);
+namespace {
+
+std::string bad_value(std::string_view name, std::string_view value, std::string_view why) {
+  return "invalid " + std::string(name) + " value \"" + std::string(value) + "\": " + std::string(why);
+}
+
+}  // namespace
+
+Result<std::int64_t> i64_option(const Args& args, std::string_view name, std::int64_t fallback, std::int64_t min) {
+  LV_TRY(const std::optional<std::string> value, option_arg(args, name));
   if (!value) return fallback;
-  return parse_i64(*value);
+  Result<std::int64_t> parsed = parse_i64(*value);
+  if (!parsed) return fail(bad_value(name, *value, parsed.error().to_string()));
+  if (*parsed < min) return fail(bad_value(name, *value, "must be " + std::to_string(min) + " or more"));
+  return parsed;
 }
 
 Result<std::size_t> usize_option(const Args& args, std::string_view name, std::size_t fallback) {
-  const auto value = option_value(args, name);
+  LV_TRY(const std::optional<std::string> value, option_arg(args, name));
   if (!value) return fallback;
-  return parse_usize(*value);
+  Result<std::size_t> parsed = parse_usize(*value);
+  if (!parsed) return fail(bad_value(name, *value, parsed.error().to_string()));
+  return parsed;
 }
 
 Result<void> print_json(const lumivore_core::json::Json& value, std::FILE* out) {
@@ -149,8 +169,7 @@ struct Entry {
   Command command;
 };
 
-// Subcommands, matched exactly. Those not built yet are absent and print the
-// usage text like any unknown subcommand.
+// Subcommands, matched exactly.
 constexpr Entry kCommands[] = {
     {"scan", scan_command},
     {"watch", watch_command},
@@ -175,7 +194,57 @@ constexpr Entry kCommands[] = {
     {"ai-agents", ai_agents_command},
 };
 
+bool is_help(std::string_view command) { return command == "help" || command == "--help"; }
+
+Command find_command(std::string_view name) {
+  for (const Entry& e : kCommands) {
+    if (e.name == name) return e.command;
+  }
+  return nullptr;
+}
+
+// Edits that turn `a` into `b`, ASCII letter case ignored, a swap of two
+// neighbouring characters counting as one.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = lower(a[i - 1]) == lower(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && lower(a[i - 1]) == lower(b[j - 2]) && lower(a[i - 2]) == lower(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+std::string unknown_subcommand(std::string_view command) {
+  std::string text = "unknown subcommand \"" + std::string(command) + "\"";
+  if (const auto close = closest_subcommand(command)) text += " (did you mean \"" + std::string(*close) + "\"?)";
+  return text + "; `lumivore-cli help` lists the usage";
+}
+
 }  // namespace
+
+std::string version_text() { return "lumivore-cli " LUMIVORE_VERSION; }
+
+std::optional<std::string_view> closest_subcommand(std::string_view typed) {
+  // Up to one edit in short names, two in names of six characters or more.
+  const std::size_t allowed = typed.size() >= 6 ? 2 : 1;
+  std::optional<std::string_view> best;
+  std::size_t best_distance = allowed + 1;
+  for (const Entry& e : kCommands) {
+    const std::size_t distance = edit_distance(typed, e.name);
+    if (distance < best_distance) {
+      best = e.name;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
 
 Result<void> run(const Args& args, std::string program) {
   Invocation inv;
@@ -188,10 +257,34 @@ Result<void> run(const Args& args, std::string program) {
   // switched-off agents out.
   lumivore_core::index::set_agents_off(lumivore_core::settings::Settings::load().agents_off);
   inv.json = has_flag(args, "--json");
-  for (const Entry& e : kCommands) {
-    if (e.name == command) return e.command(inv);
+  if (is_help(command)) return print_usage(inv);
+  const Command found = find_command(command);
+  if (!found) return fail(unknown_subcommand(command));
+  // "SUBCOMMAND --help" asks for the usage wherever "--help" stands, even
+  // where a positional argument is expected.
+  if (std::ranges::find(args.begin() + 1, args.end(), "--help") != args.end()) return print_usage(inv);
+  return found(inv);
+}
+
+int main_entry(const Args& args, std::string program) {
+  const std::string_view command = args.empty() ? std::string_view("help") : std::string_view(args[0]);
+  if (command == "--version") {
+    std::printf("%s\n", version_text().c_str());
+  } else if (!is_help(command) && !find_command(command)) {
+    std::fprintf(stderr, "Error: %s\n", unknown_subcommand(command).c_str());
+    return 2;
+  } else if (Result<void> result = run(args, std::move(program)); !result) {
+    // Output that nobody reads any more fails nothing.
+    (void)finish_stdout();
+    if (stdout_reader_gone()) return 0;
+    std::fprintf(stderr, "%s\n", render_error(result.error()).c_str());
+    return 1;
   }
-  return print_usage(inv);
+  if (const std::optional<std::string> failed = finish_stdout()) {
+    std::fprintf(stderr, "Error: write standard output: %s\n", failed->c_str());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace lumivore_cli

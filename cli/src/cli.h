@@ -30,8 +30,12 @@ struct Invocation {
 
 // True when any argument (the subcommand included) equals `name` exactly.
 bool has_flag(const Args& args, std::string_view name);
-// The argument right after the first one equal to `name`, taken unchanged.
+// The argument right after the first one equal to `name`, taken unchanged;
+// none when the option is absent or has nothing after it.
 std::optional<std::string> option_value(const Args& args, std::string_view name);
+// The same, except that an option given without its value is the error
+// "{name} needs a value".
+lumivore_core::Result<std::optional<std::string>> option_arg(const Args& args, std::string_view name);
 
 // Decimal integers: an optional "+" or "-" (none for the unsigned form) and
 // digits only. Failures carry the texts "cannot parse integer from empty
@@ -39,9 +43,11 @@ std::optional<std::string> option_value(const Args& args, std::string_view name)
 // target type" and "number too small to fit in target type".
 lumivore_core::Result<std::int64_t> parse_i64(std::string_view text);
 lumivore_core::Result<std::size_t> parse_usize(std::string_view text);
-// The option's value parsed, or `fallback` when the option is absent or has
-// no value after it.
-lumivore_core::Result<std::int64_t> i64_option(const Args& args, std::string_view name, std::int64_t fallback);
+// The option's value parsed, or `fallback` when the option is absent. A
+// missing value, a value that does not parse and one below `min` are errors
+// that name the option and the value.
+lumivore_core::Result<std::int64_t> i64_option(const Args& args, std::string_view name, std::int64_t fallback,
+                                               std::int64_t min = INT64_MIN);
 lumivore_core::Result<std::size_t> usize_option(const Args& args, std::string_view name, std::size_t fallback);
 
 // Writes the value pretty-printed (two-space indentation, the document's own
@@ -55,7 +61,22 @@ std::string render_error(const lumivore_core::Error& error);
 // The four usage lines, the last naming the index.
 std::string usage_text(const std::filesystem::path& index_path);
 
-// Runs one subcommand; `args` excludes the program name.
+// "lumivore-cli {version}".
+std::string version_text();
+
+// The subcommand closest to a mistyped one (letter case ignored, a swap of
+// two neighbours counting as one edit), when it is close enough to be what
+// was meant.
+std::optional<std::string_view> closest_subcommand(std::string_view typed);
+
+// Runs one subcommand; `args` excludes the program name. "help", "--help"
+// and any subcommand given "--help" print the usage text; an unknown
+// subcommand is an error.
 lumivore_core::Result<void> run(const Args& args, std::string program = {});
+
+// The program's entry around `run`: the version, the error rendering, the
+// end of standard output (see output.h). Returns the exit status: 0, 1 for a
+// failed run, 2 for an unknown subcommand (its message on stderr).
+int main_entry(const Args& args, std::string program);
 
 }  // namespace lumivore_cli

@@ -1,10 +1,11 @@
-// Test helper: runs the built lumivore-cli (its path in LUMIVORE_CLI) with
-// the test's environment and captures what it prints.
+// Test helper: runs the built lumivore-cli (its path in LUMIVORE_CLI), or
+// another program, with the test's environment and captures what it prints.
 #pragma once
 
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -28,11 +29,20 @@ inline std::filesystem::path cli_path() {
   return p ? p : "";
 }
 
-inline CliRun run_cli(const std::vector<std::string>& args) {
+// Where the program's standard output goes.
+enum class Stdout {
+  Captured,    // a file read back into `CliRun::out`
+  DevFull,     // every write fails with ENOSPC
+  ClosedPipe,  // a pipe whose reader is already gone
+};
+
+// Runs `program` with `args` and the test's environment, standard input
+// from /dev/null.
+inline CliRun run_program(const std::string& program, const std::vector<std::string>& args,
+                          Stdout to = Stdout::Captured) {
   const lumivore_core::testing::TempDir scratch;
   const std::string out_path = (scratch / "out").string();
   const std::string err_path = (scratch / "err").string();
-  const std::string program = cli_path().string();
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -41,19 +51,33 @@ inline CliRun run_cli(const std::vector<std::string>& args) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  int pipe_fds[2] = {-1, -1};
+  if (to == Stdout::ClosedPipe) {
+    if (::pipe(pipe_fds) != 0) return {};
+    ::close(pipe_fds[0]);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, to == Stdout::DevFull ? "/dev/full" : out_path.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   CliRun run;
   pid_t pid = 0;
   const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  if (pipe_fds[1] >= 0) ::close(pipe_fds[1]);
   if (rc != 0) return run;
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  run.out = lumivore_core::testing::read_file(out_path);
+  if (to == Stdout::Captured) run.out = lumivore_core::testing::read_file(out_path);
   run.err = lumivore_core::testing::read_file(err_path);
   return run;
+}
+
+inline CliRun run_cli(const std::vector<std::string>& args, Stdout to = Stdout::Captured) {
+  return run_program(cli_path().string(), args, to);
 }
 
 }  // namespace lumivore_cli::testing

@@ -17,6 +17,7 @@
 #include "engine/runner.h"
 #include "commands/review.h"
 #include "model/settings.h"
+#include "base/redact.h"
 #include "base/timefmt.h"
 
 namespace lumivore_cli {
@@ -167,8 +168,33 @@ Result<WorkerConnections> open_worker_connections(const std::filesystem::path& i
   return WorkerConnections{std::move(index), std::move(store)};
 }
 
-Result<void> backfill(const std::filesystem::path& index_path, std::size_t jobs, bool force,
-                      const std::optional<std::string>& only, const OpenWorker& open_worker) {
+namespace {
+
+// The prompts of the jobs, redacted as the tool would be sent them, one
+// after another under a header naming the review; nothing is run or stored.
+std::size_t print_prompts(const std::vector<ReviewJob>& jobs, WorkerConnections& conns) {
+  std::size_t failed = 0;
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const std::string id = review_id(jobs[i]);
+    Result<ReviewPrompt> prompt = review_prompt(jobs[i], conns.index, conns.store);
+    if (!prompt) {
+      ++failed;
+      print_line(stdout, "fail " + std::to_string(i + 1) + "/" + std::to_string(jobs.size()) + " " + id + " · " +
+                             one_line(prompt.error().to_string()) + "\n");
+      continue;
+    }
+    print_line(stdout, "==> " + id + " <==\n" + lumivore_core::redact::redact(std::move(prompt->prompt)) + "\n\n");
+  }
+  return failed;
+}
+
+}  // namespace
+
+Result<void> backfill(const std::filesystem::path& index_path, const BackfillOptions& options,
+                      const OpenWorker& open_worker) {
+  const std::size_t jobs = options.jobs;
+  const bool force = options.force;
+  const std::optional<std::string>& only = options.only;
   LV_TRY(const engine::AiRunner runner,
          engine::AiRunner::from_settings(lumivore_core::settings::Settings::load()));
   const std::string primary_model = runner.primary.model;
@@ -201,7 +227,7 @@ Result<void> backfill(const std::filesystem::path& index_path, std::size_t jobs,
     kinds.push_back(std::move(k));
   }
 
-  std::fprintf(stderr, "%s, %zu at a time\n", runner.describe().c_str(), jobs);
+  if (!options.prompt_only) std::fprintf(stderr, "%s, %zu at a time\n", runner.describe().c_str(), jobs);
   Counters counters;
   std::size_t undone = 0;
   for (Kind& kind : kinds) {
@@ -210,6 +236,10 @@ Result<void> backfill(const std::filesystem::path& index_path, std::size_t jobs,
       if (force || !has_review(store, job, primary_model)) missing.push_back(std::move(job));
     }
     std::fprintf(stderr, "== %s: %zu to generate\n", kind.label, missing.size());
+    if (options.prompt_only) {
+      counters.failed += print_prompts(missing, own);
+      continue;
+    }
     const std::size_t total = missing.size();
     Queue queue(std::move(missing));
     {
@@ -227,17 +257,25 @@ Result<void> backfill(const std::filesystem::path& index_path, std::size_t jobs,
                   counters.input.load(), counters.output.load());
     print_line(stdout, line);
   }
-  if (!kinds.empty()) {
+  if (!kinds.empty() && !options.prompt_only) {
     print_line(stdout, "failed jobs: " + std::to_string(counters.failed.load()) + "\n");
   }
   if (undone > 0) return fail("no worker could run: " + std::to_string(undone) + " reviews left undone");
+  if (counters.failed > 0) return fail(std::to_string(counters.failed.load()) + " reviews failed");
   return {};
 }
 
 Result<void> backfill_command(const Invocation& inv) {
+  BackfillOptions options;
   LV_TRY(const std::size_t jobs, usize_option(inv.args, "--jobs", kDefaultJobs));
-  return backfill(inv.index_path, std::clamp<std::size_t>(jobs, 1, kMaxJobs), has_flag(inv.args, "--force"),
-                  option_value(inv.args, "--only"));
+  options.jobs = std::clamp<std::size_t>(jobs, 1, kMaxJobs);
+  options.force = has_flag(inv.args, "--force");
+  LV_TRY(options.only, option_arg(inv.args, "--only"));
+  if (options.only && *options.only != "day" && *options.only != "week" && *options.only != "session") {
+    return fail("invalid --only value \"" + *options.only + "\": one of day, week, session");
+  }
+  options.prompt_only = has_flag(inv.args, "--prompt");
+  return backfill(inv.index_path, options);
 }
 
 }  // namespace lumivore_cli

@@ -18,7 +18,8 @@
 
 namespace lumivore_cli {
 
-// "--jobs N" (1 to 16, default 6), "--force", "--only day|week|session".
+// "--jobs N" (1 to 16, default 6), "--force", "--only day|week|session",
+// "--prompt".
 lumivore_core::Result<void> backfill_command(const Invocation& inv);
 
 // A worker's own connections: a read-only index and the analyses store.
@@ -30,11 +31,17 @@ using OpenWorker = std::function<lumivore_core::Result<WorkerConnections>(const 
 // The index at the path and the store at its default path.
 lumivore_core::Result<WorkerConnections> open_worker_connections(const std::filesystem::path& index_path);
 
-// `jobs` workers per kind; `only` restricts the run to one kind (any other
-// text selects none). Failed jobs keep the run a success, except when jobs
-// were left because no worker could open its connections.
-lumivore_core::Result<void> backfill(const std::filesystem::path& index_path, std::size_t jobs, bool force,
-                                     const std::optional<std::string>& only,
+struct BackfillOptions {
+  std::size_t jobs = 6;             // workers per kind
+  bool force = false;               // produce stored reviews again
+  std::optional<std::string> only;  // "day", "week" or "session"
+  bool prompt_only = false;         // print each missing review's prompt, run nothing
+};
+
+// Every missing review of the selected kinds. A failed job, or a job left
+// because no worker could open its connections, fails the run after the
+// others have been done.
+lumivore_core::Result<void> backfill(const std::filesystem::path& index_path, const BackfillOptions& options,
                                      const OpenWorker& open_worker = open_worker_connections);
 
 }  // namespace lumivore_cli

@@ -152,7 +152,8 @@ TEST_F(BackfillCommandTest, FailedJobsAreListedAndCounted) {
   failing_claude();
   choose(AiChoice{"claude", "sonnet", std::nullopt});
   const auto run = run_cli({"backfill", "--only", "session", "--jobs", "1"});
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_TRUE(run.err.ends_with("Error: 3 reviews failed\n")) << run.err;
   const BackfillOutput out = read_output(run.out);
   ASSERT_EQ(out.jobs.size(), 3u);
   EXPECT_EQ(out.jobs[0], "fail 1/3 session:codex:s4 模型返回错误：quota gone");
@@ -165,7 +166,7 @@ TEST_F(BackfillCommandTest, FailedJobsAreListedAndCounted) {
   lumivore_core::testing::write_script(bin() / "codex", "exit 2\n");
   choose(AiChoice{"codex", "gpt-5", std::nullopt}, AiChoice{"claude", "sonnet", std::nullopt});
   const auto both = run_cli({"backfill", "--only", "week", "--jobs", "1"});
-  EXPECT_EQ(both.status, 0) << both.err;
+  EXPECT_EQ(both.status, 1) << both.err;
   const BackfillOutput both_out = read_output(both.out);
   ASSERT_EQ(both_out.jobs.size(), 2u) << both.out;
   EXPECT_TRUE(both_out.jobs[0].starts_with("fail 1/2 week:2024-01-01 Codex · gpt-5：")) << both_out.jobs[0];
@@ -201,14 +202,38 @@ TEST_F(BackfillCommandTest, OptionsAndSettingsThatEndTheRunEarly) {
   EXPECT_NE(unconfigured.err.find("还没有选择用哪个 agent 来分析"), std::string::npos) << unconfigured.err;
 
   choose(AiChoice{"claude", "sonnet", std::nullopt});
-  const auto bad_jobs = run_cli({"backfill", "--jobs", "-1"});
-  EXPECT_EQ(bad_jobs.status, 1);
-  EXPECT_EQ(bad_jobs.err, "Error: invalid digit found in string\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"backfill", "--jobs", "-1"}, "invalid --jobs value \"-1\": invalid digit found in string"},
+      {{"backfill", "--jobs"}, "--jobs needs a value"},
+      {{"backfill", "--only", "days"}, "invalid --only value \"days\": one of day, week, session"},
+      {{"backfill", "--only"}, "--only needs a value"},
+  };
+  for (const Case& c : cases) {
+    const auto run = run_cli(c.args);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "Error: " + c.err + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+}
 
-  const auto nothing = run_cli({"backfill", "--only", "days"});
-  EXPECT_EQ(nothing.status, 0) << nothing.err;
-  EXPECT_EQ(nothing.err, "Claude Code · sonnet, 6 at a time\n");
-  EXPECT_EQ(nothing.out, "");
+// "--prompt" prints the prompt of every review that is missing, redacted,
+// and runs no tool.
+TEST_F(BackfillCommandTest, PromptPrintsEachMissingReviewsPromptAndRunsNothing) {
+  history();
+  fake_claude();
+  choose(AiChoice{"claude", "sonnet", std::nullopt});
+  const auto run = run_cli({"backfill", "--prompt", "--only", "session"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "claude.args")) << "the tool ran";
+  EXPECT_EQ(run.err, "== session reviews: 3 to generate\n");
+  for (const char* key : {"codex:s4", "claude:s2", "claude:s1"}) {
+    EXPECT_NE(run.out.find(std::string("==> session:") + key + " <==\n请按以下结构输出："), std::string::npos) << key;
+  }
+  EXPECT_FALSE(stored("session:claude:s1"));
 }
 
 TEST_F(BackfillCommandTest, ARunWhoseWorkersCannotOpenFails) {
@@ -219,7 +244,7 @@ TEST_F(BackfillCommandTest, ARunWhoseWorkersCannotOpenFails) {
   const OpenWorker broken = [](const std::filesystem::path&) -> lumivore_core::Result<WorkerConnections> {
     return lumivore_core::fail("disk full");
   };
-  const auto r = backfill(index_path(), 2, false, std::string("day"), broken);
+  const auto r = backfill(index_path(), BackfillOptions{2, false, std::string("day"), false}, broken);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().to_string(), "no worker could run: 3 reviews left undone");
 }

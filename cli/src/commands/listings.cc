@@ -106,15 +106,18 @@ Result<void> print_section(index::Db& index, const Section& section, std::int64_
   return {};
 }
 
-std::optional<model::Agent> agent_filter(const Args& args) {
-  const std::optional<std::string> id = option_value(args, "--agent");
-  if (!id) return std::nullopt;
-  return model::Agent::parse(*id);
+Result<std::optional<model::Agent>> agent_filter(const Args& args) {
+  LV_TRY(const std::optional<std::string> id, option_arg(args, "--agent"));
+  if (!id) return std::optional<model::Agent>();
+  if (const std::optional<model::Agent> agent = model::Agent::parse(*id)) return agent;
+  std::string known;
+  for (const model::Agent a : model::Agent::all()) known += (known.empty() ? "" : ", ") + std::string(a.id());
+  return fail("invalid --agent value \"" + *id + "\": one of " + known);
 }
 
 // Full paths are matched before last path components.
 Result<std::optional<std::string>> project_filter(index::Db& index, const Args& args) {
-  const std::optional<std::string> wanted = option_value(args, "--project");
+  LV_TRY(const std::optional<std::string> wanted, option_arg(args, "--project"));
   if (!wanted) return std::optional<std::string>();
   LV_TRY(const std::vector<index::ProjectRow> projects, index.projects());
   auto it = std::ranges::find(projects, *wanted, &index::ProjectRow::path);
@@ -157,7 +160,7 @@ Result<std::optional<index::SessionUsage>> folded_usage(index::Db& index, const 
 }
 
 Result<void> stats_command(const Invocation& inv) {
-  LV_TRY(const std::int64_t days, i64_option(inv.args, "--days", 0));
+  LV_TRY(const std::int64_t days, i64_option(inv.args, "--days", 0, 0));
   std::error_code ec;
   const auto status = std::filesystem::status(inv.index_path, ec);
   if (ec || status.type() == std::filesystem::file_type::not_found) {
@@ -176,11 +179,11 @@ Result<void> stats_command(const Invocation& inv) {
 }
 
 Result<void> sessions_command(const Invocation& inv) {
-  LV_TRY(index::Db index, index::Db::open_ro(inv.index_path));
   index::SessionFilter filter;
-  filter.agent = agent_filter(inv.args);
+  LV_TRY(filter.agent, agent_filter(inv.args));
+  LV_TRY(filter.limit, i64_option(inv.args, "--limit", 20, 1));
+  LV_TRY(index::Db index, index::Db::open_ro(inv.index_path));
   LV_TRY(filter.project, project_filter(index, inv.args));
-  LV_TRY(filter.limit, i64_option(inv.args, "--limit", 20));
   filter.include_hidden = has_flag(inv.args, "--all");
   LV_TRY(const std::vector<model::SessionInfo> sessions, index.sessions(filter));
 
@@ -205,10 +208,12 @@ Result<void> sessions_command(const Invocation& inv) {
 Result<void> search_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli search <text>");
   const std::string& text = inv.args[1];
+  LV_TRY(const std::int64_t limit, i64_option(inv.args, "--limit", 30, 1));
   LV_TRY(index::Db index, index::Db::open_ro(inv.index_path));
   const auto started = std::chrono::steady_clock::now();
-  LV_TRY(const std::int64_t limit, i64_option(inv.args, "--limit", 30));
-  LV_TRY(const std::vector<index::SearchHit> hits, index.search(text, limit));
+  LV_TRY(std::vector<index::SearchHit> hits, index.search(text, limit));
+  // The index adds title hits to its `limit` message hits.
+  if (hits.size() > static_cast<std::uint64_t>(limit)) hits.erase(hits.begin() + limit, hits.end());
   if (inv.json) return print_json(documents::search(text, hits));
   for (const index::SearchHit& hit : hits) {
     write_out((hit.ts ? local_time(*hit.ts) : std::string()) + "  " + pad_right(hit.session.agent.id(), 6) + " " +

@@ -22,14 +22,16 @@ lumivore_core::Result<std::optional<lumivore_core::index::SessionUsage>> folded_
                                                                                    const std::string& key);
 
 // Token and cost tables by agent, model, project and day ("--days N": the
-// last N local calendar days, today included; 0 or less: all time), and the
+// last N local calendar days, today included; 0: all time), and the
 // latest Codex quota reading.
 lumivore_core::Result<void> stats_command(const Invocation& inv);
 
-// Sessions newest first ("--agent", "--project", "--limit", "--all").
+// Sessions newest first ("--agent", "--project", "--limit", "--all"); an
+// unknown agent id is an error that lists the known ones.
 lumivore_core::Result<void> sessions_command(const Invocation& inv);
 
-// Hits for the text in element 1 ("--limit"), with a timing line on stderr.
+// At most "--limit" hits for the text in element 1, with a timing line on
+// stderr.
 lumivore_core::Result<void> search_command(const Invocation& inv);
 
 // The transcript of the session named by element 1 ("--all" adds thinking,

@@ -208,13 +208,11 @@ TEST_F(ListingsTest, SessionsListsNewestFirst) {
       {{"sessions"}, c1 + s1},
       {{"sessions", "--all"}, c1 + script + s1},
       {{"sessions", "--agent", "claude"}, s1},
-      {{"sessions", "--agent", "foo"}, c1 + s1},
       {{"sessions", "--project", "alpha", "--all"}, script + s1},
       {{"sessions", "--project", "/w/a-very-long-project-name-for-tests"}, c1},
       {{"sessions", "--limit", "1"}, c1},
       {{"sessions", "--limit", "+1", "--limit", "9"}, c1},
-      {{"sessions", "--limit", "-1"}, c1 + s1},
-      {{"sessions", "--limit"}, c1 + s1},
+      {{"sessions", "--limit", "2", "--all"}, c1 + script},
       {{"sessions", "--agent", "grok"}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(out(c.args), c.out) << c.args.back();
@@ -297,8 +295,21 @@ TEST_F(ListingsTest, SearchPrintsHitsAndTheirCount) {
   EXPECT_TRUE(option_text.err.starts_with("0 hits in ")) << option_text.err;
 }
 
+// Title hits count towards the limit like message hits.
+TEST_F(ListingsTest, SearchLimitGivesExactlyThatManyHits) {
+  for (const int limit : {1, 2, 4, 5}) {
+    const auto run = testing::run_cli({"search", "lexer", "--limit", std::to_string(limit)});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.err.starts_with(std::to_string(limit) + " hits in ")) << run.err;
+    EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 2 * limit);
+  }
+  const auto json = lumivore_core::json::parse(out({"search", "flaky", "--json", "--limit", "1"}));
+  ASSERT_TRUE(json);
+  EXPECT_EQ((*json)["hits"].size(), 1u);
+}
+
 TEST_F(ListingsTest, SearchJsonWritesNothingToStderr) {
-  EXPECT_EQ(out({"search", "flaky", "--json", "--limit", "1"}), R"({
+  EXPECT_EQ(out({"search", "flaky", "--json", "--limit", "2"}), R"({
   "schema": "lumivore.search/1",
   "query": "flaky",
   "hits": [
@@ -502,11 +513,26 @@ TEST_F(ListingsTest, BadInputEndsTheRun) {
       {{"show"}, "usage: lumivore-cli show <session-key> [--all]"},
       {{"turns"}, "usage: lumivore-cli turns <session-key> [--json]"},
       {{"search"}, "usage: lumivore-cli search <text>"},
-      {{"sessions", "--limit", "abc"}, "invalid digit found in string"},
-      {{"sessions", "--limit", "-"}, "invalid digit found in string"},
-      {{"sessions", "--limit", ""}, "cannot parse integer from empty string"},
-      {{"search", "x", "--limit", "99999999999999999999"}, "number too large to fit in target type"},
-      {{"stats", "--days", "-99999999999999999999"}, "number too small to fit in target type"},
+      // Bad options name themselves.
+      {{"sessions", "--limit", "abc"}, "invalid --limit value \"abc\": invalid digit found in string"},
+      {{"sessions", "--limit", "-"}, "invalid --limit value \"-\": invalid digit found in string"},
+      {{"sessions", "--limit", ""}, "invalid --limit value \"\": cannot parse integer from empty string"},
+      {{"sessions", "--limit", "-1"}, "invalid --limit value \"-1\": must be 1 or more"},
+      {{"sessions", "--limit", "0"}, "invalid --limit value \"0\": must be 1 or more"},
+      {{"sessions", "--limit"}, "--limit needs a value"},
+      {{"sessions", "--project"}, "--project needs a value"},
+      {{"sessions", "--agent"}, "--agent needs a value"},
+      {{"sessions", "--agent", "bogus"},
+       "invalid --agent value \"bogus\": one of claude, codex, cursor, kimi, opencode, omp, pi, popagent, grok, dsh, "
+       "codebuddy, workbuddy"},
+      {{"search", "x", "--limit", "99999999999999999999"},
+       "invalid --limit value \"99999999999999999999\": number too large to fit in target type"},
+      {{"search", "x", "--limit", "-3"}, "invalid --limit value \"-3\": must be 1 or more"},
+      {{"stats", "--days", "-99999999999999999999"},
+       "invalid --days value \"-99999999999999999999\": number too small to fit in target type"},
+      {{"stats", "--days", "-1"}, "invalid --days value \"-1\": must be 0 or more"},
+      {{"stats", "--days", "abc"}, "invalid --days value \"abc\": invalid digit found in string"},
+      {{"stats", "--days"}, "--days needs a value"},
       {{"sessions", "--project", "nowhere"}, "no project named nowhere"},
   };
   for (const Case& c : cases) {
@@ -529,7 +555,8 @@ TEST(ListingsNoIndexTest, StatsAsksForAScanAndPrintsEmptySections) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "Error: no index yet: run `lumivore-cli scan`\n");
   // A bad option value is reported before the index is looked for.
-  EXPECT_EQ(testing::run_cli({"stats", "--days", "x"}).err, "Error: invalid digit found in string\n");
+  EXPECT_EQ(testing::run_cli({"stats", "--days", "x"}).err,
+            "Error: invalid --days value \"x\": invalid digit found in string\n");
   EXPECT_FALSE(fs::exists(dir / "data" / "index.db"));
 
   // An index without usage: every head, no row, no quota line.
@@ -712,7 +739,6 @@ TEST(StatsDaysTest, CountsFromTheLocalMidnightOfTheFirstDay) {
   EXPECT_EQ(calls("2"), "1");
   EXPECT_EQ(calls("3"), "2");
   EXPECT_EQ(calls("0"), "2");
-  EXPECT_EQ(calls("-3"), "2");
   EXPECT_EQ(calls("9223372036854775807"), "2");
 }
 
