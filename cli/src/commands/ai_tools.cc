@@ -46,7 +46,15 @@ Result<void> ai_agents_command(const Invocation& inv) {
   std::vector<lumivore_core::settings::AiChoice> choices;
   if (settings.ai) choices.push_back(*settings.ai);
   if (settings.fallback_ai) choices.push_back(*settings.fallback_ai);
-  for (const engine::AgentOption& option : engine::options(db, lumivore_core::timefmt::now_ms(), choices)) {
+  const std::vector<engine::AgentOption> offered = engine::options(db, lumivore_core::timefmt::now_ms(), choices);
+  if (offered.empty()) {
+    const std::string& path = engine::agent_path();
+    std::fprintf(stderr,
+                 "no agent tool found: looked for claude, codex, pi, grok, kimi and opencode in the login shell's "
+                 "PATH (%s), and for pi at $LUMIVORE_PI and settings.json's pi_path\n",
+                 path.empty() ? "empty" : path.c_str());
+  }
+  for (const engine::AgentOption& option : offered) {
     std::string efforts;
     for (const std::string& e : option.efforts) efforts += (efforts.empty() ? "" : " ") + e;
     std::string models;

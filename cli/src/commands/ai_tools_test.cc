@@ -51,11 +51,14 @@ TEST_F(AiToolsCommandTest, AiTestOfAToolThatIsNotInstalledFailsWithTheEnginesErr
   EXPECT_NE(run.err.find("codex"), std::string::npos) << run.err;
 }
 
-TEST_F(AiToolsCommandTest, AiAgentsPrintsNothingWithoutInstalledTools) {
+TEST_F(AiToolsCommandTest, AiAgentsSaysWhereItLookedWithoutInstalledTools) {
   session(Agent::Claude, "claude:a", {lumivore_core::timefmt::now_ms() - 3'600'000}, {{"opus", "", 100}});
   const auto run = run_cli({"ai-agents"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "");
+  EXPECT_TRUE(run.err.starts_with("no agent tool found: looked for claude, codex, pi, grok, kimi and opencode in "
+                                  "the login shell's PATH (" + bin().string() + ")"))
+      << run.err;
 }
 
 TEST_F(AiToolsCommandTest, AiAgentsListsInstalledToolsByRecentUse) {

@@ -9,6 +9,7 @@
 #include "engine/runner.h"
 #include "format.h"
 #include "model/settings.h"
+#include "base/redact.h"
 #include "base/utf8.h"
 
 namespace lumivore_cli {
@@ -49,6 +50,13 @@ std::string plan_debug(const history::Plan& plan) {
 Result<void> ask_command(const Invocation& inv) {
   const std::string question = question_of(inv.args);
   if (lumivore_core::utf8::trim(question).empty()) return fail("usage: lumivore-cli ask <question>");
+  if (has_flag(inv.args, "--prompt")) {
+    // Only the planning prompt can be known without a call: the answering
+    // prompt is built from the plan that call returns.
+    write_text(stdout, lumivore_core::redact::redact(history::planning_prompt_now(question)) + "\n");
+    write_text(stderr, "(the answering prompt follows from the planning call's reply; nothing was sent)\n");
+    return {};
+  }
   LV_TRY(lumivore_core::index::Db db, lumivore_core::index::Db::open_ro(inv.index_path));
   LV_TRY(lumivore_core::analysis::AnalysisStore store,
          lumivore_core::analysis::AnalysisStore::open(lumivore_core::analysis::AnalysisStore::default_path()));

@@ -1,5 +1,6 @@
 // "ask WORDS...": answers a question about the user's own past sessions and
-// lists the sessions the answer cites.
+// lists the sessions the answer cites; with "--prompt" prints the planning
+// prompt instead and calls nothing.
 #pragma once
 
 #include <string>

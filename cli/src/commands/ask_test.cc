@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/ai_tools_fake_test.h"
+#include "base/redact.h"
 #include "cli_process_test.h"
 
 namespace lumivore_cli {
@@ -71,6 +72,20 @@ TEST_F(AskCommandTest, PrintsThePlanTheAnswerAndItsSources) {
       << run.err;
   EXPECT_TRUE(run.err.ends_with("\n\n")) << run.err;
   EXPECT_EQ(run.out, "It was fixed [1].\n\n[1] Parser work · Claude Code · alpha · claude:s1\n");
+}
+
+// "--prompt" prints the planning prompt, redacted, and calls no tool.
+TEST_F(AskCommandTest, PromptPrintsThePlanningPromptAndRunsNothing) {
+  fake_claude();
+  choose(lumivore_core::settings::AiChoice{"claude", "sonnet", std::nullopt});
+  const std::string secret = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+  const auto run = run_cli({"ask", "why", "--prompt", "did", secret, "leak"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "claude.args")) << "the tool ran";
+  EXPECT_EQ(run.out, lumivore_core::redact::redact(lumivore_core::history::planning_prompt_now(
+                         "why did " + secret + " leak")) + "\n");
+  EXPECT_EQ(run.out.find(secret), std::string::npos);
+  EXPECT_NE(run.err.find("nothing was sent"), std::string::npos) << run.err;
 }
 
 TEST_F(AskCommandTest, ASearchWithoutHitsHasNoSourceLines) {

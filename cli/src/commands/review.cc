@@ -13,6 +13,7 @@
 #include "format.h"
 #include "analysis/review_texts.h"
 #include "model/settings.h"
+#include "base/redact.h"
 #include "base/timefmt.h"
 #include "base/utf8.h"
 
@@ -122,7 +123,8 @@ Result<ReviewPrompt> review_prompt(const ReviewJob& job, index::Db& db, analysis
 Result<void> run_review(std::string_view prompt, std::string_view system, std::string id, std::int64_t basis,
                         bool prompt_only, bool no_save) {
   if (prompt_only) {
-    write_line(prompt);
+    // Redacted as the tool receives it, so the printout is what would be sent.
+    write_line(lumivore_core::redact::redact(std::string(prompt)));
     return {};
   }
   LV_TRY(const lumivore_core::engine::AiRunner runner,

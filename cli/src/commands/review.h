@@ -44,7 +44,7 @@ struct ReviewPrompt {
 lumivore_core::Result<ReviewPrompt> review_prompt(const ReviewJob& job, lumivore_core::index::Db& db,
                                                   lumivore_core::analysis::AnalysisStore& store);
 
-// Prints the prompt alone with `prompt_only`; otherwise has the configured
+// Prints the prompt alone, redacted, with `prompt_only`; otherwise has the configured
 // runner answer, prints the answer and stores it (not with `no_save`).
 lumivore_core::Result<void> run_review(std::string_view prompt, std::string_view system, std::string id,
                                        std::int64_t basis, bool prompt_only, bool no_save);

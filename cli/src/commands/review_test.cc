@@ -226,6 +226,24 @@ TEST_F(ReviewCommandTest, PromptPrintsExactlyWhatTheToolIsSent) {
   EXPECT_NE(run_cli({"week", "2024-01-01", "--prompt"}).out.find("the day went well"), std::string::npos);
 }
 
+// A secret in the session reaches neither the printed prompt nor the tool.
+TEST_F(ReviewCommandTest, PromptIsPrintedRedactedAsTheToolGetsIt) {
+  const std::string secret = "ghp_abcdefghijklmnopqrstuvwxyz0123456789";
+  session(Agent::Claude, "claude:k", {kJan1 + 9 * kHour}, {}, "deploy with " + secret);
+  fake_claude();
+  choose(AiChoice{"claude", "sonnet", std::nullopt});
+  const auto printed = run_cli({"analyze", "claude:k", "--prompt"});
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.out.find(secret), std::string::npos) << printed.out;
+  EXPECT_NE(printed.out.find("deploy with ‹redacted:github-token›"), std::string::npos) << printed.out;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "claude.stdin")) << "the tool ran";
+  ASSERT_EQ(run_cli({"analyze", "claude:k", "--no-save"}).status, 0);
+  // The printout ends the prompt with a line feed of its own; the fake tool
+  // records its input line by line.
+  const std::string prompt = printed.out.substr(0, printed.out.size() - 1);
+  EXPECT_EQ(claude_stdin(), prompt.ends_with("\n") ? prompt : prompt + "\n");
+}
+
 TEST_F(ReviewCommandTest, WithoutAnAiChoiceTheRunFailsBeforeAnyCall) {
   jan1();
   choose(std::nullopt);

@@ -65,6 +65,8 @@ inline constexpr std::string_view kAnswerSystem =
 
 // The prompts of the two calls.
 std::string planning_prompt(std::string_view today, std::string_view question);
+// The planning prompt with today's local date.
+std::string planning_prompt_now(std::string_view question);
 std::string answering_prompt(std::string_view question, std::string_view excerpts);
 
 // Plans with the runner at its lowest efforts, gathers up to 40000

@@ -15,14 +15,17 @@ constexpr std::size_t kExcerptBudget = 40000;
 
 }  // namespace
 
+std::string planning_prompt_now(std::string_view question) {
+  return planning_prompt(calendar::date_text(calendar::local_stamp(timefmt::now_ms()).day), question);
+}
+
 Result<Answer> ask(index::Db& db, analysis::AnalysisStore* store, const engine::AiRunner& runner,
                    std::string_view question) {
-  const std::string today = calendar::date_text(calendar::local_stamp(timefmt::now_ms()).day);
   // Planning is a small task: every choice runs at its engine's lowest effort.
   engine::AiRunner planner = runner;
   planner.primary = runner.primary.at_lowest_effort();
   if (runner.fallback) planner.fallback = runner.fallback->at_lowest_effort();
-  LV_TRY(const engine::RunnerReply planned, planner.run(kPlanSystem, planning_prompt(today, question)));
+  LV_TRY(const engine::RunnerReply planned, planner.run(kPlanSystem, planning_prompt_now(question)));
 
   Plan plan = parse_plan(planned.text);
   if (plan.queries.empty() && !plan.from && !plan.to)
