@@ -1,5 +1,6 @@
 #include "commands/export.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,6 +49,42 @@ Result<void> write_through_temp(const std::filesystem::path& path, std::string_v
   return {};
 }
 
+// The file a path names once its symbolic links are followed; the path
+// itself when it is no link. A dangling link gives the missing target.
+std::filesystem::path link_target(std::filesystem::path path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) break;
+    std::filesystem::path next = std::filesystem::read_symlink(path, ec);
+    if (ec) break;
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  return path;
+}
+
+Result<void> write_in_place(const std::filesystem::path& path, std::string_view text, bool append) {
+  lumivore_core::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0)));
+  if (!fd) return fail(lumivore_core::os_error_text(errno));
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(lumivore_core::os_error_text(errno));
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (fd.close() != 0) return fail(lumivore_core::os_error_text(errno));
+  return {};
+}
+
+// /dev/stdout, /dev/fd/N and /proc/self/fd/N stand for a descriptor, whatever
+// it is open on: never replaced.
+bool names_a_descriptor(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+  return absolute.starts_with("/dev/") || absolute.starts_with("/proc/");
+}
+
 bool wants_html(const Args& args, const std::optional<std::string>& out) {
   if (has_flag(args, "--html")) return true;
   return out && (out->ends_with(".html") || out->ends_with(".htm"));
@@ -56,12 +93,24 @@ bool wants_html(const Args& args, const std::optional<std::string>& out) {
 }  // namespace
 
 Result<void> write_whole_file(const std::filesystem::path& path, std::string_view text) {
-  return with_context(write_through_temp(path, text), "write " + path.string());
+  const std::string context = "write " + path.string();
+  struct stat st{};
+  if (names_a_descriptor(path)) {
+    // A regular file behind a descriptor (`-o /dev/stdout >> log`) is added to.
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return with_context(write_in_place(path, text, regular), context);
+  }
+  const std::filesystem::path target = link_target(path);
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    return with_context(write_in_place(target, text, false), context);
+  }
+  return with_context(write_through_temp(target, text), context);
 }
 
 Result<void> export_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli export <session-key> [--html] [-o FILE]");
   const std::string& key = inv.args[1];
+  LV_TRY(const std::optional<std::string> out, option_arg(inv.args, "-o"));
   LV_TRY(lumivore_core::index::Db db, lumivore_core::index::Db::open_ro(inv.index_path));
   LV_TRY(const std::optional<lumivore_core::model::SessionInfo> session, db.session(key));
   if (!session) return fail("no such session");
@@ -71,7 +120,6 @@ Result<void> export_command(const Invocation& inv) {
   if (const auto it = usage_by_key.find(key); it != usage_by_key.end()) usage = it->second;
   LV_TRY(const std::vector<lumivore_core::model::Message> messages, db.messages(key));
 
-  const std::optional<std::string> out = option_value(inv.args, "-o");
   namespace exporter = lumivore_core::exporter;
   const std::string doc = wants_html(inv.args, out) ? exporter::html(*session, usage, messages)
                                                     : exporter::markdown(*session, usage, messages);

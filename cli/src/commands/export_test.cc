@@ -6,6 +6,11 @@
 #include <string>
 
 #include "cli_process_test.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/unique_fd.h"
 #include "index/db.h"
 #include "testing/temp_env.h"
 
@@ -59,7 +64,7 @@ class ExportCommandTest : public ::testing::Test {
 };
 
 TEST_F(ExportCommandTest, MarkdownGoesToStandardOutputAsRendered) {
-  for (const auto& args : {std::vector<std::string>{"export", "codex:s"}, {"export", "codex:s", "-o"}}) {
+  for (const auto& args : {std::vector<std::string>{"export", "codex:s"}, {"export", "codex:s", "-o", "/dev/stdout"}}) {
     const auto run = testing::run_cli(args);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -106,6 +111,40 @@ TEST_F(ExportCommandTest, FileIsReplacedWholeAndNoTemporaryFileStays) {
   EXPECT_EQ(entries, 1u);
 }
 
+// Only a regular file is replaced; a link keeps pointing at its target, and
+// a device or FIFO is written in place.
+TEST_F(ExportCommandTest, OnlyARegularFileIsReplaced) {
+  const fs::path target = dir_ / "docs" / "target.md";
+  lumivore_core::testing::write_file(target, "old");
+  const fs::path link = dir_ / "link.md";
+  fs::create_symlink(target, link);
+  const fs::path dangling = dir_ / "dangling.md";
+  fs::create_symlink(dir_ / "docs" / "new.md", dangling);
+  for (const fs::path& via : {link, dangling}) {
+    const auto run = testing::run_cli({"export", "codex:s", "-o", via.string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(via)) << via;
+    EXPECT_TRUE(read_file(via).starts_with("# ship it\n")) << via;
+  }
+  EXPECT_TRUE(read_file(target).starts_with("# ship it\n"));
+
+  const auto null = testing::run_cli({"export", "codex:s", "-o", "/dev/null"});
+  EXPECT_EQ(null.status, 0) << null.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Open for both ends, so that neither the tool nor the test blocks.
+  lumivore_core::UniqueFd reader(::open(fifo.c_str(), O_RDWR | O_NONBLOCK));
+  ASSERT_TRUE(reader);
+  const auto to_fifo = testing::run_cli({"export", "codex:s", "-o", fifo.string()});
+  EXPECT_EQ(to_fifo.status, 0) << to_fifo.err;
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  char buf[16] = {};
+  EXPECT_EQ(::read(reader.get(), buf, 10), 10);
+  EXPECT_EQ(std::string(buf), "# ship it\n");
+}
+
 TEST_F(ExportCommandTest, FailuresEndTheRun) {
   const fs::path missing = dir_ / "nowhere" / "s.md";
   const auto write = testing::run_cli({"export", "codex:s", "-o", missing.string()});
@@ -119,6 +158,9 @@ TEST_F(ExportCommandTest, FailuresEndTheRun) {
   const auto unknown = testing::run_cli({"export", "codex:nope"});
   EXPECT_EQ(unknown.status, 1);
   EXPECT_EQ(unknown.err, "Error: no such session\n");
+  const auto no_file = testing::run_cli({"export", "codex:s", "-o"});
+  EXPECT_EQ(no_file.status, 1);
+  EXPECT_EQ(no_file.err, "Error: -o needs a value\n");
 }
 
 }  // namespace
