@@ -195,9 +195,11 @@ Result<void> backfill(const std::filesystem::path& index_path, const BackfillOpt
   const std::size_t jobs = options.jobs;
   const bool force = options.force;
   const std::optional<std::string>& only = options.only;
-  LV_TRY(const engine::AiRunner runner,
-         engine::AiRunner::from_settings(lumivore_core::settings::Settings::load()));
-  const std::string primary_model = runner.primary.model;
+  // "--prompt" needs no AI choice; without one, a review counts as missing
+  // only when none is stored.
+  Result<engine::AiRunner> runner = engine::AiRunner::from_settings(lumivore_core::settings::Settings::load());
+  if (!runner && !options.prompt_only) return fail(std::move(runner).error());
+  const std::string primary_model = runner ? runner->primary.model : std::string();
   LV_TRY(WorkerConnections own, open_worker_connections(index_path));
   index::Db& index = own.index;
   analysis::AnalysisStore& store = own.store;
@@ -227,7 +229,7 @@ Result<void> backfill(const std::filesystem::path& index_path, const BackfillOpt
     kinds.push_back(std::move(k));
   }
 
-  if (!options.prompt_only) std::fprintf(stderr, "%s, %zu at a time\n", runner.describe().c_str(), jobs);
+  if (!options.prompt_only) std::fprintf(stderr, "%s, %zu at a time\n", runner->describe().c_str(), jobs);
   Counters counters;
   std::size_t undone = 0;
   for (Kind& kind : kinds) {
@@ -246,7 +248,7 @@ Result<void> backfill(const std::filesystem::path& index_path, const BackfillOpt
       std::vector<std::jthread> workers;
       workers.reserve(jobs);
       for (std::size_t i = 0; i < jobs; ++i) {
-        workers.emplace_back(backfill_worker, WorkerContext{primary_model, runner, index_path, &queue, &counters,
+        workers.emplace_back(backfill_worker, WorkerContext{primary_model, *runner, index_path, &queue, &counters,
                                                             total, &open_worker});
       }
     }

@@ -234,6 +234,12 @@ TEST_F(BackfillCommandTest, PromptPrintsEachMissingReviewsPromptAndRunsNothing) 
     EXPECT_NE(run.out.find(std::string("==> session:") + key + " <==\n请按以下结构输出："), std::string::npos) << key;
   }
   EXPECT_FALSE(stored("session:claude:s1"));
+
+  // Without an AI choice the prompts are printed all the same.
+  choose(std::nullopt);
+  const auto unconfigured = run_cli({"backfill", "--prompt", "--only", "day"});
+  ASSERT_EQ(unconfigured.status, 0) << unconfigured.err;
+  EXPECT_NE(unconfigured.out.find("==> day:2024-01-01 <==\n"), std::string::npos) << unconfigured.out;
 }
 
 TEST_F(BackfillCommandTest, ARunWhoseWorkersCannotOpenFails) {
