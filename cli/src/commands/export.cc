@@ -21,6 +21,19 @@ using lumivore_core::fail;
 
 namespace {
 
+// Writes all of `text`; 0, or the errno of the failed write.
+int write_all(int fd, std::string_view text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 Result<void> write_through_temp(const std::filesystem::path& path, std::string_view text) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
   std::string pattern = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
@@ -36,14 +49,7 @@ Result<void> write_through_temp(const std::filesystem::path& path, std::string_v
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd.get(), 0666 & ~mask) != 0) return give_up(errno);
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return give_up(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int err = write_all(fd.get(), text); err != 0) return give_up(err);
   if (fd.close() != 0) return give_up(errno);
   if (::rename(tmp.c_str(), path.c_str()) != 0) return give_up(errno);
   return {};
@@ -65,20 +71,13 @@ std::filesystem::path link_target(std::filesystem::path path) {
 Result<void> write_in_place(const std::filesystem::path& path, std::string_view text, bool append) {
   lumivore_core::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0)));
   if (!fd) return fail(lumivore_core::os_error_text(errno));
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(fd.get(), text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(lumivore_core::os_error_text(errno));
-    }
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int err = write_all(fd.get(), text); err != 0) return fail(lumivore_core::os_error_text(err));
   if (fd.close() != 0) return fail(lumivore_core::os_error_text(errno));
   return {};
 }
 
-// /dev/stdout, /dev/fd/N and /proc/self/fd/N stand for a descriptor, whatever
-// it is open on: never replaced.
+// Paths under /dev and /proc are devices or stand for a descriptor
+// (/dev/stdout, /proc/self/fd/1), whatever it is open on: never replaced.
 bool names_a_descriptor(const std::filesystem::path& path) {
   std::error_code ec;
   const std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
