@@ -354,6 +354,22 @@ TEST_F(ClaudeTest, RealSessionCountsEveryStreamedResponseWithItsFinalOutput) {
   EXPECT_EQ(index.rows("SELECT sum(output) FROM usage WHERE model = 'claude-opus-4-6'"), "28763\n");
 }
 
+// A prompt whose bytes are not all valid UTF-8 (a paste cut inside a
+// character) keeps its message, with U+FFFD in place of the bad bytes.
+TEST_F(ClaudeTest, RecordWithInvalidUtf8KeepsItsMessage) {
+  const fs::path log = projects_ / "p" / "s.jsonl";
+  write(log, {R"({"type":"user",)" + ts(1) + R"(,"message":{"content":")" + "caf\xC3 ok" + R"("}})",
+              R"({"type":"assistant",)" + ts(2) +
+                  R"(,"requestId":"r","message":{"id":"m","model":"claude-opus-4","content":[{"type":"text","text":")" +
+                  "\xFF" + R"("}],"usage":{"output_tokens":4}}})"});
+  const FileDelta d = parse(log);
+  EXPECT_EQ(describe(d), (std::vector<std::string>{"user caf\xEF\xBF\xBD ok", "assistant \xEF\xBF\xBD"}));
+  EXPECT_EQ(d.user_msgs, 1);
+  EXPECT_EQ(d.first_prompt, "caf\xEF\xBF\xBD ok");
+  ASSERT_EQ(d.usage.size(), 1u);
+  EXPECT_EQ(d.usage[0].output, 4);
+}
+
 TEST_F(ClaudeTest, MissingLogIsAnError) {
   const FileRef file{projects_ / "p" / "gone.jsonl", 10, 0, model::Agent::Claude};
   auto d = Claude().parse(file, 0, {});
