@@ -28,15 +28,21 @@ inline std::filesystem::path cli_path() {
   return p ? p : "";
 }
 
+// The argument vector for posix_spawn; it points into `program` and `args`.
+inline std::vector<char*> spawn_argv(const std::string& program, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return argv;
+}
+
 inline CliRun run_cli(const std::vector<std::string>& args) {
   const lumivore_core::testing::TempDir scratch;
   const std::string out_path = (scratch / "out").string();
   const std::string err_path = (scratch / "err").string();
   const std::string program = cli_path().string();
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
+  std::vector<char*> argv = spawn_argv(program, args);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -1,5 +1,7 @@
 #include "commands/indexing.h"
 
+#include <unistd.h>
+
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
@@ -14,22 +16,55 @@ namespace lumivore_cli {
 
 using lumivore_core::Result;
 
+namespace {
+
+std::uintmax_t size_or_zero(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// A fresh index may still hold most of its pages in the write-ahead log.
+// A checkpoint moves them into the file; when a reader keeps it from
+// finishing, the log's size is counted as well.
+std::uintmax_t index_size(lumivore_core::index::Db& db, const std::filesystem::path& path) {
+  bool complete = false;
+  if (auto conn = db.conn()) {
+    if (auto stmt = (*conn)->prepare("PRAGMA wal_checkpoint(PASSIVE)"); stmt && stmt->step().value_or(false))
+      complete = stmt->i64(0) == 0 && stmt->i64(1) == stmt->i64(2);
+  }
+  std::filesystem::path wal = path;
+  wal += "-wal";
+  return size_or_zero(path) + (complete ? 0 : size_or_zero(wal));
+}
+
+}  // namespace
+
 Result<void> scan_command(const Invocation& inv) {
   LV_TRY(lumivore_core::scan::Scanner scanner, lumivore_core::scan::Scanner::open(inv.index_path));
-  // "\r" rewrites the line in a terminal; the summary's "\n" ends it.
-  const lumivore_core::scan::Progress progress = [](std::uint64_t done, std::uint64_t total) {
+  // Only a terminal gets the self-rewriting progress line ("\r") and the
+  // line feed of the summary that ends it; a log file gets the summary.
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  if (terminal) {
+    scanner.set_on_wait([] {
+      std::fputs("waiting for another scan\n", stderr);
+      std::fflush(stderr);
+    });
+  }
+  const lumivore_core::scan::Progress progress = [terminal](std::uint64_t done, std::uint64_t total) {
+    if (!terminal) return;
     std::fprintf(stderr, "\rparsed %" PRIu64 "/%" PRIu64 " files", done, total);
     std::fflush(stderr);
   };
   LV_TRY(const lumivore_core::scan::ScanStats stats, scanner.scan(progress));
-  std::fprintf(stderr, "\n%" PRIu64 " files discovered, %" PRIu64 " parsed (%" PRIu64 " errors): %" PRIu64
+  std::fprintf(stderr, "%s%" PRIu64 " files discovered, %" PRIu64 " parsed (%" PRIu64 " errors): %" PRIu64
                        " messages, %" PRIu64 " usage rows in %s\n",
-               stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
+               terminal ? "\n" : "", stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
                elapsed_text(stats.elapsed, 1).c_str());
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(inv.index_path, ec);
   std::fprintf(stderr, "index: %s (%.0f MB)\n", inv.index_path.c_str(),
-               ec ? 0.0 : static_cast<double>(size) / 1e6);
+               static_cast<double>(index_size(scanner.db(), inv.index_path)) / 1e6);
+  if (stats.discovered == 0)
+    std::fputs("no agent logs found: `lumivore-cli paths` shows where each agent's logs are looked for\n", stderr);
   return {};
 }
 
