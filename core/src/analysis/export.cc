@@ -67,6 +67,17 @@ void add_tool(std::vector<ToolPair>& run, const model::Message& m) {
   }
 }
 
+// Writes a run's pairs: a call opens its block, its result (if any) goes
+// inside, and the block closes; a result without a call stands alone.
+template <class Open, class Output, class Close>
+void write_pairs(const std::vector<ToolPair>& run, Open open, Output output, Close close) {
+  for (const ToolPair& pair : run) {
+    if (pair.call) open(*pair.call);
+    if (pair.result) output(*pair.result);
+    if (pair.call) close();
+  }
+}
+
 // Meta messages other than compactions show nothing and do not end a run.
 std::vector<Piece> pieces(std::span<const model::Message> messages) {
   std::vector<Piece> out;
@@ -156,16 +167,13 @@ std::string markdown(const model::SessionInfo& session, const std::optional<inde
     out += "```text\n" + replace_all(tool_output(redact::redact(m.text)), "```", "ˋˋˋ") + "\n```\n\n";
   };
   for (const Piece& piece : pieces(messages)) {
-    for (const ToolPair& pair : piece.tools) {
-      if (!pair.call) {
-        result_block(*pair.result);
-        continue;
-      }
-      out += "<details><summary>🔧 " + escape(name_of(*pair.call)) + " " +
-             replace_all(summary_of(redact::redact(pair.call->text), 120), "<", "&lt;") + "</summary>\n\n";
-      if (pair.result) result_block(*pair.result);
-      out += "</details>\n\n";
-    }
+    write_pairs(
+        piece.tools,
+        [&](const model::Message& call) {
+          out += "<details><summary>🔧 " + escape(name_of(call)) + " " +
+                 replace_all(summary_of(redact::redact(call.text), 120), "<", "&lt;") + "</summary>\n\n";
+        },
+        result_block, [&] { out += "</details>\n\n"; });
     if (!piece.message) continue;
     const model::Message& m = *piece.message;
     const std::string text = redact::redact(m.text);
@@ -220,16 +228,13 @@ std::string html(const model::SessionInfo& session, const std::optional<index::S
             escape(tool_output(redact::redact(m.text))) + "</pre>";
   };
   for (const Piece& piece : pieces(messages)) {
-    for (const ToolPair& pair : piece.tools) {
-      if (!pair.call) {
-        result_block(*pair.result);
-        continue;
-      }
-      body += "<details class=\"tool\"><summary><b>" + escape(name_of(*pair.call)) + "</b> " +
-              escape(summary_of(redact::redact(pair.call->text), 160)) + "</summary>";
-      if (pair.result) result_block(*pair.result);
-      body += "</details>";
-    }
+    write_pairs(
+        piece.tools,
+        [&](const model::Message& call) {
+          body += "<details class=\"tool\"><summary><b>" + escape(name_of(call)) + "</b> " +
+                  escape(summary_of(redact::redact(call.text), 160)) + "</summary>";
+        },
+        result_block, [&] { body += "</details>"; });
     if (!piece.message) continue;
     const model::Message& m = *piece.message;
     const std::string text = redact::redact(m.text);
