@@ -378,9 +378,7 @@ TEST_F(ClaudeTest, MissingLogIsAnError) {
 }
 
 TEST_F(ClaudeTest, RealTranscriptsParseWithSubAgentsUnderTheirParent) {
-  const fs::path fixtures = testing::source_dir() / ".." / "shared" / "fixtures" / "claude";
-  if (!fs::is_directory(fixtures / "projects")) GTEST_SKIP() << "no fixtures at " << fixtures;
-  env_.set("CLAUDE_CONFIG_DIR", fixtures.string());
+  env_.set("CLAUDE_CONFIG_DIR", (testing::source_dir() / "core/src/adapters/testdata/shared/claude").string());
   const Claude claude;
   const std::vector<FileRef> files = claude.discover();
   ASSERT_EQ(files.size(), 3u);
