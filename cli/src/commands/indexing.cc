@@ -1,14 +1,14 @@
 #include "commands/indexing.h"
 
-#include <unistd.h>
-
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 #include <filesystem>
 #include <system_error>
 
 #include "adapters/adapter.h"
 #include "format.h"
+#include "progress.h"
 #include "base/paths.h"
 #include "scan/scanner.h"
 
@@ -42,24 +42,20 @@ std::uintmax_t index_size(lumivore_core::index::Db& db, const std::filesystem::p
 
 Result<void> scan_command(const Invocation& inv) {
   LV_TRY(lumivore_core::scan::Scanner scanner, lumivore_core::scan::Scanner::open(inv.index_path));
-  // Only a terminal gets the self-rewriting progress line ("\r") and the
-  // line feed of the summary that ends it; a log file gets the summary.
-  const bool terminal = ::isatty(STDERR_FILENO) == 1;
-  if (terminal) {
+  const ProgressLine line;
+  if (line.terminal()) {
     scanner.set_on_wait([] {
       std::fputs("waiting for another scan\n", stderr);
       std::fflush(stderr);
     });
   }
-  const lumivore_core::scan::Progress progress = [terminal](std::uint64_t done, std::uint64_t total) {
-    if (!terminal) return;
-    std::fprintf(stderr, "\rparsed %" PRIu64 "/%" PRIu64 " files", done, total);
-    std::fflush(stderr);
+  const lumivore_core::scan::Progress progress = [&line](std::uint64_t done, std::uint64_t total) {
+    line.show("parsed " + std::to_string(done) + "/" + std::to_string(total) + " files");
   };
   LV_TRY(const lumivore_core::scan::ScanStats stats, scanner.scan(progress));
   std::fprintf(stderr, "%s%" PRIu64 " files discovered, %" PRIu64 " parsed (%" PRIu64 " errors): %" PRIu64
                        " messages, %" PRIu64 " usage rows in %s\n",
-               terminal ? "\n" : "", stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
+               line.end(), stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
                elapsed_text(stats.elapsed, 1).c_str());
   std::fprintf(stderr, "index: %s (%.0f MB)\n", inv.index_path.c_str(),
                static_cast<double>(index_size(scanner.db(), inv.index_path)) / 1e6);

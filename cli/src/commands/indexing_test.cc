@@ -2,20 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
 #include "cli_process_test.h"
 #include "base/sqlite.h"
-#include "base/unique_fd.h"
 #include "scan/lock.h"
 #include "testing/temp_env.h"
 
@@ -96,51 +88,6 @@ ScanOutput read_scan_output(std::string err, bool terminal = false) {
   return out;
 }
 
-// The built tool with its standard error on a terminal of its own (raw, so
-// line feeds arrive as written) and standard output in a file. `seen` is
-// called with all the terminal has shown so far, after every read.
-testing::CliRun run_cli_on_terminal(const std::vector<std::string>& args,
-                                    const std::function<void(const std::string&)>& seen = nullptr) {
-  testing::CliRun run;
-  const lumivore_core::UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!master || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return run;
-  lumivore_core::UniqueFd terminal(::open(::ptsname(master.get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
-  if (!terminal) return run;
-  termios raw{};
-  ::tcgetattr(terminal.get(), &raw);
-  ::cfmakeraw(&raw);
-  ::tcsetattr(terminal.get(), TCSANOW, &raw);
-
-  const TempDir scratch;
-  const std::string out_path = (scratch / "out").string();
-  const std::string program = testing::cli_path().string();
-  std::vector<char*> argv = testing::spawn_argv(program, args);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, terminal.get(), 2);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  terminal.reset();
-  if (rc != 0) return run;
-  // Reading ends with EIO once the child's end of the terminal is closed.
-  char buf[4096];
-  for (;;) {
-    const ssize_t n = ::read(master.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    run.err.append(buf, static_cast<std::size_t>(n));
-    if (seen) seen(run.err);
-  }
-  int wstatus = 0;
-  ::waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  run.out = lumivore_core::testing::read_file(out_path);
-  return run;
-}
-
 // One decimal and a unit: "39.4ms", "1.2s".
 bool is_elapsed(const std::string& text) {
   const std::size_t dot = text.find('.');
@@ -191,7 +138,7 @@ TEST_F(IndexingCommandTest, ScanFillsTheIndexAndASecondScanParsesNothing) {
 // On a terminal the progress line rewrites itself and the summary's line
 // feed ends it; a scan that finds nothing says where to look.
 TEST_F(IndexingCommandTest, ScanOnATerminalShowsProgressAndAnEmptyScanPointsToPaths) {
-  const auto run = run_cli_on_terminal({"scan"});
+  const auto run = testing::run_cli_on_terminal({"scan"});
   ASSERT_EQ(run.status, 0) << run.err;
   const ScanOutput a = read_scan_output(run.err, true);
   ASSERT_TRUE(a.ok) << run.err;
@@ -205,7 +152,7 @@ TEST_F(IndexingCommandTest, ScanOnATerminalShowsProgressAndAnEmptyScanPointsToPa
   env_.set("CLAUDE_CONFIG_DIR", (dir_ / "nothing").string());
   for (const bool terminal : {true, false}) {
     SCOPED_TRACE(terminal ? "terminal" : "file");
-    const auto empty = terminal ? run_cli_on_terminal({"scan"}) : testing::run_cli({"scan"});
+    const auto empty = terminal ? testing::run_cli_on_terminal({"scan"}) : testing::run_cli({"scan"});
     ASSERT_EQ(empty.status, 0) << empty.err;
     EXPECT_TRUE(empty.err.starts_with(terminal ? "\n0 files discovered" : "0 files discovered")) << empty.err;
     EXPECT_TRUE(empty.err.ends_with(hint)) << empty.err;
@@ -219,7 +166,7 @@ TEST_F(IndexingCommandTest, ScanWaitsForARunningScanAndThenDoesItsOwnPass) {
   fs::create_directories(index().parent_path());
   std::optional<lumivore_core::scan::ScanLock> lock(lumivore_core::scan::ScanLock::acquire(index(), nullptr).value());
   bool released_after_notice = false;
-  const auto run = run_cli_on_terminal({"scan"}, [&](const std::string& err) {
+  const auto run = testing::run_cli_on_terminal({"scan"}, [&](const std::string& err) {
     if (lock && err.find("waiting for another scan\n") != std::string::npos) {
       released_after_notice = true;
       lock.reset();
