@@ -267,11 +267,10 @@ void RecordReader::usage(const Record& r, logjson::Value message, logjson::Value
   const std::string_view request = logjson::get_str(r.v, "requestId").value_or("");
   model::UsageRow row;
   // Claude Code writes one record per content block of a streamed response,
-  // each with the usage so far: id and request id make them one key, and
-  // the output count grows from record to record, so the largest one is the
-  // response's. A
-  // record with neither gets a key of its own, its line, rather than one
-  // key shared by every such record in the index.
+  // each with the usage so far: id and request id make them one key, and the
+  // largest output is the response's. A record with neither gets a key of
+  // its own, its line, rather than one key shared by every such record in
+  // the index.
   if (id.empty() && request.empty()) {
     row.dedup_key = "c:" + delta_.key + "@" + std::to_string(r.offset);
   } else {

@@ -146,8 +146,11 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
   }
 
   if (*type == "response_item") {
-    if (text(at(r.payload, "type")) == "message" && text(at(r.payload, "role")) == "user") state_.user_items = true;
-    if (!r.replayed) response_item(r);
+    if (!r.replayed) {
+      response_item(r);
+    } else if (text(at(r.payload, "type")) == "message" && text(at(r.payload, "role")) == "user") {
+      state_.user_items = true;
+    }
   } else if (event == "user_message") {
     // Codex Desktop keeps a prompt only as this event; other rollouts write
     // it as a user response item first, and it must not count twice.
@@ -303,9 +306,11 @@ void RecordReader::response_item(const Record& r) {
 }
 
 void RecordReader::message(const Record& r) {
+  const std::optional<std::string_view> role = text(at(r.payload, "role"));
+  // Even a blank one: the log writes its prompts as items.
+  if (role == "user") state_.user_items = true;
   const std::string body = content_of(at(r.payload, "content"));
   if (blank(body)) return;
-  const std::optional<std::string_view> role = text(at(r.payload, "role"));
   if (role == "user") {
     prompt(r, body);
   } else if (role == "assistant") {

@@ -644,6 +644,14 @@ TEST_F(CodexTest, UserMessageEventsArePromptsOnlyWithoutUserItems) {
        {"user own"},
        1,
        "own"},
+      {"sub-agent: copied user items show that the log writes its prompts as items",
+       {{rec("session_meta", 1, R"({"id":"s1","source":"cli","subagent_history_start_ordinal":2})"),
+         item(2, R"({"type":"message","role":"user","content":[{"type":"input_text","text":"parent's"}]})",
+              R"("ordinal":1,)")},
+        {user_event(3, "own", R"("ordinal":2,)")}},
+       {},
+       0,
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
