@@ -2,8 +2,8 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <string>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "adapters/adapter.h"
