@@ -3,10 +3,12 @@
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <string>
 
 #include "archive/archive.h"
 #include "index/path.h"
 #include "format.h"
+#include "progress.h"
 
 namespace lumivore_cli {
 
@@ -16,18 +18,17 @@ namespace archive = lumivore_core::archive;
 Result<void> archive_command(const Invocation& inv) {
   const auto start = std::chrono::steady_clock::now();
   const std::filesystem::path path = lumivore_core::index::sibling(inv.index_path, "archive.db");
-  // "\r" rewrites the line in a terminal; the summary's "\n" ends it.
-  const archive::SyncProgress progress = [](std::uint64_t done, std::uint64_t total) {
+  const ProgressLine line;
+  const archive::SyncProgress progress = [&line](std::uint64_t done, std::uint64_t total) {
     if (total == 0) return;
-    std::fprintf(stderr, "\rarchiving %" PRIu64 "/%" PRIu64 " files", done, total);
-    std::fflush(stderr);
+    line.show("archiving " + std::to_string(done) + "/" + std::to_string(total) + " files");
   };
   LV_TRY(const archive::SyncStats stats, archive::sync_all(path, progress));
   const auto elapsed = std::chrono::steady_clock::now() - start;
   std::fprintf(stderr,
-               "\n%" PRIu64 " logs checked, %" PRIu64 " archived (%.0f MB read), %" PRIu64 " merged, %" PRIu64
+               "%s%" PRIu64 " logs checked, %" PRIu64 " archived (%.0f MB read), %" PRIu64 " merged, %" PRIu64
                " newly gone in %s\n",
-               stats.checked, stats.archived, static_cast<double>(stats.read_bytes) / 1e6, stats.merged,
+               line.end(), stats.checked, stats.archived, static_cast<double>(stats.read_bytes) / 1e6, stats.merged,
                stats.newly_gone, elapsed_text(elapsed, 1).c_str());
 
   LV_TRY(archive::Archive ro, archive::Archive::open_ro(path));

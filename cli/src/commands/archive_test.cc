@@ -54,16 +54,20 @@ class ArchiveCommandTest : public ::testing::Test {
   ScopedEnv env_;
 };
 
-// What "archive" wrote to stderr: the progress texts (each after a "\r"),
-// then the summary line.
+// What "archive" wrote to stderr: on a terminal the progress texts (each
+// after a "\r") and the line feed that ends them, then the summary line.
 struct ArchiveOutput {
   std::vector<std::string> progress;
   std::smatch summary;
   std::string summary_line;
 };
 
-ArchiveOutput read_archive_output(const std::string& err) {
+ArchiveOutput read_archive_output(std::string err, bool terminal = false) {
   ArchiveOutput out;
+  if (!terminal) {
+    if (err.find('\r') != std::string::npos) out.progress.emplace_back("unexpected: " + err);
+    err.insert(0, "\n");
+  }
   const std::size_t nl = err.find('\n');
   if (nl == std::string::npos) return out;
   std::string_view progress(err.data(), nl);
@@ -88,9 +92,9 @@ TEST_F(ArchiveCommandTest, VanishedLogsComeBackFromTheArchive) {
   const std::string first = index_rows();
   ASSERT_NE(first.find("claude:f1227e58-50ad-43d4-9980-a373def6acd6/"), std::string::npos);  // a sub-agent
 
-  auto run = testing::run_cli({"archive"});
+  auto run = testing::run_cli_on_terminal({"archive"});
   ASSERT_EQ(run.status, 0) << run.err;
-  ArchiveOutput out = read_archive_output(run.err);
+  ArchiveOutput out = read_archive_output(run.err, true);
   // Six logs; the other files beside them are no JSON Lines logs.
   std::vector<std::string> progress;
   for (int i = 0; i <= 6; ++i) progress.push_back("archiving " + std::to_string(i) + "/6 files");
@@ -112,6 +116,7 @@ TEST_F(ArchiveCommandTest, VanishedLogsComeBackFromTheArchive) {
   fs::remove_all(logs() / "projects");
   run = testing::run_cli({"archive"});
   ASSERT_EQ(run.status, 0) << run.err;
+  // Not a terminal: no progress line at all.
   out = read_archive_output(run.err);
   // Nothing to copy: no progress line, the summary all the same.
   EXPECT_TRUE(out.progress.empty());

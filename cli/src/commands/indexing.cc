@@ -3,10 +3,12 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "adapters/adapter.h"
 #include "format.h"
+#include "progress.h"
 #include "base/paths.h"
 #include "scan/scanner.h"
 
@@ -14,22 +16,51 @@ namespace lumivore_cli {
 
 using lumivore_core::Result;
 
+namespace {
+
+std::uintmax_t size_or_zero(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+// A fresh index may still hold most of its pages in the write-ahead log.
+// A checkpoint moves them into the file; when a reader keeps it from
+// finishing, the log's size is counted as well.
+std::uintmax_t index_size(lumivore_core::index::Db& db, const std::filesystem::path& path) {
+  bool complete = false;
+  if (auto conn = db.conn()) {
+    if (auto stmt = (*conn)->prepare("PRAGMA wal_checkpoint(PASSIVE)"); stmt && stmt->step().value_or(false))
+      complete = stmt->i64(0) == 0 && stmt->i64(1) == stmt->i64(2);
+  }
+  std::filesystem::path wal = path;
+  wal += "-wal";
+  return size_or_zero(path) + (complete ? 0 : size_or_zero(wal));
+}
+
+}  // namespace
+
 Result<void> scan_command(const Invocation& inv) {
   LV_TRY(lumivore_core::scan::Scanner scanner, lumivore_core::scan::Scanner::open(inv.index_path));
-  // "\r" rewrites the line in a terminal; the summary's "\n" ends it.
-  const lumivore_core::scan::Progress progress = [](std::uint64_t done, std::uint64_t total) {
-    std::fprintf(stderr, "\rparsed %" PRIu64 "/%" PRIu64 " files", done, total);
-    std::fflush(stderr);
+  const ProgressLine line;
+  if (line.terminal()) {
+    scanner.set_on_wait([] {
+      std::fputs("waiting for another scan\n", stderr);
+      std::fflush(stderr);
+    });
+  }
+  const lumivore_core::scan::Progress progress = [&line](std::uint64_t done, std::uint64_t total) {
+    line.show("parsed " + std::to_string(done) + "/" + std::to_string(total) + " files");
   };
   LV_TRY(const lumivore_core::scan::ScanStats stats, scanner.scan(progress));
-  std::fprintf(stderr, "\n%" PRIu64 " files discovered, %" PRIu64 " parsed (%" PRIu64 " errors): %" PRIu64
+  std::fprintf(stderr, "%s%" PRIu64 " files discovered, %" PRIu64 " parsed (%" PRIu64 " errors): %" PRIu64
                        " messages, %" PRIu64 " usage rows in %s\n",
-               stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
+               line.end(), stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
                elapsed_text(stats.elapsed, 1).c_str());
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(inv.index_path, ec);
   std::fprintf(stderr, "index: %s (%.0f MB)\n", inv.index_path.c_str(),
-               ec ? 0.0 : static_cast<double>(size) / 1e6);
+               static_cast<double>(index_size(scanner.db(), inv.index_path)) / 1e6);
+  if (stats.discovered == 0)
+    std::fputs("no agent logs found: `lumivore-cli paths` shows where each agent's logs are looked for\n", stderr);
   return {};
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 
 #include "cli_process_test.h"
 #include "base/sqlite.h"
+#include "scan/lock.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_cli {
@@ -30,7 +32,9 @@ class IndexingCommandTest : public ::testing::Test {
         .unset("XDG_DATA_HOME");
   }
 
-  static fs::path fixtures() { return lumivore_core::testing::source_dir() / ".." / "shared" / "fixtures" / "claude"; }
+  static fs::path fixtures() {
+    return lumivore_core::testing::source_dir() / "core/src/adapters/testdata/shared/claude";
+  }
   fs::path index() const { return dir_ / "data" / "index.db"; }
 
   std::int64_t count(const std::string& sql) {
@@ -53,8 +57,14 @@ struct ScanOutput {
   bool ok = false;
 };
 
-ScanOutput read_scan_output(const std::string& err) {
+// On a terminal the progress line comes first and the summary's line feed
+// ends it; elsewhere there is no progress line.
+ScanOutput read_scan_output(std::string err, bool terminal = false) {
   ScanOutput out;
+  if (!terminal) {
+    if (err.starts_with('\r') || err.starts_with('\n')) return out;
+    err.insert(0, "\n");
+  }
   const std::size_t first_nl = err.find('\n');
   if (first_nl == std::string::npos) return out;
   std::string_view progress(err.data(), first_nl);
@@ -88,28 +98,27 @@ bool is_elapsed(const std::string& text) {
 }
 
 TEST_F(IndexingCommandTest, ScanFillsTheIndexAndASecondScanParsesNothing) {
-  if (!fs::exists(fixtures())) GTEST_SKIP() << "no fixtures at " << fixtures();
   const auto first = testing::run_cli({"scan"});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, "");
   const ScanOutput a = read_scan_output(first.err);
   ASSERT_TRUE(a.ok) << first.err;
-  ASSERT_GE(a.progress.size(), 2u);
-  EXPECT_EQ(a.progress.front(), "parsed 0/3 files");
-  EXPECT_EQ(a.progress.back(), "parsed 3/3 files");
+  // Not a terminal: no progress line.
+  EXPECT_TRUE(a.progress.empty());
   EXPECT_EQ(a.discovered, 3u);
   EXPECT_EQ(a.parsed, 3u);
   EXPECT_EQ(a.errors, 0u);
   EXPECT_TRUE(is_elapsed(a.elapsed)) << a.elapsed;
-  // A fresh index holds every message the pass reported, and the usage rows
-  // of responses streamed as several records only once.
+  // A fresh index holds every message and usage row the pass reported: a
+  // response streamed as several records is one row already in the parse.
   EXPECT_EQ(static_cast<std::int64_t>(a.messages), count("SELECT count(*) FROM messages"));
-  EXPECT_GT(static_cast<std::int64_t>(a.usage), count("SELECT count(*) FROM usage"));
+  EXPECT_EQ(static_cast<std::int64_t>(a.usage), count("SELECT count(*) FROM usage"));
   EXPECT_GT(count("SELECT count(*) FROM usage"), 0);
-  // The size is read while the scanner still holds the index, its latest
-  // pages perhaps still in the write-ahead log.
-  EXPECT_TRUE(a.index_line.starts_with("index: " + index().string() + " (")) << a.index_line;
-  EXPECT_TRUE(a.index_line.ends_with(" MB)")) << a.index_line;
+  // The size is read while the scanner still holds the index, its pages
+  // moved out of the write-ahead log first: the 3 MB session is not 0 MB.
+  EXPECT_EQ(a.index_line, "index: " + index().string() + " (" +
+                              std::to_string(std::lround(static_cast<double>(fs::file_size(index())) / 1e6)) + " MB)");
+  EXPECT_GT(fs::file_size(index()), 500'000u);
   EXPECT_EQ(count("SELECT count(*) FROM sessions WHERE key = 'claude:4d5611e5-241a-462a-8d15-5122611a9569' "
                   "AND kind = 'main'"),
             1);
@@ -121,10 +130,55 @@ TEST_F(IndexingCommandTest, ScanFillsTheIndexAndASecondScanParsesNothing) {
   ASSERT_EQ(second.status, 0) << second.err;
   const ScanOutput b = read_scan_output(second.err);
   ASSERT_TRUE(b.ok) << second.err;
-  // No job: no progress line at all, and the summary's line feed comes first.
   EXPECT_TRUE(b.progress.empty());
   EXPECT_EQ(b.discovered, 3u);
   EXPECT_EQ(b.parsed + b.errors + b.messages + b.usage, 0u);
+}
+
+// On a terminal the progress line rewrites itself and the summary's line
+// feed ends it; a scan that finds nothing says where to look.
+TEST_F(IndexingCommandTest, ScanOnATerminalShowsProgressAndAnEmptyScanPointsToPaths) {
+  const auto run = testing::run_cli_on_terminal({"scan"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const ScanOutput a = read_scan_output(run.err, true);
+  ASSERT_TRUE(a.ok) << run.err;
+  ASSERT_GE(a.progress.size(), 2u);
+  EXPECT_EQ(a.progress.front(), "parsed 0/3 files");
+  EXPECT_EQ(a.progress.back(), "parsed 3/3 files");
+  EXPECT_EQ(a.parsed, 3u);
+  EXPECT_EQ(run.err.find("no agent logs found"), std::string::npos);
+
+  const std::string hint = "no agent logs found: `lumivore-cli paths` shows where each agent's logs are looked for\n";
+  env_.set("CLAUDE_CONFIG_DIR", (dir_ / "nothing").string());
+  for (const bool terminal : {true, false}) {
+    SCOPED_TRACE(terminal ? "terminal" : "file");
+    const auto empty = terminal ? testing::run_cli_on_terminal({"scan"}) : testing::run_cli({"scan"});
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    EXPECT_TRUE(empty.err.starts_with(terminal ? "\n0 files discovered" : "0 files discovered")) << empty.err;
+    EXPECT_TRUE(empty.err.ends_with(hint)) << empty.err;
+    EXPECT_EQ(empty.err.find('\r'), std::string::npos) << empty.err;
+  }
+}
+
+// A second scan while one runs waits for it (saying so on a terminal), then
+// runs its own incremental pass instead of failing on the busy index.
+TEST_F(IndexingCommandTest, ScanWaitsForARunningScanAndThenDoesItsOwnPass) {
+  fs::create_directories(index().parent_path());
+  std::optional<lumivore_core::scan::ScanLock> lock(lumivore_core::scan::ScanLock::acquire(index(), nullptr).value());
+  bool released_after_notice = false;
+  const auto run = testing::run_cli_on_terminal({"scan"}, [&](const std::string& err) {
+    if (lock && err.find("waiting for another scan\n") != std::string::npos) {
+      released_after_notice = true;
+      lock.reset();
+    }
+  });
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(released_after_notice) << run.err;
+  ASSERT_TRUE(run.err.starts_with("waiting for another scan\n")) << run.err;
+  const ScanOutput a = read_scan_output(run.err.substr(std::string("waiting for another scan\n").size()), true);
+  ASSERT_TRUE(a.ok) << run.err;
+  EXPECT_EQ(a.parsed, 3u);
+  EXPECT_EQ(a.errors, 0u);
 }
 
 TEST_F(IndexingCommandTest, ScanThatCannotOpenTheIndexFails) {

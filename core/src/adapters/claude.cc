@@ -266,10 +266,11 @@ void RecordReader::usage(const Record& r, logjson::Value message, logjson::Value
   const std::string_view id = logjson::get_str(message, "id").value_or("");
   const std::string_view request = logjson::get_str(r.v, "requestId").value_or("");
   model::UsageRow row;
-  // Claude Code writes one record per content block of a response, each
-  // with the response's usage: id and request id make them one key. A
-  // record with neither gets a key of its own, its line, rather than one
-  // key shared by every such record in the index.
+  // Claude Code writes one record per content block of a streamed response,
+  // each with the usage so far: id and request id make them one key, and the
+  // largest output is the response's. A record with neither gets a key of
+  // its own, its line, rather than one key shared by every such record in
+  // the index.
   if (id.empty() && request.empty()) {
     row.dedup_key = "c:" + delta_.key + "@" + std::to_string(r.offset);
   } else {
@@ -288,7 +289,16 @@ void RecordReader::usage(const Record& r, logjson::Value message, logjson::Value
   } else {
     row.cache_write_5m = tokens(u, "cache_creation_input_tokens");
   }
-  delta_.usage.push_back(std::move(row));
+  const auto [seen, added] = usage_at_.try_emplace(row.dedup_key, delta_.usage.size());
+  if (added) {
+    delta_.usage.push_back(std::move(row));
+    return;
+  }
+  // What the index does when the final record comes in a later scan, so a
+  // log read whole and one read as it grew give the same call.
+  model::UsageRow& kept = delta_.usage[seen->second];
+  kept.output = std::max(kept.output, row.output);
+  kept.reasoning = std::max(kept.reasoning, row.reasoning);
 }
 
 void RecordReader::assistant_block(const Record& r, logjson::Value block) {

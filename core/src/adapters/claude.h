@@ -63,6 +63,8 @@ class RecordReader {
   const bool main_log_;
   logjson::LineParser parser_;
   std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> tool_names_;
+  // Position in the delta's usage rows of each dedup key read in this call.
+  std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> usage_at_;
 };
 
 }  // namespace lumivore_core::adapters::claude

@@ -57,7 +57,7 @@ std::vector<std::string> main_log() {
       R"({"type":"assistant",)" + ts(2) +
           R"(,"requestId":"req1","cwd":"/other","gitBranch":"HEAD","message":{"id":"msg1","model":"claude-opus-4","content":[{"type":"thinking","thinking":"hmm"},{"type":"text","text":"Looking"},{"type":"text","text":"  "}],"usage":{"input_tokens":10,"output_tokens":5,"cache_read_input_tokens":100,"cache_creation_input_tokens":30,"cache_creation":{"ephemeral_5m_input_tokens":10,"ephemeral_1h_input_tokens":20}}}})",
       R"({"type":"assistant",)" + ts(3) +
-          R"(,"requestId":"req1","effort":"high","message":{"id":"msg1","model":"claude-opus-4","content":[{"type":"tool_use","id":"tu1","name":"Bash","input":{"command":"ls -la","description":"list"}},{"type":"tool_use","id":"tu2"}],"usage":{"input_tokens":10,"output_tokens":5,"cache_creation_input_tokens":30}}})",
+          R"(,"requestId":"req1","effort":"high","message":{"id":"msg1","model":"claude-opus-4","content":[{"type":"tool_use","id":"tu1","name":"Bash","input":{"command":"ls -la","description":"list"}},{"type":"tool_use","id":"tu2"}],"usage":{"input_tokens":10,"output_tokens":1502,"cache_creation_input_tokens":30}}})",
       R"({"type":"user",)" + ts(4) +
           R"(,"message":{"content":[{"type":"tool_result","tool_use_id":"tu1","content":[{"type":"text","text":"file1"}],"is_error":true},{"type":"tool_result","tool_use_id":"nope","content":"x"},{"type":"text","text":"and"}]}})",
       R"({"type":"user","isSidechain":true,"timestamp":"2030-01-01T00:00:00Z","message":{"content":"side"}})",
@@ -144,14 +144,13 @@ TEST_F(ClaudeTest, MainLogReadsEveryRecordType) {
   EXPECT_EQ(d.messages[0].offset, static_cast<std::int64_t>(offsets_[1]));
   EXPECT_EQ(d.messages[8].offset, static_cast<std::int64_t>(offsets_[8]));
 
-  ASSERT_EQ(d.usage.size(), 3u);
+  // The response streamed as two records is one call with the final output.
+  ASSERT_EQ(d.usage.size(), 2u);
   EXPECT_EQ(d.usage[0], (model::UsageRow{.dedup_key = "c:msg1:req1", .ts = ms(2), .model = "claude-opus-4",
-                                         .effort = "", .input = 10, .output = 5, .cache_write_5m = 10,
+                                         .effort = "", .input = 10, .output = 1502, .cache_write_5m = 10,
                                          .cache_write_1h = 20, .cache_read = 100}));
-  EXPECT_EQ(d.usage[1], (model::UsageRow{.dedup_key = "c:msg1:req1", .ts = ms(3), .model = "claude-opus-4",
-                                         .effort = "high", .input = 10, .output = 5, .cache_write_5m = 30}));
   // Neither id nor request id: a key of its own, from the line.
-  EXPECT_EQ(d.usage[2], (model::UsageRow{.dedup_key = "c:claude:s1@" + std::to_string(offsets_[17]),
+  EXPECT_EQ(d.usage[1], (model::UsageRow{.dedup_key = "c:claude:s1@" + std::to_string(offsets_[17]),
                                          .ts = ms(9), .model = "claude-sonnet-4", .effort = "", .input = 7}));
 
   const ParseState state = ParseState::from_json(d.state).value();
@@ -282,12 +281,13 @@ TEST_F(ClaudeTest, FixtureTreeFillsTheIndex) {
                 std::to_string(ms(1)) + "|" + std::to_string(ms(11)) + "|3|2\n" +
                 "claude:s1/agent-a1|subagent|claude:s1|s1/agent-a1|||Explore|/work/proj|NULL|claude-haiku|NULL|" +
                 std::to_string(ms(20)) + "|" + std::to_string(ms(21)) + "|1|1\n");
-  // The response logged twice is stored once, with the first record's counts.
+  // The response logged twice is stored once, with the first record's counts
+  // and the final output.
   EXPECT_EQ(index.rows("SELECT dedup_key, session_key, model, effort, input, output, cache_write_5m, cache_write_1h, "
                        "cache_read FROM usage ORDER BY dedup_key"),
             "c:claude:s1@" + std::to_string(offsets_[17]) + "|claude:s1|claude-sonnet-4||7|0|0|0|0\n" +
                 "c:m:r|claude:s1/agent-a1|claude-haiku||0|3|0|0|0\n"
-                "c:msg1:req1|claude:s1|claude-opus-4||10|5|10|20|100\n");
+                "c:msg1:req1|claude:s1|claude-opus-4||10|1502|10|20|100\n");
   EXPECT_EQ(index.rows("SELECT session_key, count(*), min(seq), max(seq), sum(kind = 'tool_call') FROM messages "
                        "GROUP BY session_key ORDER BY session_key"),
             "claude:s1|13|0|12|2\nclaude:s1/agent-a1|2|0|1|0\n");
@@ -305,6 +305,71 @@ TEST_F(ClaudeTest, StepwiseParsesGiveTheSameIndexRows) {
                                      dir_.path());
 }
 
+// Claude Code appends a streamed response's records as it streams: the first
+// (output 1) may be indexed by one scan and the final one (output 1502) by
+// the next. The call is counted once, with the final output, and reading the
+// whole log again changes nothing.
+TEST_F(ClaudeTest, StreamedResponseSplitOverTwoScansKeepsItsFinalUsage) {
+  const auto record = [](int t, int output, std::string_view block) {
+    return R"({"type":"assistant",)" + ts(t) +
+           R"(,"requestId":"req_1","message":{"id":"msg_1","model":"claude-opus-4","content":[)" + std::string(block) +
+           R"(],"usage":{"input_tokens":3,"cache_read_input_tokens":900,"output_tokens":)" + std::to_string(output) +
+           "}}}";
+  };
+  const fs::path log = projects_ / "p" / "s.jsonl";
+  Index index(dir_ / "data" / "index.db");
+  const std::string usage = "SELECT dedup_key, ts, input, output, cache_read FROM usage";
+  const std::string expected = "c:msg_1:req_1|" + std::to_string(ms(1)) + "|3|1502|900\n";
+
+  write(log, {record(1, 1, R"({"type":"thinking","thinking":"plan"})")});
+  index.apply({parse(log)});
+  ASSERT_EQ(index.rows(usage), "c:msg_1:req_1|" + std::to_string(ms(1)) + "|3|1|900\n");
+
+  write(log, {record(2, 1502, R"({"type":"text","text":"done"})"), record(3, 1, R"({"type":"text","text":"late"})")});
+  const index::FileRow stored = index.file_row(log).value();
+  index.apply({parse(log, stored.offset, ParseState::from_json(stored.state).value())});
+  EXPECT_EQ(index.rows(usage), expected);
+
+  FileDelta again = parse(log);
+  ASSERT_EQ(again.usage.size(), 1u);
+  EXPECT_EQ(again.usage[0].output, 1502);
+  index.apply({std::move(again)});
+  EXPECT_EQ(index.rows(usage), expected);
+}
+
+// The real session streams most responses as several records per call; the
+// expected totals are a per-call tally of the raw lines (the largest output
+// of each message id and request id).
+TEST_F(ClaudeTest, RealSessionCountsEveryStreamedResponseWithItsFinalOutput) {
+  env_.set("CLAUDE_CONFIG_DIR", (testing::source_dir() / "core/src/adapters/testdata/shared/claude").string());
+  const Claude claude;
+  std::vector<FileDelta> batch;
+  for (const FileRef& f : claude.discover()) batch.push_back(parse(f.path));
+  ASSERT_EQ(batch.size(), 3u);
+  Index index(dir_ / "data" / "index.db");
+  index.apply(batch);
+  const std::string parent = "claude:4d5611e5-241a-462a-8d15-5122611a9569";
+  EXPECT_EQ(index.rows("SELECT session_key, count(*), sum(output) FROM usage GROUP BY session_key ORDER BY 1"),
+            parent + "|139|28755\n" + parent + "/agent-a2898e3|12|136\n" + parent + "/agent-acompact-e1f845|1|8\n");
+  EXPECT_EQ(index.rows("SELECT sum(output) FROM usage WHERE model = 'claude-opus-4-6'"), "28763\n");
+}
+
+// A prompt whose bytes are not all valid UTF-8 (a paste cut inside a
+// character) keeps its message, with U+FFFD in place of the bad bytes.
+TEST_F(ClaudeTest, RecordWithInvalidUtf8KeepsItsMessage) {
+  const fs::path log = projects_ / "p" / "s.jsonl";
+  write(log, {R"({"type":"user",)" + ts(1) + R"(,"message":{"content":")" + "caf\xC3 ok" + R"("}})",
+              R"({"type":"assistant",)" + ts(2) +
+                  R"(,"requestId":"r","message":{"id":"m","model":"claude-opus-4","content":[{"type":"text","text":")" +
+                  "\xFF" + R"("}],"usage":{"output_tokens":4}}})"});
+  const FileDelta d = parse(log);
+  EXPECT_EQ(describe(d), (std::vector<std::string>{"user caf\xEF\xBF\xBD ok", "assistant \xEF\xBF\xBD"}));
+  EXPECT_EQ(d.user_msgs, 1);
+  EXPECT_EQ(d.first_prompt, "caf\xEF\xBF\xBD ok");
+  ASSERT_EQ(d.usage.size(), 1u);
+  EXPECT_EQ(d.usage[0].output, 4);
+}
+
 TEST_F(ClaudeTest, MissingLogIsAnError) {
   const FileRef file{projects_ / "p" / "gone.jsonl", 10, 0, model::Agent::Claude};
   auto d = Claude().parse(file, 0, {});
@@ -313,9 +378,7 @@ TEST_F(ClaudeTest, MissingLogIsAnError) {
 }
 
 TEST_F(ClaudeTest, RealTranscriptsParseWithSubAgentsUnderTheirParent) {
-  const fs::path fixtures = testing::source_dir() / ".." / "shared" / "fixtures" / "claude";
-  if (!fs::is_directory(fixtures / "projects")) GTEST_SKIP() << "no fixtures at " << fixtures;
-  env_.set("CLAUDE_CONFIG_DIR", fixtures.string());
+  env_.set("CLAUDE_CONFIG_DIR", (testing::source_dir() / "core/src/adapters/testdata/shared/claude").string());
   const Claude claude;
   const std::vector<FileRef> files = claude.discover();
   ASSERT_EQ(files.size(), 3u);

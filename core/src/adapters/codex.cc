@@ -135,16 +135,26 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
   const std::optional<std::string_view> type = logjson::get_str(*root, "type");
   if (!type) return;
   Record r{*root, logjson::get(*root, "payload"), std::nullopt, offset, false};
-  // Most events are not token counts; they need no more reading.
+  // Most events are neither token counts nor prompts; they need no more
+  // reading.
   const bool is_event = *type == "event_msg";
-  if (is_event && text(at(r.payload, "type")) != "token_count") return;
+  const std::optional<std::string_view> event = is_event ? text(at(r.payload, "type")) : std::nullopt;
+  if (is_event && event != "token_count" && event != "user_message") return;
   if (auto t = logjson::get(*root, "timestamp")) r.ts = rfc3339_ms(*t);
   if (state_.history_start) {
     if (auto ordinal = logjson::get_i64(*root, "ordinal")) r.replayed = *ordinal < *state_.history_start;
   }
 
   if (*type == "response_item") {
-    if (!r.replayed) response_item(r);
+    if (!r.replayed) {
+      response_item(r);
+    } else if (text(at(r.payload, "type")) == "message" && text(at(r.payload, "role")) == "user") {
+      state_.user_items = true;
+    }
+  } else if (event == "user_message") {
+    // Codex Desktop keeps a prompt only as this event; other rollouts write
+    // it as a user response item first, and it must not count twice.
+    if (!r.replayed && !state_.user_items) user_message(r);
   } else if (is_event) {
     if (!r.replayed && r.ts) token_count(r);
   } else if (*type == "turn_context") {
@@ -296,27 +306,40 @@ void RecordReader::response_item(const Record& r) {
 }
 
 void RecordReader::message(const Record& r) {
+  const std::optional<std::string_view> role = text(at(r.payload, "role"));
+  // Even a blank one: the log writes its prompts as items.
+  if (role == "user") state_.user_items = true;
   const std::string body = content_of(at(r.payload, "content"));
   if (blank(body)) return;
-  const std::optional<std::string_view> role = text(at(r.payload, "role"));
   if (role == "user") {
-    const std::optional<std::string> request = clean_prompt(body);
-    if (!request) {
-      add(r, MsgKind::Meta, model::clip(body, kToolChars));
-      return;
-    }
-    ++delta_.user_msgs;
-    if (!state_.has_prompt) {
-      state_.has_prompt = true;
-      delta_.first_prompt = first_line(*request, kTitleChars);
-    }
-    add(r, MsgKind::User, model::clip(*request, kTextChars));
+    prompt(r, body);
   } else if (role == "assistant") {
     ++delta_.assistant_msgs;
     add(r, MsgKind::Assistant, model::clip(body, kTextChars));
   } else {
     add(r, MsgKind::Meta, model::clip(body, kToolChars));
   }
+}
+
+void RecordReader::user_message(const Record& r) {
+  const std::optional<std::string_view> body = text(at(r.payload, "message"));
+  if (!body || blank(*body)) return;
+  widen(delta_, r.ts);
+  prompt(r, *body);
+}
+
+void RecordReader::prompt(const Record& r, std::string_view body) {
+  const std::optional<std::string> request = clean_prompt(body);
+  if (!request) {
+    add(r, MsgKind::Meta, model::clip(body, kToolChars));
+    return;
+  }
+  ++delta_.user_msgs;
+  if (!state_.has_prompt) {
+    state_.has_prompt = true;
+    delta_.first_prompt = first_line(*request, kTitleChars);
+  }
+  add(r, MsgKind::User, model::clip(*request, kTextChars));
 }
 
 }  // namespace lumivore_core::adapters::codex

@@ -64,6 +64,9 @@ class RecordReader {
   void quota(const Record& r, std::optional<logjson::Value> limits);
   void response_item(const Record& r);
   void message(const Record& r);
+  void user_message(const Record& r);
+  // A user's text: a prompt when it holds a request, else a meta message.
+  void prompt(const Record& r, std::string_view body);
   void add(const Record& r, model::MsgKind kind, std::string text, std::optional<std::string> name = std::nullopt,
            std::optional<std::string> detail = std::nullopt);
 

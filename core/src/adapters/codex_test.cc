@@ -230,7 +230,8 @@ TEST_F(CodexTest, MainLogReadsEveryRecordType) {
 
   const ParseState state = ParseState::from_json(d.state).value();
   EXPECT_EQ(state, (ParseState{.key = "codex:s1", .model = "gpt-5-codex", .has_prompt = true,
-                               .history_start = std::nullopt, .has_records = false, .effort = "high"}));
+                               .history_start = std::nullopt, .has_records = false, .effort = "high",
+                               .user_items = true}));
 }
 
 TEST_F(CodexTest, SourceKindAndParentFollowTheSessionMeta) {
@@ -590,6 +591,89 @@ TEST_F(CodexTest, StepwiseParsesGiveTheSameIndexRows) {
   EXPECT_EQ(once.rows("SELECT count(*) FROM usage"), "5\n");
 }
 
+std::string user_event(int second, std::string_view message, std::string_view extra = "") {
+  return rec("event_msg", second,
+             R"({"type":"user_message","message":")" + std::string(message) + R"(","images":[]})", extra);
+}
+
+// Codex Desktop writes a prompt only as a user-message event; the terminal
+// client writes it as a user response item and then as the event. Each
+// prompt counts once: the events are read only while the log has shown no
+// user response item, across parse calls too.
+TEST_F(CodexTest, UserMessageEventsArePromptsOnlyWithoutUserItems) {
+  struct Case {
+    std::string name;
+    std::vector<std::vector<std::string>> growths;  // the log as it grew, one parse each
+    std::vector<std::string> messages;              // of all the parses, in order
+    std::int64_t user_msgs;
+    std::optional<std::string> first_prompt;
+  };
+  const std::string meta = rec("session_meta", 1, R"({"id":"s1","source":"vscode","originator":"Codex Desktop"})");
+  const std::string reply =
+      item(4, R"({"type":"message","role":"assistant","content":[{"type":"output_text","text":"On it"}]})");
+  const Case cases[] = {
+      {"desktop",
+       {{meta, user_event(2, R"(\n# Files mentioned by the user:\n\n## a.txt: /w/a.txt\n\n## My request for Codex:\nSum it up\n)"),
+         reply, user_event(5, "and then?")}},
+       {"user Sum it up", "assistant On it", "user and then?"},
+       2,
+       "Sum it up"},
+      {"desktop, later prompts in a later parse",
+       {{meta, user_event(2, "first")}, {user_event(5, "second")}},
+       {"user first", "user second"},
+       2,
+       "first"},
+      {"desktop, a block-only event and a blank one",
+       {{meta, user_event(2, "<environment_context>x</environment_context>"), user_event(3, "  ")}},
+       {"meta <environment_context>x</environment_context>"},
+       0,
+       std::nullopt},
+      {"terminal client: item, then its event",
+       {{meta, user(2, "Fix it"), user_event(2, "Fix it"), reply}},
+       {"user Fix it", "assistant On it"},
+       1,
+       "Fix it"},
+      {"terminal client: the event in the next parse",
+       {{meta, user(2, "<environment_context>x</environment_context>")}, {user_event(3, "Fix it")}},
+       {"meta <environment_context>x</environment_context>"},
+       0,
+       std::nullopt},
+      {"sub-agent: copied history's events add nothing",
+       {{rec("session_meta", 1, R"({"id":"s1","source":"vscode","subagent_history_start_ordinal":2})"),
+         user_event(2, "parent's", R"("ordinal":1,)"), user_event(3, "own", R"("ordinal":2,)")}},
+       {"user own"},
+       1,
+       "own"},
+      {"sub-agent: copied user items show that the log writes its prompts as items",
+       {{rec("session_meta", 1, R"({"id":"s1","source":"cli","subagent_history_start_ordinal":2})"),
+         item(2, R"({"type":"message","role":"user","content":[{"type":"input_text","text":"parent's"}]})",
+              R"("ordinal":1,)")},
+        {user_event(3, "own", R"("ordinal":2,)")}},
+       {},
+       0,
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(log_);
+    std::vector<std::string> messages;
+    std::int64_t user_msgs = 0;
+    std::optional<std::string> first_prompt;
+    std::optional<FileDelta> d;
+    for (const std::vector<std::string>& growth : c.growths) {
+      write(log_, growth);
+      d = d ? resume(log_, *d) : parse(log_);
+      const std::vector<std::string> now = describe(*d);
+      messages.insert(messages.end(), now.begin(), now.end());
+      user_msgs += d->user_msgs;
+      if (d->first_prompt) first_prompt = d->first_prompt;
+    }
+    EXPECT_EQ(messages, c.messages);
+    EXPECT_EQ(user_msgs, c.user_msgs);
+    EXPECT_EQ(first_prompt, c.first_prompt);
+  }
+}
+
 TEST_F(CodexTest, MissingLogIsAnError) {
   const FileRef file{home_ / "sessions" / "gone.jsonl", 10, 0, model::Agent::Codex};
   auto d = Codex().parse(file, 0, {});
@@ -598,9 +682,7 @@ TEST_F(CodexTest, MissingLogIsAnError) {
 }
 
 TEST_F(CodexTest, RealLogsParseAndCountRepeatedTokenCountsOnce) {
-  const fs::path fixtures = testing::source_dir() / ".." / "shared" / "fixtures" / "codex";
-  if (!fs::is_directory(fixtures / "sessions")) GTEST_SKIP() << "no fixtures at " << fixtures;
-  env_.set("CODEX_HOME", fixtures.string());
+  env_.set("CODEX_HOME", (testing::source_dir() / "core/src/adapters/testdata/shared/codex").string());
   const Codex codex;
   const std::vector<FileRef> files = codex.discover();
   ASSERT_EQ(files.size(), 3u);
@@ -629,7 +711,13 @@ TEST_F(CodexTest, RealLogsParseAndCountRepeatedTokenCountsOnce) {
             "codex:019b7f94-51b4-7593-922e-ba12b5b73b52|exec|gpt-5-1-codex-2025-11-13|what is current repository "
             "about? summarize purpuse and explain goals|1|3\n"
             "codex:019e1625-789d-76c0-80ab-3724b5ddb799|cli|gpt-5.5|show tools|1|66\n"
-            "codex:019e1695-0522-7c83-8b39-0dd379793f80|vscode|NULL||0|0\n");
+            // Codex Desktop: its prompts are user-message events only.
+            "codex:019e1695-0522-7c83-8b39-0dd379793f80|vscode|NULL|analyze trascript and summarzie action items "
+            "related to codemie and demo preapration, specifically focus on demo, User and Vadym|1|0\n");
+  EXPECT_EQ(index.rows("SELECT key, user_msgs FROM sessions ORDER BY key"),
+            "codex:019b7f94-51b4-7593-922e-ba12b5b73b52|1\n"
+            "codex:019e1625-789d-76c0-80ab-3724b5ddb799|2\n"
+            "codex:019e1695-0522-7c83-8b39-0dd379793f80|3\n");
   EXPECT_EQ(index.rows("SELECT DISTINCT effort FROM usage ORDER BY effort"), "\nmedium\n");
 }
 

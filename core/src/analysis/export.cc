@@ -2,8 +2,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
+#include <vector>
 
 #include "base/redact.h"
 #include "model/text.h"
@@ -29,6 +31,67 @@ std::string summary_of(std::string_view text, std::size_t n) {
 std::string_view name_of(const model::Message& m) { return m.name ? std::string_view(*m.name) : "tool"; }
 
 bool is_compaction(const model::Message& m) { return m.name && *m.name == "compact"; }
+
+bool is_tool(const model::Message& m) {
+  return m.kind == model::MsgKind::ToolCall || m.kind == model::MsgKind::ToolResult;
+}
+
+// A tool call and its result; either may be missing.
+struct ToolPair {
+  const model::Message* call = nullptr;
+  const model::Message* result = nullptr;
+};
+
+// One piece of the document: a message, or a run of consecutive tool calls
+// and results as pairs. Parallel calls log their uses before their results
+// (use A, use B, result A, result B), so a result goes to the first open
+// call of its own tool (an adapter names a result after the call it
+// answers), else to the first open call, else stands alone.
+struct Piece {
+  const model::Message* message = nullptr;
+  std::vector<ToolPair> tools;
+};
+
+void add_tool(std::vector<ToolPair>& run, const model::Message& m) {
+  if (m.kind == model::MsgKind::ToolCall) {
+    run.push_back({&m, nullptr});
+    return;
+  }
+  const auto open = [](const ToolPair& p) { return p.call && !p.result; };
+  auto it = std::find_if(run.begin(), run.end(), [&](const ToolPair& p) { return open(p) && m.name && p.call->name == m.name; });
+  if (it == run.end()) it = std::find_if(run.begin(), run.end(), open);
+  if (it == run.end()) {
+    run.push_back({nullptr, &m});
+  } else {
+    it->result = &m;
+  }
+}
+
+// Writes a run's pairs: a call opens its block, its result (if any) goes
+// inside, and the block closes; a result without a call stands alone.
+template <class Open, class Output, class Close>
+void write_pairs(const std::vector<ToolPair>& run, Open open, Output output, Close close) {
+  for (const ToolPair& pair : run) {
+    if (pair.call) open(*pair.call);
+    if (pair.result) output(*pair.result);
+    if (pair.call) close();
+  }
+}
+
+// Meta messages other than compactions show nothing and do not end a run.
+std::vector<Piece> pieces(std::span<const model::Message> messages) {
+  std::vector<Piece> out;
+  for (const model::Message& m : messages) {
+    if (m.kind == model::MsgKind::Meta && !is_compaction(m)) continue;
+    if (!is_tool(m)) {
+      out.push_back({&m, {}});
+      continue;
+    }
+    if (out.empty() || out.back().message) out.emplace_back();
+    add_tool(out.back().tools, m);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -100,33 +163,31 @@ std::string markdown(const model::SessionInfo& session, const std::optional<inde
                      std::span<const model::Message> messages) {
   std::string out = "# " + redact::redact(session.title) + "\n\n" + meta_line(session, usage) + "\n\n";
   if (!session.note.empty()) out += "> 备注：" + redact::redact(session.note) + "\n\n";
-  // Texts written between a tool call's opening tag and its result's
-  // closing one are escaped, so a "</details>" in them cannot close it.
-  bool in_details = false;
-  for (const model::Message& m : messages) {
+  const auto result_block = [&](const model::Message& m) {
+    out += "```text\n" + replace_all(tool_output(redact::redact(m.text)), "```", "ˋˋˋ") + "\n```\n\n";
+  };
+  for (const Piece& piece : pieces(messages)) {
+    write_pairs(
+        piece.tools,
+        [&](const model::Message& call) {
+          out += "<details><summary>🔧 " + escape(name_of(call)) + " " +
+                 replace_all(summary_of(redact::redact(call.text), 120), "<", "&lt;") + "</summary>\n\n";
+        },
+        result_block, [&] { out += "</details>\n\n"; });
+    if (!piece.message) continue;
+    const model::Message& m = *piece.message;
     const std::string text = redact::redact(m.text);
     switch (m.kind) {
-      case model::MsgKind::User: {
-        const std::string body = trimmed(text);
-        out += "---\n\n### 🧑 " + short_time(m.ts) + "\n\n" + (in_details ? escape(body) : body) + "\n\n";
+      case model::MsgKind::User:
+        out += "---\n\n### 🧑 " + short_time(m.ts) + "\n\n" + trimmed(text) + "\n\n";
         break;
-      }
       case model::MsgKind::Assistant: out += trimmed(text) + "\n\n"; break;
       case model::MsgKind::Thinking:
         out += "<details><summary>思考</summary>\n\n" + escape(trimmed(text)) + "\n\n</details>\n\n";
         break;
+      case model::MsgKind::Meta: out += "*— 上下文已压缩 —*\n\n"; break;
       case model::MsgKind::ToolCall:
-        out += "<details><summary>🔧 " + escape(name_of(m)) + " " + replace_all(summary_of(text, 120), "<", "&lt;") +
-               "</summary>\n\n";
-        in_details = true;
-        break;
-      case model::MsgKind::ToolResult:
-        out += "```text\n" + replace_all(tool_output(text), "```", "ˋˋˋ") + "\n```\n\n</details>\n\n";
-        in_details = false;
-        break;
-      case model::MsgKind::Meta:
-        if (is_compaction(m)) out += "*— 上下文已压缩 —*\n\n";
-        break;
+      case model::MsgKind::ToolResult: break;  // in the piece's pairs
     }
   }
   return out;
@@ -162,44 +223,36 @@ constexpr std::string_view kStyle =
 std::string html(const model::SessionInfo& session, const std::optional<index::SessionUsage>& usage,
                  std::span<const model::Message> messages) {
   std::string body;
-  bool tool_open = false;
-  const auto close_tool = [&] {
-    if (tool_open) body += "</details>";
-    tool_open = false;
+  const auto result_block = [&](const model::Message& m) {
+    body += std::string("<pre") + (m.is_error ? " class=\"err\"" : "") + ">" +
+            escape(tool_output(redact::redact(m.text))) + "</pre>";
   };
-  for (const model::Message& m : messages) {
+  for (const Piece& piece : pieces(messages)) {
+    write_pairs(
+        piece.tools,
+        [&](const model::Message& call) {
+          body += "<details class=\"tool\"><summary><b>" + escape(name_of(call)) + "</b> " +
+                  escape(summary_of(redact::redact(call.text), 160)) + "</summary>";
+        },
+        result_block, [&] { body += "</details>"; });
+    if (!piece.message) continue;
+    const model::Message& m = *piece.message;
     const std::string text = redact::redact(m.text);
     switch (m.kind) {
       case model::MsgKind::User:
-        close_tool();
         body += "<div class=\"user\"><time>" + short_time(m.ts) + "</time><p>" + escape(trimmed(text)) + "</p></div>";
         break;
       case model::MsgKind::Assistant:
-        close_tool();
         body += "<div class=\"reply\">" + markdown_to_html(trimmed(text)) + "</div>";
         break;
       case model::MsgKind::Thinking:
-        close_tool();
         body += "<details class=\"think\"><summary>思考</summary><p>" + escape(trimmed(text)) + "</p></details>";
         break;
+      case model::MsgKind::Meta: body += "<div class=\"compact\">上下文已压缩</div>"; break;
       case model::MsgKind::ToolCall:
-        close_tool();
-        body += "<details class=\"tool\"><summary><b>" + escape(name_of(m)) + "</b> " + escape(summary_of(text, 160)) +
-                "</summary>";
-        tool_open = true;
-        break;
-      case model::MsgKind::ToolResult:
-        body += std::string("<pre") + (m.is_error ? " class=\"err\"" : "") + ">" + escape(tool_output(text)) + "</pre>";
-        close_tool();
-        break;
-      case model::MsgKind::Meta:
-        if (!is_compaction(m)) break;
-        close_tool();
-        body += "<div class=\"compact\">上下文已压缩</div>";
-        break;
+      case model::MsgKind::ToolResult: break;  // in the piece's pairs
     }
   }
-  close_tool();
 
   const std::string note = session.note.empty() ? std::string()
                                                 : "<p class=\"note\">备注：" + escape(redact::redact(session.note)) + "</p>";

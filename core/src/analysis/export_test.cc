@@ -98,6 +98,54 @@ TEST_F(ExportTest, HtmlMatchesItsGoldenFile) {
   expect_golden("session.html", html(session(), index::SessionUsage{1234567, 3.456}, transcript()));
 }
 
+// Parallel tool calls log their uses before their results: each result is
+// shown with the call it answers, in both formats.
+TEST_F(ExportTest, ParallelToolCallsArePairedWithTheirOwnResults) {
+  struct Case {
+    std::string name;
+    std::vector<Message> messages;
+    std::string markdown;  // what follows the header
+    std::string html;      // the body
+  };
+  const auto md_pair = [](std::string_view call, std::string_view output) {
+    return "<details><summary>🔧 " + std::string(call) + "</summary>\n\n```text\n" + std::string(output) +
+           "\n```\n\n</details>\n\n";
+  };
+  const auto html_pair = [](std::string_view name, std::string_view text, std::string_view output) {
+    return "<details class=\"tool\"><summary><b>" + std::string(name) + "</b> " + std::string(text) +
+           "</summary><pre>" + std::string(output) + "</pre></details>";
+  };
+  const Case cases[] = {
+      {"results named after their calls, the second call's first",
+       {msg(MsgKind::ToolCall, "a.cc", kT0, "Read"), msg(MsgKind::ToolCall, "ls", kT0, "Bash"),
+        msg(MsgKind::ToolResult, "out-ls", kT0, "Bash"), msg(MsgKind::ToolResult, "body-a", kT0, "Read")},
+       md_pair("Read a.cc", "body-a") + md_pair("Bash ls", "out-ls"),
+       html_pair("Read", "a.cc", "body-a") + html_pair("Bash", "ls", "out-ls")},
+      {"results without names, in the calls' order",
+       {msg(MsgKind::ToolCall, "ls", kT0, "shell"), msg(MsgKind::Meta, "hidden", kT0, "marker"),
+        msg(MsgKind::ToolCall, "pwd", kT0, "shell"), msg(MsgKind::ToolResult, "out-ls"),
+        msg(MsgKind::ToolResult, "out-pwd")},
+       md_pair("shell ls", "out-ls") + md_pair("shell pwd", "out-pwd"),
+       html_pair("shell", "ls", "out-ls") + html_pair("shell", "pwd", "out-pwd")},
+      {"a result without its call stands alone",
+       {msg(MsgKind::ToolResult, "orphan", kT0, "Bash"), msg(MsgKind::ToolCall, "ls", kT0, "Bash")},
+       "```text\norphan\n```\n\n<details><summary>🔧 Bash ls</summary>\n\n</details>\n\n",
+       "<pre>orphan</pre><details class=\"tool\"><summary><b>Bash</b> ls</summary></details>"},
+  };
+  model::SessionInfo s = session();
+  s.note.clear();
+  const std::string header = markdown(s, std::nullopt, {});
+  const std::string empty_page = html(s, std::nullopt, {});
+  const std::string body_at = "</p>\n<p class=\"meta\" style=";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(markdown(s, std::nullopt, c.messages), header + c.markdown);
+    std::string page = empty_page;
+    page.insert(page.find(body_at) + 4, c.html);
+    EXPECT_EQ(html(s, std::nullopt, c.messages), page);
+  }
+}
+
 TEST_F(ExportTest, SessionWithoutMessagesGivesOnlyTheHeader) {
   model::SessionInfo s = session();
   s.note.clear();

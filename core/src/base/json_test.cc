@@ -37,7 +37,34 @@ TEST(LogJsonTest, StrictAccessorsAndCompact) {
   EXPECT_EQ(logjson::get_str(*v, "t"), "x");
   EXPECT_EQ(logjson::compact(*logjson::get(*v, "o")), R"({"b":1,"a":[1,2]})");
   EXPECT_FALSE(parser.parse("{\"a\":"));
-  EXPECT_FALSE(parser.parse("{\"a\":\"\xFF\"}"));
+}
+
+// A line with invalid UTF-8 is read with each invalid sequence replaced by
+// U+FFFD; the repair never makes a line that is not JSON into one.
+TEST(LogJsonTest, InvalidUtf8IsRepairedBeforeTheLineIsRead) {
+  struct Case {
+    std::string_view line;
+    std::optional<std::string_view> text;  // member "a", none when the line is refused
+  };
+  const Case cases[] = {
+      {"{\"a\":\"\xFF\"}", "\xEF\xBF\xBD"},
+      {"{\"a\":\"caf\xC3\"}", "caf\xEF\xBF\xBD"},                  // cut inside a character
+      {"{\"a\":\"x\xED\xA0\x80y\"}", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDy"},  // a surrogate
+      {"{\"a\":\"ok \xE2\x9C\x93\"}\n", "ok \xE2\x9C\x93"},
+      {"{\"a\":\"x\"}\xFF", std::nullopt},  // a bad byte outside the value
+      {"\xFF{\"a\":\"x\"}", std::nullopt},
+  };
+  logjson::LineParser parser;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<logjson::Value> v = parser.parse(c.line);
+    if (!c.text) {
+      EXPECT_FALSE(v);
+      continue;
+    }
+    ASSERT_TRUE(v);
+    EXPECT_EQ(logjson::get_str(*v, "a"), *c.text);
+  }
 }
 
 }  // namespace

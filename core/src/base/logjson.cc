@@ -1,10 +1,21 @@
 #include "base/logjson.h"
 
+#include "base/utf8.h"
+
 namespace lumivore_core::logjson {
 
 std::optional<Value> LineParser::parse(std::string_view line) {
   Value v;
-  if (parser_.parse(line.data(), line.size(), true).get(v) != simdjson::SUCCESS) return std::nullopt;
+  simdjson::error_code error = parser_.parse(line.data(), line.size(), true).get(v);
+  // One bad byte (a tool output cut inside a character, a file read in
+  // another encoding) must not cost the whole record: the line is read
+  // again with each invalid sequence replaced by U+FFFD. The parser copies
+  // its input, so the repaired text need not outlive the value.
+  if (error == simdjson::UTF8_ERROR) {
+    const std::string repaired = utf8::lossy(line);
+    error = parser_.parse(repaired.data(), repaired.size(), true).get(v);
+  }
+  if (error != simdjson::SUCCESS) return std::nullopt;
   return v;
 }
 

@@ -22,7 +22,8 @@ using Array = simdjson::dom::array;
 // One parser per thread; reuses its buffers across lines.
 class LineParser {
  public:
-  // None when the line is not one valid JSON value.
+  // None when the line is not one valid JSON value. Invalid UTF-8 is
+  // repaired first (each invalid sequence becomes U+FFFD).
   std::optional<Value> parse(std::string_view line);
 
  private:

@@ -51,12 +51,16 @@ constexpr std::string_view kInsertMessage =
     "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
 constexpr std::string_view kInsertFts = "INSERT INTO messages_fts(rowid, text) VALUES (?1, ?2)";
 
-// A call already stored under its dedup key stays as it is, so a re-read log
-// never counts a call twice.
+// A call already stored under its dedup key is counted once, so a re-read
+// log never counts a call twice. Only its output and reasoning may grow: a
+// streamed response's later records carry the larger, final counts.
 constexpr std::string_view kInsertUsage =
-    "INSERT OR IGNORE INTO usage (dedup_key, session_key, agent, ts, model, input, output, "
+    "INSERT INTO usage (dedup_key, session_key, agent, ts, model, input, output, "
     "cache_write_5m, cache_write_1h, cache_read, reasoning, effort) "
-    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12) "
+    "ON CONFLICT(dedup_key) DO UPDATE SET output = max(usage.output, excluded.output), "
+    "reasoning = max(usage.reasoning, excluded.reasoning) "
+    "WHERE excluded.output > usage.output OR excluded.reasoning > usage.reasoning";
 
 // Replaced only by a reading at least as new.
 constexpr std::string_view kUpsertQuota =

@@ -174,6 +174,36 @@ TEST_F(ApplyTest, UsageIsDeduplicatedAcrossBatches) {
             "c:1|claude:a|claude|10|high\nc:2|claude:a|claude|20|\n");
 }
 
+// A streamed response's final record comes after the first one was stored:
+// its output and reasoning raise the stored call; nothing else changes, and
+// smaller counts never lower it.
+TEST_F(ApplyTest, StoredCallTakesTheLargerOutputAndReasoning) {
+  struct Case {
+    std::int64_t output, reasoning;
+    const char* stored;  // input|output|reasoning|ts
+  };
+  const Case cases[] = {
+      {1502, 0, "10|1502|3|1000\n"},
+      {1, 0, "10|7|3|1000\n"},
+      {7, 40, "10|7|40|1000\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(conn().exec("DELETE FROM usage"));
+    FileDelta d = delta("claude:a");
+    d.usage = {usage("c:1", 10)};
+    d.usage[0].output = 7;
+    d.usage[0].reasoning = 3;
+    apply({d});
+    d.usage[0].input = 99;
+    d.usage[0].ts = 2000;
+    d.usage[0].output = c.output;
+    d.usage[0].reasoning = c.reasoning;
+    apply({d});
+    EXPECT_EQ(rows("SELECT input, output, reasoning, ts FROM usage"), c.stored);
+  }
+}
+
 TEST_F(ApplyTest, NewerQuotaWinsAndSamplesKeepTheirFirstReading) {
   struct Case {
     std::int64_t ts;

@@ -4,6 +4,7 @@
 
 #include "base/ai_scratch.h"
 #include "analysis/store.h"
+#include "index/reread.h"
 #include "index/schema.h"
 #include "base/sqlite_rw.h"
 #include "base/utf8.h"
@@ -90,6 +91,7 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   if (version != kSchemaVersion) LV_CHECK(rebuild(conn));
   // A version-6 file written before this index existed gains it here.
   LV_CHECK(conn.exec("CREATE INDEX IF NOT EXISTS idx_messages_kind_ts ON messages(kind, ts);"));
+  LV_CHECK(reread_claude_once(conn));
   attach_analyses(conn, path);
   return Db(std::move(conn), std::nullopt);
 }

@@ -395,7 +395,32 @@ TEST(DbMaintenanceTest, TrimWalCheckpointsOnlyPastTheLimit) {
   EXPECT_EQ(std::filesystem::file_size(wal), 0u);
   db->trim_wal(dir / "missing.db", 0);  // no log: nothing to do
   db->shrink();
-  EXPECT_EQ(sql_rows(conn_of(*db), "SELECT count(*) FROM meta"), "1\n");
+  EXPECT_EQ(sql_rows(conn_of(*db), "SELECT count(*) FROM meta WHERE key = 'k'"), "1\n");
+}
+
+// An index from before streamed responses kept their final usage reads its
+// Claude Code logs again, once; other agents' progress is kept.
+TEST(DbOpenTest, IndexWithoutTheUsageMarkRereadsClaudeLogsOnce) {
+  TempDir dir;
+  const auto path = dir / "index.db";
+  const std::string files = "SELECT path FROM files ORDER BY path";
+  {
+    auto db = Db::open(path);
+    ASSERT_TRUE(db);
+    ASSERT_TRUE(conn_of(*db).exec("DELETE FROM meta;"
+                                  "INSERT INTO files (path, agent, offset) VALUES ('/c.jsonl', 'claude', 9), "
+                                  "('/x.jsonl', 'codex', 9)"));
+  }
+  {
+    auto db = Db::open(path);
+    ASSERT_TRUE(db) << db.error().to_string();
+    EXPECT_EQ(sql_rows(conn_of(*db), files), "/x.jsonl\n");
+    EXPECT_EQ(sql_rows(conn_of(*db), "SELECT key, value FROM meta"), "claude_final_usage|1\n");
+    ASSERT_TRUE(conn_of(*db).exec("INSERT INTO files (path, agent, offset) VALUES ('/c.jsonl', 'claude', 9)"));
+  }
+  auto db = Db::open(path);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(sql_rows(conn_of(*db), files), "/c.jsonl\n/x.jsonl\n");
 }
 
 }  // namespace

@@ -9,8 +9,10 @@
 namespace lumivore_core::adapters {
 namespace {
 
-constexpr std::array<std::string_view, 6> kFields = {"key",         "model",       "has_prompt",
-                                                     "history_start", "has_records", "effort"};
+constexpr std::array<std::string_view, 7> kFields = {"key",         "model",  "has_prompt", "history_start",
+                                                     "has_records", "effort", "user_items"};
+// The array form holds the first six fields only.
+constexpr std::size_t kArrayFields = 6;
 constexpr std::size_t kUnknown = kFields.size();
 
 struct Null {};
@@ -112,7 +114,7 @@ class StateReader {
     std::size_t field = current_;
     if (array_) {
       field = index_++;
-      if (field >= kFields.size())
+      if (field >= kArrayFields)
         return error("invalid length " + std::to_string(index_) + ", expected struct ParseState with 6 elements");
     }
     return assign(field, t);
@@ -133,7 +135,8 @@ class StateReader {
       }
       case 2:
       case 4:
-        if (auto* b = std::get_if<bool>(&t)) (field == 2 ? state_.has_prompt : state_.has_records) = *b, ok = true;
+      case 6:
+        if (auto* b = std::get_if<bool>(&t)) flag(field) = *b, ok = true;
         break;
       case 3:
         if (auto* i = std::get_if<std::int64_t>(&t)) state_.history_start = *i, ok = true;
@@ -143,14 +146,18 @@ class StateReader {
         return true;  // an unknown member, read over
     }
     if (ok) return true;
-    static constexpr std::array<std::string_view, 6> kExpected = {
-        "a string", "a string or null", "a boolean", "an i64 or null", "a boolean", "a string or null"};
+    static constexpr std::array<std::string_view, 7> kExpected = {
+        "a string", "a string or null", "a boolean", "an i64 or null", "a boolean", "a string or null", "a boolean"};
     return error("invalid type for `" + std::string(kFields[field]) + "`: " + std::string(kind_of(t)) +
                  ", expected " + std::string(kExpected[field]));
   }
 
+  bool& flag(std::size_t field) {
+    return field == 2 ? state_.has_prompt : field == 4 ? state_.has_records : state_.user_items;
+  }
+
   ParseState state_;
-  std::array<bool, 6> seen_{};
+  std::array<bool, kFields.size()> seen_{};
   std::size_t depth_ = 0;
   std::size_t current_ = kUnknown;
   std::size_t index_ = 0;
@@ -171,6 +178,7 @@ std::string ParseState::to_json() const {
   j["history_start"] = history_start ? json::Json(*history_start) : json::Json(nullptr);
   j["has_records"] = has_records;
   j["effort"] = optional_text(effort);
+  if (user_items) j["user_items"] = true;
   return json::compact(j);
 }
 

@@ -19,15 +19,19 @@ struct ParseState {
   std::optional<std::int64_t> history_start;  // first own record of a sub-agent log with copied history
   bool has_records = false;                  // a per-adapter marker
   std::optional<std::string> effort;         // the reasoning effort the log last named
+  bool user_items = false;                   // Codex: the log writes its prompts as user response items
 
-  // One compact JSON object with all six members in field order:
+  // One compact JSON object with the first six members in field order:
   // {"key":"","model":null,"has_prompt":false,"history_start":null,"has_records":false,"effort":null}
+  // followed by "user_items":true only when it is set, so every other
+  // state's text stays as it was.
   std::string to_json() const;
 
   // Reads an object (members in any order, "key" required, others optional,
   // unknown ones ignored, duplicates refused) or an array of one to six
-  // fields in field order. Anything but white space after the value, and a
-  // member of the wrong type, is an error.
+  // fields in field order (`user_items` is read only as a member). Anything
+  // but white space after the value, and a member of the wrong type, is an
+  // error.
   static Result<ParseState> from_json(std::string_view text);
 
   friend bool operator==(const ParseState&, const ParseState&) = default;

@@ -28,6 +28,19 @@ TEST(ParseStateTest, FullStateRoundTripsWithEscapes) {
   EXPECT_EQ(ParseState::from_json(text).value(), s);
 }
 
+// Written only when set, so no other state's text changes.
+TEST(ParseStateTest, UserItemsMarkIsWrittenOnlyWhenSet) {
+  ParseState s;
+  s.key = "codex:a";
+  s.user_items = true;
+  const std::string text = s.to_json();
+  EXPECT_EQ(text, R"({"key":"codex:a","model":null,"has_prompt":false,"history_start":null,"has_records":false,)"
+                  R"("effort":null,"user_items":true})");
+  EXPECT_EQ(ParseState::from_json(text).value(), s);
+  s.user_items = false;
+  EXPECT_EQ(s.to_json().find("user_items"), std::string::npos);
+}
+
 TEST(ParseStateTest, ReadsLenientFormsOfValidText) {
   ParseState only_key;
   only_key.key = "k";
@@ -67,6 +80,8 @@ TEST(ParseStateTest, RefusesMalformedText) {
       {R"({"key":1})", "invalid type for `key`"},
       {R"({"key":null})", "invalid type for `key`"},
       {R"({"key":"k","has_records":1})", "invalid type for `has_records`"},
+      {R"({"key":"k","user_items":null})", "invalid type for `user_items`"},
+      {R"({"key":"k","user_items":true,"user_items":true})", "duplicate field `user_items`"},
       {R"({"key":"k","model":{}})", "invalid type for `model`"},
       {R"([1])", "invalid type for `key`"},
       {R"("k")", "invalid type"},

@@ -5,6 +5,7 @@
 #include "archive/archive.h"
 #include "archive/fallback.h"
 #include "index/path.h"
+#include "scan/lock.h"
 #include "scan/writer.h"
 #include "base/utf8.h"
 
@@ -65,6 +66,8 @@ void Scanner::plan_gone_files(const index::FileRows& rows, const std::vector<std
 }
 
 Result<ScanStats> Scanner::scan(const Progress& progress) {
+  LV_TRY(const ScanLock lock, ScanLock::acquire(db_path_, on_wait_));
+  // Planned after the wait, from the rows the other pass left.
   const Clock::time_point start = Clock::now();
   ScanStats stats;
   LV_TRY(const index::FileRows rows, db_.file_rows());

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,8 +52,13 @@ class Scanner {
   Scanner& operator=(Scanner&&) noexcept = default;
 
   // One pass on the calling thread, which it occupies throughout. The
-  // pool's threads only parse; every write happens here.
+  // pool's threads only parse; every write happens here. The pass holds the
+  // index's scan lock (scan/lock.h), waiting first for a pass of another
+  // scanner, in this process or another, to end.
   Result<ScanStats> scan(const Progress& progress);
+
+  // Called once at the start of a pass that has to wait for another one.
+  void set_on_wait(std::function<void()> on_wait) { on_wait_ = std::move(on_wait); }
 
   // Hands the connection's memory back and truncates a write-ahead log grown
   // past 64 MiB. Reports nothing.
@@ -79,6 +85,7 @@ class Scanner {
   Adapters adapters_;
   std::filesystem::path archive_path_;
   std::filesystem::path db_path_;
+  std::function<void()> on_wait_;
   // Last, so its threads stop before the connection closes.
   std::unique_ptr<ParsePool> pool_;
 };

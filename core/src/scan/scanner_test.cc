@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <stdexcept>
+#include <thread>
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
+#include "scan/lock.h"
 #include "scan/writer.h"
 #include "testing/temp_env.h"
 
@@ -129,6 +133,34 @@ TEST_F(ScannerTest, FirstScanParsesEverythingAndASecondNothing) {
   st = scan(s, &calls);
   EXPECT_EQ(st, (ScanStats{2, 0, 0, 0, 0, st.elapsed}));
   EXPECT_TRUE(calls.empty());
+}
+
+// A pass of another scanner (the desktop application's, another command)
+// holds the index's scan lock: this pass waits, then reads what that one
+// left and parses only what is new.
+TEST_F(ScannerTest, PassWaitsForAnotherScannersPassAndThenRunsItsOwn) {
+  testing::write_file(log("s1.jsonl"), user_line("hello", "2025-01-02T03:04:05.000Z"));
+  Scanner other = open();
+  scan(other);
+  testing::append_file(log("s1.jsonl"), user_line("again", "2025-01-02T03:04:06.000Z"));
+  std::optional<ScanLock> held(ScanLock::acquire(index(), nullptr).value());
+
+  Scanner s = open();
+  std::promise<void> waiting;
+  s.set_on_wait([&] { waiting.set_value(); });
+  std::atomic<bool> done = false;
+  ScanStats st;
+  std::thread pass([&] {
+    st = scan(s);
+    done = true;
+  });
+  waiting.get_future().wait();
+  EXPECT_FALSE(done);
+  held.reset();
+  pass.join();
+  EXPECT_EQ(st.parsed, 1u);
+  EXPECT_EQ(st.messages, 1u);
+  EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"hello", "again"}));
 }
 
 TEST_F(ScannerTest, GrowthResumesAndARewriteStartsOver) {
