@@ -260,7 +260,8 @@ std::vector<FileRef> CodeBuddy::discover() const {
   return files;
 }
 
-Result<model::FileDelta> CodeBuddy::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> CodeBuddy::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                          const LineSource& lines) const {
   const std::string_view id = agent_.id();
   const std::string stem = utf8::lossy(file.path.stem().native());
   std::vector<std::string> parts;
@@ -284,8 +285,8 @@ Result<model::FileDelta> CodeBuddy::parse(const FileRef& file, std::uint64_t sta
   }
 
   RecordReader reader(delta, state, id);
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
+  auto read = lines.lines(file.path, start,
+                          [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
   delta.state = state.to_json();

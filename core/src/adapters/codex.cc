@@ -109,11 +109,12 @@ std::vector<FileRef> Codex::discover() const {
   return files;
 }
 
-Result<model::FileDelta> Codex::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Codex::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                      const LineSource& lines) const {
   model::FileDelta delta = model::FileDelta::make(file, start, state.key);
   RecordReader reader(delta, state);
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
+  auto read = lines.lines(file.path, start,
+                          [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
   reader.finish();

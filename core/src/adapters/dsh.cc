@@ -343,7 +343,8 @@ struct Read {
   bool cant_resume = false;
 };
 
-Result<Read> read_log(const FileRef& f, std::uint64_t start, ParseState& st, bool compressed, bool missing) {
+Result<Read> read_log(const FileRef& f, std::uint64_t start, ParseState& st, bool compressed, bool missing,
+                      const LineSource& lines) {
   Read out{model::FileDelta::make(f, start, st.key)};
   model::FileDelta& d = out.delta;
   if (auto at = st.key.find("dsh:"); at != std::string::npos) d.native_id = st.key.substr(at + 4);
@@ -356,8 +357,8 @@ Result<Read> read_log(const FileRef& f, std::uint64_t start, ParseState& st, boo
       return out;
     }
   } else {
-    // A vanished log is replayed from the archive by the line reader.
-    LV_TRY(LinesRead read, for_each_line(f.path, start, [&](std::string_view line, std::uint64_t offset) {
+    // A vanished log is replayed from the archive when the scanner passed it.
+    LV_TRY(LinesRead read, lines.lines(f.path, start, [&](std::string_view line, std::uint64_t offset) {
              reader.read_line(line, offset);
            }));
     end = read.end;
@@ -421,7 +422,8 @@ std::vector<FileRef> Dsh::discover() const {
   return out;
 }
 
-Result<model::FileDelta> Dsh::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Dsh::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                    const LineSource& lines) const {
   const bool compressed = file.path.extension() == ".zstd";
   bool missing = false;
   {
@@ -433,11 +435,11 @@ Result<model::FileDelta> Dsh::parse(const FileRef& file, std::uint64_t start, Pa
       missing = true;
     }
   }
-  LV_TRY(Read first, read_log(file, start, state, compressed, missing));
+  LV_TRY(Read first, read_log(file, start, state, compressed, missing, lines));
   if (!first.cant_resume) return std::move(first.delta);
   // The log was rewritten: the stored offset no longer starts a frame.
   ParseState fresh;
-  LV_TRY(Read again, read_log(file, 0, fresh, compressed, missing));
+  LV_TRY(Read again, read_log(file, 0, fresh, compressed, missing, lines));
   return std::move(again.delta);
 }
 

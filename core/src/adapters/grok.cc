@@ -321,7 +321,8 @@ std::vector<FileRef> Grok::discover() const {
   return out;
 }
 
-Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                     const LineSource& lines) const {
   const fs::path session_dir = file.path.parent_path();
   const std::string session_id = utf8::lossy(session_dir.filename().native());
   const std::string key = "grok:" + session_id;
@@ -379,8 +380,8 @@ Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, P
   }
 
   EventReader reader(d, state, session_id, !parent);
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
+  auto read = lines.lines(file.path, start,
+                          [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   reader.flush();
   d.offset = read->end;

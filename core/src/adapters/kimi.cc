@@ -107,7 +107,8 @@ std::vector<FileRef> Kimi::discover() const {
   return out;
 }
 
-Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                     const LineSource& lines) const {
   const fs::path agent_dir = file.path.parent_path();
   const fs::path agents = agent_dir.parent_path();
   const fs::path session_dir = agents.parent_path();
@@ -144,7 +145,7 @@ Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, P
                 .session_id = session_id,
                 .agent_id = agent_id,
                 .parser = {}};
-  auto read = for_each_line(file.path, start, [&](std::string_view line, std::uint64_t offset) {
+  auto read = lines.lines(file.path, start, [&](std::string_view line, std::uint64_t offset) {
     decode_wire_record(ctx, line, offset);
   });
   if (!read) return fail(std::move(read).error());

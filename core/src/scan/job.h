@@ -16,12 +16,19 @@ namespace lumivore_core::scan {
 
 using Adapters = std::vector<std::unique_ptr<adapters::Adapter>>;
 
+// Where a job's lines come from.
+enum class LineOrigin {
+  Log,      // the log file
+  Archive,  // the archived copy of a log that exists only there
+};
+
 // One planned parse.
 struct ScanJob {
   std::size_t adapter = 0;  // position in the scanner's adapters list
   adapters::FileRef file;
   std::uint64_t start = 0;  // byte offset the parse starts at
   adapters::ParseState state;  // a fresh one when parsing from the start
+  LineOrigin origin = LineOrigin::Log;
 };
 
 // The result of one pass.

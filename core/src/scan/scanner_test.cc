@@ -203,8 +203,6 @@ TEST_F(ScannerTest, GoneFilesAreParsedFromTheArchive) {
     chunks->bind_blob(4, chunk->data).bind_blob(5, chunk->lens);
     ASSERT_TRUE(chunks->run());
   }
-  // The archive location is the first scanner's; make sure it is ours.
-  if (archive::location() != s.archive_path()) GTEST_SKIP() << "another scanner registered the archive first";
   index::set_agents_off({"codex"});
   ScanStats st = scan(s);
   EXPECT_EQ(st.discovered, 1u);
@@ -216,15 +214,6 @@ TEST_F(ScannerTest, GoneFilesAreParsedFromTheArchive) {
   EXPECT_EQ(st.parsed, 0u);
 }
 
-TEST_F(ScannerTest, TheFirstScannerOpenedNamesTheArchive) {
-  Scanner first = open();
-  const fs::path location = archive::location();
-  auto second = Scanner::open(dir_ / "other" / "index.db");
-  ASSERT_TRUE(second);
-  EXPECT_EQ(archive::location(), location);
-  EXPECT_NE(archive::location(), second->archive_path());
-}
-
 // Adapters of the write tests: one file's parse succeeds, fails or throws
 // as its name says.
 class ScriptedAdapter : public adapters::Adapter {
@@ -232,8 +221,8 @@ class ScriptedAdapter : public adapters::Adapter {
   model::Agent agent() const override { return model::Agent::Claude; }
   std::vector<adapters::FileRef> discover() const override { return {}; }
   std::vector<fs::path> roots() const override { return {}; }
-  Result<model::FileDelta> parse(const adapters::FileRef& file, std::uint64_t start,
-                                 adapters::ParseState) const override {
+  Result<model::FileDelta> parse(const adapters::FileRef& file, std::uint64_t start, adapters::ParseState,
+                                 const adapters::LineSource&) const override {
     const std::string name = file.path.filename().string();
     if (name.starts_with("bad")) return fail("unreadable");
     if (name.starts_with("boom")) throw std::runtime_error("corrupt record");
@@ -258,7 +247,7 @@ TEST(WriteDeltasTest, FailedAndThrowingParsesAreCountedAndTheRestWritten) {
   }
   ScanStats stats;
   std::uint64_t last_done = 0;
-  auto r = write_deltas(*index, list, **pool, std::move(jobs), stats,
+  auto r = write_deltas(*index, list, adapters::log_files(), **pool, std::move(jobs), stats,
                         [&](std::uint64_t done, std::uint64_t) { last_done = done; }, 5);
   ASSERT_TRUE(r) << r.error().to_string();
   EXPECT_EQ(stats.parsed, 3u);
@@ -285,7 +274,7 @@ TEST(WriteDeltasTest, AFileGoneBeforeItsParseIsAnErrorOnly) {
       ScanJob{0, adapters::FileRef{here, fs::file_size(here), 0, model::Agent::Claude}, 0, {}},
   };
   ScanStats stats;
-  ASSERT_TRUE(write_deltas(*index, list, **pool, std::move(jobs), stats, nullptr, 2));
+  ASSERT_TRUE(write_deltas(*index, list, adapters::log_files(), **pool, std::move(jobs), stats, nullptr, 2));
   EXPECT_EQ(stats.parsed, 1u);
   EXPECT_EQ(stats.errors, 1u);
   EXPECT_EQ(index->file_rows()->size(), 1u);

@@ -59,22 +59,29 @@ class Batch {
   Clock::time_point started_;
 };
 
+// The adapters of a pass, and where jobs from the archive read their lines.
+struct Parsers {
+  const Adapters& adapters;
+  const adapters::LineSource& archived;
+};
+
 // Runs one job's parse on the calling pool thread and sends its outcome; an
 // adapter that throws counts as that file's failure. The outcome is dropped
 // when the receiver is gone.
-void parse_job(const Adapters& adapters, ResultChannel& channel, ScanJob& job);
+void parse_job(const Parsers& parsers, ResultChannel& channel, ScanJob& job);
 
 // Hands the jobs to the pool, newest first, and closes the channel once
 // every job has sent its outcome. Runs on its own thread, not a pool one.
-void parse_driver_thread(const Adapters& adapters, ParsePool& pool, std::vector<ScanJob>& jobs,
+void parse_driver_thread(const Parsers& parsers, ParsePool& pool, std::vector<ScanJob>& jobs,
                          ResultChannel& channel);
 
 // The parse and write phases of a pass with at least one job, after
 // progress(0, total). Fills parsed, messages, usage_rows and errors. Returns
 // the error of the first failed write, or of refresh_auto; batches written
 // before a failed one stay written.
-Result<void> write_deltas(index::Db& db, const Adapters& adapters, ParsePool& pool, std::vector<ScanJob> jobs,
-                          ScanStats& stats, const Progress& progress, std::uint64_t total);
+Result<void> write_deltas(index::Db& db, const Adapters& adapters, const adapters::LineSource& archived,
+                          ParsePool& pool, std::vector<ScanJob> jobs, ScanStats& stats, const Progress& progress,
+                          std::uint64_t total);
 
 // The write side of write_deltas over any sink with apply(span of deltas),
 // refresh_auto() and shrink(), with the clock passed in.
