@@ -117,6 +117,8 @@ class GoldenOutputTest : public ::testing::Test {
 TEST_F(GoldenOutputTest, EveryDocumentMatchesItsGoldenFile) {
   expect_golden("scan.txt", run_text(testing::run_cli({"scan"}), dir_.path()));
   expect_golden("scan-again.txt", run_text(testing::run_cli({"scan"}), dir_.path()));
+  // The user's store is not the scan's to create.
+  EXPECT_FALSE(fs::exists(dir_ / "data/analyses.db"));
   for (const Document& doc : documents()) {
     expect_golden(doc.golden, run_text(testing::run_cli(doc.args), dir_.path()));
   }

@@ -47,11 +47,12 @@ class IndexFixture : public ::testing::Test {
     std::filesystem::create_directories(s.dir / "tmp");
     s.env.set("TMPDIR", (s.dir / "tmp").string());
     s.scratch = ai_scratch::dir().string();
+    // First: the index attaches the user's store only when it exists.
+    write_flags();
     auto opened = index::Db::open(index_path());
     ASSERT_TRUE(opened) << opened.error().to_string();
     s.db.emplace(std::move(opened).value());
     write_index(*s.db, s.scratch);
-    write_flags();
   }
 
   static void TearDownTestSuite() {
