@@ -14,6 +14,22 @@ namespace lumivore_cli {
 
 using lumivore_core::Result;
 
+namespace {
+
+// The pass's failures under its summary, one log a line.
+void print_failures(const lumivore_core::scan::ScanStats& stats) {
+  if (stats.failures_total == 0) return;
+  std::fprintf(stderr, "%" PRIu64 " errors:\n", stats.failures_total);
+  for (const lumivore_core::scan::ScanFailure& f : stats.failures) {
+    std::fprintf(stderr, "  %s: %s\n", f.file.c_str(), f.reason.c_str());
+  }
+  if (stats.failures_total > stats.failures.size()) {
+    std::fprintf(stderr, "  … and %" PRIu64 " more\n", stats.failures_total - stats.failures.size());
+  }
+}
+
+}  // namespace
+
 Result<void> scan_command(const Invocation& inv) {
   LV_TRY(lumivore_core::scan::Scanner scanner, lumivore_core::scan::Scanner::open(inv.index_path));
   // "\r" rewrites the line in a terminal; the summary's "\n" ends it.
@@ -26,6 +42,7 @@ Result<void> scan_command(const Invocation& inv) {
                        " messages, %" PRIu64 " usage rows in %s\n",
                stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
                elapsed_text(stats.elapsed, 1).c_str());
+  print_failures(stats);
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(inv.index_path, ec);
   std::fprintf(stderr, "index: %s (%.0f MB)\n", inv.index_path.c_str(),

@@ -143,6 +143,7 @@ Result<model::FileDelta> Claude::parse(const FileRef& file, std::uint64_t start,
                           [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   state.key = delta.key;
   delta.state = state.to_json();
   return delta;

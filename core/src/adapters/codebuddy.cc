@@ -289,6 +289,7 @@ Result<model::FileDelta> CodeBuddy::parse(const FileRef& file, std::uint64_t sta
                           [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   delta.state = state.to_json();
   return delta;
 }

@@ -442,6 +442,7 @@ Result<model::FileDelta> parse_transcript(const FileRef& file, std::uint64_t sta
                           [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   if (read->end > start) {
     delta.created_at = std::min(delta.created_at.value_or(file.mtime), file.mtime);
     delta.updated_at = std::max(delta.updated_at.value_or(file.mtime), file.mtime);

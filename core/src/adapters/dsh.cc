@@ -362,6 +362,7 @@ Result<Read> read_log(const FileRef& f, std::uint64_t start, ParseState& st, boo
              reader.read_line(line, offset);
            }));
     end = read.end;
+    d.skipped_lines = read.skipped;
   }
   if (st.key.empty()) {
     d.messages.clear();

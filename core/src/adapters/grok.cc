@@ -385,6 +385,7 @@ Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, P
   if (!read) return fail(std::move(read).error());
   reader.flush();
   d.offset = read->end;
+  d.skipped_lines = read->skipped;
   state.key = key;
   d.state = state.to_json();
   return d;

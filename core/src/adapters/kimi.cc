@@ -150,6 +150,7 @@ Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, P
   });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   state.key = delta.key;
   delta.state = state.to_json();
   return delta;

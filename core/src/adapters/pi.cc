@@ -188,6 +188,7 @@ Result<model::FileDelta> Pi::parse(const FileRef& file, std::uint64_t start, Par
   });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   delta.key = state.key;
   delta.state = state.to_json();
   return delta;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "adapters/adapter.h"
@@ -31,6 +32,17 @@ struct ScanJob {
   LineOrigin origin = LineOrigin::Log;
 };
 
+// A log the pass could not read whole.
+struct ScanFailure {
+  std::string file;    // the log's path text
+  std::string reason;  // the parse's error chain, or what was skipped
+
+  friend bool operator==(const ScanFailure&, const ScanFailure&) = default;
+};
+
+// A pass keeps this many failures; the rest are only counted.
+inline constexpr std::size_t kKeptFailures = 20;
+
 // The result of one pass.
 struct ScanStats {
   std::uint64_t discovered = 0;  // files the adapters found, plus gone files planned
@@ -39,6 +51,10 @@ struct ScanStats {
   std::uint64_t usage_rows = 0;  // usage rows of those deltas
   std::uint64_t errors = 0;      // jobs whose parse failed
   std::chrono::nanoseconds elapsed{0};
+  // The first kKeptFailures failures in job order: failed parses, and parsed
+  // logs with over-long lines skipped. failures_total counts them all.
+  std::vector<ScanFailure> failures;
+  std::uint64_t failures_total = 0;
 
   friend bool operator==(const ScanStats&, const ScanStats&) = default;
 };

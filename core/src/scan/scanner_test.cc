@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
@@ -278,6 +281,59 @@ TEST(WriteDeltasTest, AFileGoneBeforeItsParseIsAnErrorOnly) {
   EXPECT_EQ(stats.parsed, 1u);
   EXPECT_EQ(stats.errors, 1u);
   EXPECT_EQ(index->file_rows()->size(), 1u);
+}
+
+// Both logs report the same call; each parse takes the time its file name
+// gives ("slow-<ms>-<name>").
+class SharedCallAdapter : public adapters::Adapter {
+ public:
+  model::Agent agent() const override { return model::Agent::Claude; }
+  std::vector<adapters::FileRef> discover() const override { return {}; }
+  std::vector<fs::path> roots() const override { return {}; }
+  Result<model::FileDelta> parse(const adapters::FileRef& file, std::uint64_t start, adapters::ParseState,
+                                 const adapters::LineSource&) const override {
+    const std::string name = file.path.filename().string();
+    const std::size_t dash = name.find('-', 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(name.substr(5, dash - 5))));
+    model::FileDelta d = model::FileDelta::make(file, start, "claude:" + name.substr(dash + 1));
+    d.offset = file.size;
+    d.messages.push_back(model::MsgRow{std::nullopt, model::MsgKind::User, std::nullopt, name, std::nullopt, false, 0});
+    model::UsageRow u;
+    u.dedup_key = "shared-call";
+    u.ts = 1;
+    u.model = "claude-opus-4-6";
+    u.input = 10;
+    d.usage.push_back(std::move(u));
+    return d;
+  }
+};
+
+TEST(WriteDeltasTest, ACallInTwoLogsAlwaysLandsWithTheSameOne) {
+  std::mt19937 random(25);
+  std::uniform_int_distribution<int> delay(0, 15);
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    TempDir dir;
+    auto index = index::Db::open(dir / "index.db");
+    ASSERT_TRUE(index);
+    auto pool = ParsePool::make(4);
+    ASSERT_TRUE(pool);
+    Adapters list;
+    list.push_back(std::make_unique<SharedCallAdapter>());
+    // Job 0 is the newer log; whichever parse finishes first, it is applied first.
+    std::vector<ScanJob> jobs;
+    for (const char* name : {"newer", "older"}) {
+      const std::string file = "slow-" + std::to_string(delay(random)) + "-" + name;
+      jobs.push_back(ScanJob{0, adapters::FileRef{dir / file, 10, 0, model::Agent::Claude}, 0, {}});
+    }
+    ScanStats stats;
+    ASSERT_TRUE(write_deltas(*index, list, adapters::log_files(), **pool, std::move(jobs), stats, nullptr, 2));
+    ASSERT_EQ(stats.parsed, 2u);
+    auto newer = (*index->conn())->query_i64(
+        "SELECT count(*) FROM usage WHERE dedup_key = 'shared-call' AND session_key = 'claude:newer'");
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(newer->value_or(0), 1);
+  }
 }
 
 }  // namespace
