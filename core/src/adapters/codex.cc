@@ -18,11 +18,6 @@ using model::MsgKind;
 using Opt = std::optional<logjson::Value>;
 
 constexpr std::string_view kKeyPrefix = "codex:";
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kToolChars = 800;
-constexpr std::size_t kSummaryChars = 160;
 constexpr std::int64_t kWeekMinutes = 7 * 24 * 60;
 
 // Accessors over a value that may be absent, so nested lookups read as one

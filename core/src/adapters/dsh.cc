@@ -164,7 +164,7 @@ void RecordReader::tool_results(logjson::Value data, std::optional<std::int64_t>
       if (auto it = tool_names_.find(std::string(*id)); it != tool_names_.end()) name = it->second;
     }
     const std::optional<logjson::Value> content = logjson::get(item, "content");
-    push(t, MsgKind::ToolResult, std::move(name), model::clip(content ? content_text(*content) : "", kMetaChars),
+    push(t, MsgKind::ToolResult, std::move(name), model::clip(content ? content_text(*content) : "", kToolChars),
          std::nullopt, failed || logjson::get_bool(item, "isError").value_or(false), offset);
   }
 }
@@ -176,7 +176,7 @@ void RecordReader::user(logjson::Value data, std::optional<std::int64_t> t, std:
   span(t);
   const std::string kind(str_at(data, {"source", "kind"}).value_or("user"));
   if (kind != "user") {
-    push(t, MsgKind::Meta, kind, model::clip(text, kMetaChars), std::nullopt, false, offset);
+    push(t, MsgKind::Meta, kind, model::clip(text, kToolChars), std::nullopt, false, offset);
     return;
   }
   ++d_.user_msgs;
@@ -241,7 +241,7 @@ void RecordReader::assistant(logjson::Value data, std::optional<std::int64_t> t,
       } else {
         summary = first_line(args, kSummaryChars);
       }
-      push(t, MsgKind::ToolCall, std::move(name), std::move(summary), model::clip(args, kMetaChars), false, offset);
+      push(t, MsgKind::ToolCall, std::move(name), std::move(summary), model::clip(args, kToolChars), false, offset);
     } else if (type == "text") {
       const std::string_view text = logjson::get_str(part, "text").value_or("");
       if (utf8::trim(text).empty()) continue;
