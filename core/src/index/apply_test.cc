@@ -353,6 +353,28 @@ TEST_F(RefreshAutoTest, SourceMissingPromptsAndOwnAiRunsMarkSessions) {
   EXPECT_EQ(auto_keys(), "claude:ai1 claude:ai2 claude:sdk\n");
 }
 
+TEST_F(RefreshAutoTest, LaterRefreshesLookOnlyAtWhatTheBatchesTouched) {
+  for (int i = 1; i <= 5; ++i) apply({main_session("claude:" + std::to_string(i), "nightly report " + std::to_string(i))});
+  apply({main_session("claude:alone", "something else", "/other")});
+  EXPECT_EQ(refresh(), 5);
+  // A flag that disagrees with the rule, on a session no batch touches
+  // again, is left as it is: the first refresh was the last to look at it.
+  ASSERT_TRUE(conn().exec("UPDATE sessions SET auto = 1 WHERE key = 'claude:alone'"));
+  apply({main_session("claude:new", "a person typed this", "/third")});
+  EXPECT_EQ(refresh(), 0);
+  EXPECT_EQ(auto_keys(), "claude:1 claude:2 claude:3 claude:4 claude:5 claude:alone\n");
+
+  // A session that moves leaves four behind in its old group: all of them
+  // are looked at again and turn back.
+  FileDelta moved = main_session("claude:5", "", "/moved");
+  moved.first_prompt.reset();
+  moved.user_msgs = 0;
+  moved.relocated = true;
+  apply({moved});
+  EXPECT_EQ(refresh(), 5);
+  EXPECT_EQ(auto_keys(), "claude:alone\n");
+}
+
 TEST(AiRunClauseTest, QuotesTheTemporaryDirectory) {
   testing::TempDir tmp;
   const auto odd = tmp / "it's";

@@ -116,6 +116,10 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   if (version != kSchemaVersion) LV_CHECK(rebuild(conn));
   // A version-6 file written before this index existed gains it here.
   LV_CHECK(conn.exec("CREATE INDEX IF NOT EXISTS idx_messages_kind_ts ON messages(kind, ts);"));
+  // What the batches wrote since the last refresh of the automatic flags.
+  LV_CHECK(conn.exec(
+      "CREATE TEMP TABLE touched_keys (key TEXT PRIMARY KEY) WITHOUT ROWID;"
+      "CREATE TEMP TABLE touched_groups (agent TEXT, project_path TEXT, UNIQUE (agent, project_path));"));
   attach_analyses(conn, path);
   return Db(std::move(conn), std::nullopt);
 }

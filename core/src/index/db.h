@@ -84,8 +84,10 @@ class Db {
   // The error is the failing statement's, without added context.
   Result<void> apply(std::span<const model::FileDelta> batch);
 
-  // Recomputes, for every main session, whether a script or a tool rather
-  // than a person started it; returns how many flags changed.
+  // Recomputes whether a script or a tool rather than a person started each
+  // main session: on the first call every one, later only those the batches
+  // since touched (and the others of their agent and project); returns how
+  // many flags changed.
   Result<std::int64_t> refresh_auto();
 
   // The read queries below return their rows or the SQLite library's error,
@@ -189,6 +191,7 @@ class Db {
   std::optional<FilteredViews> views_;
   sqlite::Connection conn_;
   bool hide_ai_runs_ = false;
+  bool auto_refreshed_ = false;  // refresh_auto ran once on this connection
 };
 
 }  // namespace lumivore_core::index

@@ -364,7 +364,9 @@ TEST(DbAnalysesTest, GarbageAnalysesFileFallsBackToEmptyTemporaryTables) {
     sqlite::Connection& c = conn_of(*db);
     EXPECT_EQ(sql_rows(c, "SELECT count(*) FROM session_flags"), "0\n");
     EXPECT_EQ(sql_rows(c, "SELECT count(*) FROM session_marks WHERE starred = 1"), "0\n");
-    EXPECT_EQ(sql_rows(c, "SELECT name FROM temp.sqlite_master WHERE type = 'table' ORDER BY name"),
+    // (the writer's own bookkeeping tables aside)
+    EXPECT_EQ(sql_rows(c, "SELECT name FROM temp.sqlite_master WHERE type = 'table' AND name NOT LIKE 'touched_%' "
+                          "ORDER BY name"),
               "session_flags\nsession_marks\n");
   }
   EXPECT_EQ(read_file(dir / "analyses.db"), garbage);
