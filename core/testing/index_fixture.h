@@ -209,7 +209,7 @@ class IndexFixture : public ::testing::Test {
 
     ASSERT_TRUE(db.apply(batch));
     // claude:auto, claude:shown, claude:ai and claude:empty become script-run.
-    ASSERT_TRUE(db.refresh_auto());
+    ASSERT_TRUE(db.refresh_auto(ai_scratch::dirs));
     auto conn = db.conn();
     ASSERT_TRUE(conn);
     ASSERT_TRUE((*conn)->exec("DELETE FROM sessions WHERE key = 'codex:lost'"));
@@ -227,19 +227,6 @@ class IndexFixture : public ::testing::Test {
   }
 
   static inline std::unique_ptr<State> state_;
-};
-
-// Sets a Db's hide_ai_runs for one scope and puts the old value back.
-class HideAiRuns {
- public:
-  HideAiRuns(index::Db& db, bool hide) : db_(db), saved_(db.hide_ai_runs()) { db_.set_hide_ai_runs(hide); }
-  ~HideAiRuns() { db_.set_hide_ai_runs(saved_); }
-  HideAiRuns(const HideAiRuns&) = delete;
-  HideAiRuns& operator=(const HideAiRuns&) = delete;
-
- private:
-  index::Db& db_;
-  bool saved_;
 };
 
 }  // namespace lumivore_core::testing

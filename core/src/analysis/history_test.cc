@@ -8,6 +8,7 @@
 
 #include "testing/temp_env.h"
 #include "base/utf8.h"
+#include "base/ai_scratch.h"
 
 namespace lumivore_core::history {
 namespace {
@@ -87,7 +88,7 @@ class HistoryGatherTest : public ::testing::Test {
     auto rw = index::Db::open(dir_ / "index.db");
     EXPECT_TRUE(rw);
     EXPECT_TRUE(rw->apply(batch_));
-    EXPECT_TRUE(rw->refresh_auto());
+    EXPECT_TRUE(rw->refresh_auto(ai_scratch::dirs));
     store_.emplace(std::move(*store));
     db_.emplace(std::move(*rw));
     return *db_;

@@ -205,7 +205,7 @@ Result<void> Db::apply(std::span<const FileDelta> batch) {
 // call on a connection looks at every main session (a pass cut short before
 // its refresh leaves nothing behind), later calls only at what the batches
 // since the last call touched.
-Result<std::int64_t> Db::refresh_auto() {
+Result<std::int64_t> Db::refresh_auto(sql::OwnRunDirs own_runs) {
   const std::string prefix = prompt_prefix_sql();
   const std::string scope =
       auto_refreshed_ ? " AND (key IN (SELECT key FROM temp.touched_keys) OR (agent, project_path) IN "
@@ -217,7 +217,7 @@ Result<std::int64_t> Db::refresh_auto() {
       " GROUP BY agent, project_path, prefix HAVING count(*) >= 5), "
       "next AS (SELECT key, CASE WHEN coalesce(source, '') IN "
       "('exec', 'mcp', 'headless', 'sdk-cli', 'sdk-ts', 'sdk-py', 'automation') "
-      "OR user_msgs = 0 OR " + ai_run_clause() +
+      "OR user_msgs = 0 OR " + sql::own_run_clause(own_runs) +
       " OR (agent, project_path, " + prefix + ") IN (SELECT agent, project_path, prefix FROM batch) "
       "THEN 1 ELSE 0 END AS a FROM sessions WHERE kind = 'main'" + scope + ") "
       "UPDATE sessions SET auto = next.a FROM next WHERE sessions.key = next.key AND sessions.auto != next.a";

@@ -297,7 +297,7 @@ class RefreshAutoTest : public ApplyTest {
   }
   std::string auto_keys() { return rows("SELECT group_concat(key, ' ') FROM (SELECT key FROM sessions WHERE auto = 1 ORDER BY key)"); }
   std::int64_t refresh() {
-    auto n = db_->refresh_auto();
+    auto n = db_->refresh_auto(ai_scratch::dirs);
     EXPECT_TRUE(n) << n.error().to_string();
     return n.value_or(-1);
   }
@@ -390,7 +390,7 @@ TEST(AiRunClauseTest, QuotesTheTemporaryDirectory) {
     insert->bind(1, p);
     ASSERT_TRUE(insert->run());
   }
-  EXPECT_EQ(sql_rows(*conn, "SELECT count(*) FROM s WHERE " + ai_run_clause()), "3\n");
+  EXPECT_EQ(sql_rows(*conn, "SELECT count(*) FROM s WHERE " + sql::own_run_clause(ai_scratch::dirs)), "3\n");
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <system_error>
 
-#include "base/ai_scratch.h"
 #include "index/schema.h"
 #include "base/sqlite_rw.h"
 #include "base/utf8.h"
@@ -91,17 +90,6 @@ void attach_analyses(sqlite::Connection& conn, const std::filesystem::path& inde
 }
 
 }  // namespace
-
-std::string ai_run_clause() {
-  const std::filesystem::path plain = ai_scratch::dir();
-  std::error_code ec;
-  const std::filesystem::path temp = std::filesystem::canonical(ai_scratch::temp_dir(), ec);
-  const std::filesystem::path canonical = ec ? plain : temp / plain.filename();
-  return "(project_path GLOB '/var/folders/*/T/lumivore-ai'"
-         " OR project_path GLOB '/private/var/folders/*/T/lumivore-ai'"
-         " OR project_path IN ('/tmp/lumivore-ai', '/private/tmp/lumivore-ai', " +
-         sqlite::quote_literal(path_text(plain)) + ", " + sqlite::quote_literal(path_text(canonical)) + "))";
-}
 
 Result<Db> Db::open(const std::filesystem::path& path) {
   LV_TRY(sqlite::Connection conn, sqlite_rw::open(path));

@@ -5,6 +5,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/ai_scratch.h"
 #include "base/utf8.h"
 
 namespace lumivore_core::scan {
@@ -25,7 +26,7 @@ ParseResult parse_guarded(const adapters::Adapter& adapter, const adapters::Line
 struct DbSink {
   index::Db& db;
   Result<void> apply(std::span<const model::FileDelta> batch) { return db.apply(batch); }
-  Result<std::int64_t> refresh_auto() { return db.refresh_auto(); }
+  Result<std::int64_t> refresh_auto() { return db.refresh_auto(ai_scratch::dirs); }
   void shrink() { db.shrink(); }
 };
 
