@@ -47,11 +47,12 @@ class IndexFixture : public ::testing::Test {
     std::filesystem::create_directories(s.dir / "tmp");
     s.env.set("TMPDIR", (s.dir / "tmp").string());
     s.scratch = ai_scratch::dir().string();
+    // First: the index attaches the user's store only when it exists.
+    write_flags();
     auto opened = index::Db::open(index_path());
     ASSERT_TRUE(opened) << opened.error().to_string();
     s.db.emplace(std::move(opened).value());
     write_index(*s.db, s.scratch);
-    write_flags();
   }
 
   static void TearDownTestSuite() {
@@ -208,7 +209,7 @@ class IndexFixture : public ::testing::Test {
 
     ASSERT_TRUE(db.apply(batch));
     // claude:auto, claude:shown, claude:ai and claude:empty become script-run.
-    ASSERT_TRUE(db.refresh_auto());
+    ASSERT_TRUE(db.refresh_auto(ai_scratch::dirs));
     auto conn = db.conn();
     ASSERT_TRUE(conn);
     ASSERT_TRUE((*conn)->exec("DELETE FROM sessions WHERE key = 'codex:lost'"));
@@ -226,19 +227,6 @@ class IndexFixture : public ::testing::Test {
   }
 
   static inline std::unique_ptr<State> state_;
-};
-
-// Sets a Db's hide_ai_runs for one scope and puts the old value back.
-class HideAiRuns {
- public:
-  HideAiRuns(index::Db& db, bool hide) : db_(db), saved_(db.hide_ai_runs()) { db_.set_hide_ai_runs(hide); }
-  ~HideAiRuns() { db_.set_hide_ai_runs(saved_); }
-  HideAiRuns(const HideAiRuns&) = delete;
-  HideAiRuns& operator=(const HideAiRuns&) = delete;
-
- private:
-  index::Db& db_;
-  bool saved_;
 };
 
 }  // namespace lumivore_core::testing

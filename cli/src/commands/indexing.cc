@@ -38,6 +38,18 @@ std::uintmax_t index_size(lumivore_core::index::Db& db, const std::filesystem::p
   return size_or_zero(path) + (complete ? 0 : size_or_zero(wal));
 }
 
+// The pass's failures under its summary, one log a line.
+void print_failures(const lumivore_core::scan::ScanStats& stats) {
+  if (stats.failures_total == 0) return;
+  std::fprintf(stderr, "%" PRIu64 " errors:\n", stats.failures_total);
+  for (const lumivore_core::scan::ScanFailure& f : stats.failures) {
+    std::fprintf(stderr, "  %s: %s\n", f.file.c_str(), f.reason.c_str());
+  }
+  if (stats.failures_total > stats.failures.size()) {
+    std::fprintf(stderr, "  … and %" PRIu64 " more\n", stats.failures_total - stats.failures.size());
+  }
+}
+
 }  // namespace
 
 Result<void> scan_command(const Invocation& inv) {
@@ -57,6 +69,7 @@ Result<void> scan_command(const Invocation& inv) {
                        " messages, %" PRIu64 " usage rows in %s\n",
                line.end(), stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
                elapsed_text(stats.elapsed, 1).c_str());
+  print_failures(stats);
   std::fprintf(stderr, "index: %s (%.0f MB)\n", inv.index_path.c_str(),
                static_cast<double>(index_size(scanner.db(), inv.index_path)) / 1e6);
   if (stats.discovered == 0)

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cli_process_test.h"
+#include "archive/archive.h"
 #include "base/sqlite.h"
 #include "scan/lock.h"
 #include "testing/temp_env.h"
@@ -267,6 +268,43 @@ TEST_F(IndexingCommandTest, PathsShowsWhichDataDirectoryAndWhy) {
     EXPECT_TRUE(fs::exists(expected / "settings.json"));
     EXPECT_EQ(fs::exists(xdg), !c.earlier_expected);
   }
+}
+
+// A scan of a fresh data directory with one log that cannot be read: the
+// summary counts it and the next lines name it and say why; the user's
+// analyses store is not created.
+TEST(ScanFailuresTest, ABrokenLogIsNamedWithItsReason) {
+  TempDir dir;
+  ScopedEnv env;
+  env.set("HOME", (dir / "home").string())
+      .set("LUMIVORE_HOME", (dir / "home").string())
+      .set("LUMIVORE_DATA_DIR", (dir / "data").string())
+      .set("CLAUDE_CONFIG_DIR", (dir / "claude").string())
+      .unset("LUMIVORE_DB")
+      .unset("QW_DB");
+  const fs::path good = dir / "claude/projects/p/good.jsonl";
+  lumivore_core::testing::write_file(
+      good, R"({"type":"user","cwd":"/w","timestamp":"2025-01-02T03:04:05.000Z","message":{"role":"user","content":"hi"}})"
+            "\n");
+  // A log that exists only in the archive, whose archived chunk is corrupt.
+  const std::string gone = (dir / "claude/projects/p/gone.jsonl").string();
+  {
+    auto archive = lumivore_core::archive::Archive::open(dir / "data/archive.db");
+    ASSERT_TRUE(archive) << archive.error().to_string();
+    auto file = archive->conn().prepare(
+        "INSERT INTO files (path, agent, archived_to, mtime, gone) VALUES (?1, 'claude', 2, 5, 1)");
+    file->bind(1, gone);
+    ASSERT_TRUE(file->run());
+    auto chunk = archive->conn().prepare(
+        "INSERT INTO chunks (path, start, end, lines, data, lens) VALUES (?1, 0, 2, 1, x'6e6f74207a737464', x'02')");
+    chunk->bind(1, gone);
+    ASSERT_TRUE(chunk->run());
+  }
+  const auto run = testing::run_cli({"scan"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("2 files discovered, 1 parsed (1 errors)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\n1 errors:\n  " + gone + ": decompress archived chunk: "), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(dir / "data/analyses.db"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "base/timefmt.h"
 #include "testing/session_delta.h"
 #include "testing/temp_env.h"
+#include "base/ai_scratch.h"
 
 namespace lumivore_cli {
 namespace {
@@ -135,7 +136,7 @@ class ListingsTest : public ::testing::Test {
     auto db = lumivore_core::index::Db::open(s.dir / "data" / "index.db");
     ASSERT_TRUE(db) << db.error().to_string();
     ASSERT_TRUE(db->apply(fixture_sessions()));
-    ASSERT_TRUE(db->refresh_auto());
+    ASSERT_TRUE(db->refresh_auto(lumivore_core::ai_scratch::dirs));
   }
   static void TearDownTestSuite() { state_.reset(); }
 

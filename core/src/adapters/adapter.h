@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "adapters/line_reader.h"
 #include "model/file_ref.h"
 #include "model/parse_state.h"
 #include "model/agent.h"
@@ -30,9 +31,16 @@ class Adapter {
   virtual std::vector<FileRef> discover() const = 0;
 
   // The delta of `file` from byte `start` on (0 for a new or shrunk file),
-  // resuming from `state`. The delta's `offset` is where the next parse
-  // resumes and its `state` the updated state's JSON text.
-  virtual Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const = 0;
+  // resuming from `state`, with the lines read from `lines`. The delta's
+  // `offset` is where the next parse resumes and its `state` the updated
+  // state's JSON text. Adapters that read a store of their own rather than
+  // lines ignore `lines`.
+  virtual Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                         const LineSource& lines) const = 0;
+  // The same over the log file itself.
+  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+    return parse(file, start, std::move(state), log_files());
+  }
 
   // Where the agent keeps its logs (directories, or store files); may not
   // exist.

@@ -130,7 +130,8 @@ std::vector<FileRef> Claude::discover() const {
   return files;
 }
 
-Result<model::FileDelta> Claude::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Claude::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                       const LineSource& lines) const {
   Identity id = identify(file.path, projects_);
   model::FileDelta delta = model::FileDelta::make(file, start, std::move(id.key));
   delta.native_id = std::string(native_id(delta.key));
@@ -138,10 +139,11 @@ Result<model::FileDelta> Claude::parse(const FileRef& file, std::uint64_t start,
   delta.kind = id.main_log ? model::SessionKind::Main : model::SessionKind::Subagent;
 
   RecordReader reader(delta, state, id.main_log);
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
+  auto read = lines.lines(file.path, start,
+                          [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   state.key = delta.key;
   delta.state = state.to_json();
   return delta;

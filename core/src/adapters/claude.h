@@ -22,7 +22,9 @@ class Claude final : public Adapter {
 
   model::Agent agent() const override { return model::Agent::Claude; }
   std::vector<FileRef> discover() const override;
-  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const override;
+  using Adapter::parse;
+  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                 const LineSource& lines) const override;
   std::vector<std::filesystem::path> roots() const override { return {projects_}; }
 
  private:

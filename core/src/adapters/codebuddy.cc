@@ -16,13 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 using model::MsgKind;
 
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kDetailChars = 800;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kTextChars = 16000;
-
-bool blank(std::string_view text) { return utf8::trim(text).empty(); }
-
 bool is_true(std::optional<logjson::Value> v, std::string_view key) {
   return v && logjson::get_bool(*v, key).value_or(false);
 }
@@ -130,7 +123,7 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
   if (r.provider) {
     if (auto error = logjson::get(*r.provider, "error")) {
       if (auto message = logjson::get_str(*error, "message"); message && !blank(*message))
-        add(r, MsgKind::Meta, model::clip(*message, kDetailChars), "error", std::nullopt, true);
+        add(r, MsgKind::Meta, model::clip(*message, kToolChars), "error", std::nullopt, true);
     }
   }
   usage(r);
@@ -142,9 +135,9 @@ void RecordReader::user(const Record& r) {
     const std::string text = text_of(logjson::get(r.v, "content"));
     if (blank(text)) return;
     if (is_true(p, "isCompacted") || logjson::get_str(*p, "compactType")) {
-      add(r, MsgKind::Meta, "Conversation compacted", "compact", model::clip(text, kDetailChars));
+      add(r, MsgKind::Meta, "Conversation compacted", "compact", model::clip(text, kToolChars));
     } else {
-      add(r, MsgKind::Meta, model::clip(text, kDetailChars), "context");
+      add(r, MsgKind::Meta, model::clip(text, kToolChars), "context");
     }
     return;
   }
@@ -173,7 +166,7 @@ void RecordReader::user(const Record& r) {
       }
     }
   }
-  if (!context.empty()) add(r, MsgKind::Meta, model::clip(context, kDetailChars), "context");
+  if (!context.empty()) add(r, MsgKind::Meta, model::clip(context, kToolChars), "context");
   if (blank(said)) return;
   ++delta_.user_msgs;
   if (!state_.has_prompt) {
@@ -195,7 +188,7 @@ void RecordReader::function_call(const Record& r) {
   if (auto text = logjson::str(*raw)) {
     if (auto parsed = args_parser_.parse(*text)) args = *parsed;
   }
-  add(r, MsgKind::ToolCall, input_summary(args), std::move(name), pretty_clip(args, kDetailChars));
+  add(r, MsgKind::ToolCall, input_summary(args), std::move(name), pretty_clip(args, kToolChars));
 }
 
 void RecordReader::function_result(const Record& r) {
@@ -211,7 +204,7 @@ void RecordReader::function_result(const Record& r) {
   std::optional<std::string> name;
   if (auto n = logjson::get_str(r.v, "name")) name = std::string(*n);
   const std::optional<std::string_view> status = logjson::get_str(r.v, "status");
-  add(r, MsgKind::ToolResult, model::clip(text, kDetailChars), std::move(name), std::nullopt,
+  add(r, MsgKind::ToolResult, model::clip(text, kToolChars), std::move(name), std::nullopt,
       status && *status != "completed");
 }
 
@@ -260,7 +253,8 @@ std::vector<FileRef> CodeBuddy::discover() const {
   return files;
 }
 
-Result<model::FileDelta> CodeBuddy::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> CodeBuddy::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                          const LineSource& lines) const {
   const std::string_view id = agent_.id();
   const std::string stem = utf8::lossy(file.path.stem().native());
   std::vector<std::string> parts;
@@ -284,10 +278,11 @@ Result<model::FileDelta> CodeBuddy::parse(const FileRef& file, std::uint64_t sta
   }
 
   RecordReader reader(delta, state, id);
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
+  auto read = lines.lines(file.path, start,
+                          [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   delta.state = state.to_json();
   return delta;
 }

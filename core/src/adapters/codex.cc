@@ -18,11 +18,6 @@ using model::MsgKind;
 using Opt = std::optional<logjson::Value>;
 
 constexpr std::string_view kKeyPrefix = "codex:";
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kTextChars = 16000;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kToolChars = 800;
-constexpr std::size_t kSummaryChars = 160;
 constexpr std::int64_t kWeekMinutes = 7 * 24 * 60;
 
 // Accessors over a value that may be absent, so nested lookups read as one
@@ -109,13 +104,15 @@ std::vector<FileRef> Codex::discover() const {
   return files;
 }
 
-Result<model::FileDelta> Codex::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Codex::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                      const LineSource& lines) const {
   model::FileDelta delta = model::FileDelta::make(file, start, state.key);
   RecordReader reader(delta, state);
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
+  auto read = lines.lines(file.path, start,
+                          [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   reader.finish();
   delta.state = state.to_json();
   return delta;

@@ -25,7 +25,9 @@ class Codex final : public Adapter {
 
   model::Agent agent() const override { return model::Agent::Codex; }
   std::vector<FileRef> discover() const override;
-  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const override;
+  using Adapter::parse;
+  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                 const LineSource& lines) const override;
   // "sessions" and "archived_sessions" below the Codex home, in this order.
   std::vector<std::filesystem::path> roots() const override;
 

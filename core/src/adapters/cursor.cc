@@ -395,8 +395,9 @@ void Cursor::refresh_composers(CursorCache& cache) const {
   cache.db_stamp = stamp;
 }
 
-Result<model::FileDelta> Cursor::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
-  if (file.path.extension() == ".jsonl") return parse_transcript(file, start, std::move(state), state_db_);
+Result<model::FileDelta> Cursor::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                       const LineSource& lines) const {
+  if (file.path.extension() == ".jsonl") return parse_transcript(file, start, std::move(state), state_db_, lines);
   return parse_composer(file, std::move(state));
 }
 

@@ -61,7 +61,9 @@ class Cursor final : public Adapter {
 
   model::Agent agent() const override { return model::Agent::Cursor; }
   std::vector<FileRef> discover() const override;
-  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const override;
+  using Adapter::parse;
+  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                 const LineSource& lines) const override;
   std::vector<std::filesystem::path> roots() const override { return {projects_, state_db_}; }
 
   const std::filesystem::path& projects() const { return projects_; }

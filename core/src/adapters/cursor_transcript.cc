@@ -413,7 +413,7 @@ std::optional<fs::path> decode_slug_from(const fs::path& top, std::string_view f
 }  // namespace detail
 
 Result<model::FileDelta> parse_transcript(const FileRef& file, std::uint64_t start, ParseState state,
-                                          const fs::path& state_db) {
+                                          const fs::path& state_db, const LineSource& lines) {
   const std::string id = utf8::lossy(file.path.stem().native());
   const bool subagent = file.path.parent_path().filename() == "subagents";
   model::FileDelta delta = model::FileDelta::make(file, start, "cursor:" + id);
@@ -438,10 +438,11 @@ Result<model::FileDelta> parse_transcript(const FileRef& file, std::uint64_t sta
   }
 
   TranscriptReader reader(delta, state, subagent, file.mtime);
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
+  auto read = lines.lines(file.path, start,
+                          [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   if (read->end > start) {
     delta.created_at = std::min(delta.created_at.value_or(file.mtime), file.mtime);
     delta.updated_at = std::max(delta.updated_at.value_or(file.mtime), file.mtime);

@@ -17,7 +17,7 @@ namespace lumivore_core::adapters::cursor {
 // folders come from the state database when it has them. Fails only with
 // the line reader's error.
 Result<model::FileDelta> parse_transcript(const FileRef& file, std::uint64_t start, ParseState state,
-                                          const std::filesystem::path& state_db);
+                                          const std::filesystem::path& state_db, const LineSource& lines);
 
 // A user text with Cursor's markup taken apart.
 struct UserText {

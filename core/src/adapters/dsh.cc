@@ -164,7 +164,7 @@ void RecordReader::tool_results(logjson::Value data, std::optional<std::int64_t>
       if (auto it = tool_names_.find(std::string(*id)); it != tool_names_.end()) name = it->second;
     }
     const std::optional<logjson::Value> content = logjson::get(item, "content");
-    push(t, MsgKind::ToolResult, std::move(name), model::clip(content ? content_text(*content) : "", kMetaChars),
+    push(t, MsgKind::ToolResult, std::move(name), model::clip(content ? content_text(*content) : "", kToolChars),
          std::nullopt, failed || logjson::get_bool(item, "isError").value_or(false), offset);
   }
 }
@@ -176,7 +176,7 @@ void RecordReader::user(logjson::Value data, std::optional<std::int64_t> t, std:
   span(t);
   const std::string kind(str_at(data, {"source", "kind"}).value_or("user"));
   if (kind != "user") {
-    push(t, MsgKind::Meta, kind, model::clip(text, kMetaChars), std::nullopt, false, offset);
+    push(t, MsgKind::Meta, kind, model::clip(text, kToolChars), std::nullopt, false, offset);
     return;
   }
   ++d_.user_msgs;
@@ -241,7 +241,7 @@ void RecordReader::assistant(logjson::Value data, std::optional<std::int64_t> t,
       } else {
         summary = first_line(args, kSummaryChars);
       }
-      push(t, MsgKind::ToolCall, std::move(name), std::move(summary), model::clip(args, kMetaChars), false, offset);
+      push(t, MsgKind::ToolCall, std::move(name), std::move(summary), model::clip(args, kToolChars), false, offset);
     } else if (type == "text") {
       const std::string_view text = logjson::get_str(part, "text").value_or("");
       if (utf8::trim(text).empty()) continue;
@@ -343,7 +343,8 @@ struct Read {
   bool cant_resume = false;
 };
 
-Result<Read> read_log(const FileRef& f, std::uint64_t start, ParseState& st, bool compressed, bool missing) {
+Result<Read> read_log(const FileRef& f, std::uint64_t start, ParseState& st, bool compressed, bool missing,
+                      const LineSource& lines) {
   Read out{model::FileDelta::make(f, start, st.key)};
   model::FileDelta& d = out.delta;
   if (auto at = st.key.find("dsh:"); at != std::string::npos) d.native_id = st.key.substr(at + 4);
@@ -356,11 +357,12 @@ Result<Read> read_log(const FileRef& f, std::uint64_t start, ParseState& st, boo
       return out;
     }
   } else {
-    // A vanished log is replayed from the archive by the line reader.
-    LV_TRY(LinesRead read, for_each_line(f.path, start, [&](std::string_view line, std::uint64_t offset) {
+    // A vanished log is replayed from the archive when the scanner passed it.
+    LV_TRY(LinesRead read, lines.lines(f.path, start, [&](std::string_view line, std::uint64_t offset) {
              reader.read_line(line, offset);
            }));
     end = read.end;
+    d.skipped_lines = read.skipped;
   }
   if (st.key.empty()) {
     d.messages.clear();
@@ -421,7 +423,8 @@ std::vector<FileRef> Dsh::discover() const {
   return out;
 }
 
-Result<model::FileDelta> Dsh::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Dsh::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                    const LineSource& lines) const {
   const bool compressed = file.path.extension() == ".zstd";
   bool missing = false;
   {
@@ -433,11 +436,11 @@ Result<model::FileDelta> Dsh::parse(const FileRef& file, std::uint64_t start, Pa
       missing = true;
     }
   }
-  LV_TRY(Read first, read_log(file, start, state, compressed, missing));
+  LV_TRY(Read first, read_log(file, start, state, compressed, missing, lines));
   if (!first.cant_resume) return std::move(first.delta);
   // The log was rewritten: the stored offset no longer starts a frame.
   ParseState fresh;
-  LV_TRY(Read again, read_log(file, 0, fresh, compressed, missing));
+  LV_TRY(Read again, read_log(file, 0, fresh, compressed, missing, lines));
   return std::move(again.delta);
 }
 

@@ -22,7 +22,9 @@ class Dsh final : public Adapter {
   std::vector<FileRef> discover() const override;
   // For a compressed log `start` counts compressed bytes and always lies on
   // a frame boundary; one that no longer does restarts the log from 0.
-  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const override;
+  using Adapter::parse;
+  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                 const LineSource& lines) const override;
   std::vector<std::filesystem::path> roots() const override { return {root_}; }
 
  private:

@@ -1,13 +1,12 @@
 #include "adapters/grok.h"
 
-#include <fstream>
-#include <sstream>
 #include <unordered_map>
 
 #include "adapters/helpers.h"
 #include "adapters/level_walk.h"
 #include "adapters/line_reader.h"
 #include "adapters/record_helpers.h"
+#include "base/file.h"
 #include "base/logjson.h"
 #include "base/paths.h"
 #include "model/text.h"
@@ -21,14 +20,6 @@ using model::MsgKind;
 
 // Grok's own members of "_meta" are named after its maker's domain.
 constexpr std::string_view kToolMeta = "x.ai/tool";
-
-std::string read_all(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream out;
-  out << in.rdbuf();
-  return std::move(out).str();
-}
 
 std::optional<std::string> non_empty(std::optional<std::string_view> s) {
   if (!s || s->empty()) return std::nullopt;
@@ -68,7 +59,7 @@ std::optional<std::string> search_dir(const fs::path& dir, const std::string& se
     std::error_code fec;
     if (!fs::is_regular_file(meta, fec)) continue;
     logjson::LineParser parser;
-    const std::string text = read_all(meta);
+    const std::string text = file::read_text(meta).value_or("");
     const std::optional<logjson::Value> v = parser.parse(text);
     if (v) {
       if (auto parent = logjson::get_str(*v, "parent_session_id")) return std::string(*parent);
@@ -179,7 +170,7 @@ void EventReader::read_line(std::string_view line, std::uint64_t offset) {
     if (auto id = logjson::get_str(*u, "toolCallId")) tool_names_[std::string(*id)] = name;
     const std::optional<logjson::Value> input = logjson::get(*u, "rawInput");
     std::optional<std::string> detail;
-    if (input && !logjson::is_null(*input)) detail = pretty_clip(*input, kMetaChars);
+    if (input && !logjson::is_null(*input)) detail = pretty_clip(*input, kToolChars);
     push(t, MsgKind::ToolCall, std::move(name), input ? input_summary(*input) : "null", std::move(detail), false,
          offset);
   } else if (*kind == "tool_call_update") {
@@ -192,7 +183,7 @@ void EventReader::read_line(std::string_view line, std::uint64_t offset) {
       if (auto it = tool_names_.find(std::string(*id)); it != tool_names_.end()) name = it->second;
     }
     if (!name) name = tool_name(*u, false);
-    push(t, MsgKind::ToolResult, std::move(name), model::clip(result_text(*u), kMetaChars), std::nullopt,
+    push(t, MsgKind::ToolResult, std::move(name), model::clip(result_text(*u), kToolChars), std::nullopt,
          status == "failed", offset);
   } else if (*kind == "turn_completed") {
     flush();
@@ -219,7 +210,7 @@ void EventReader::flush() {
   Pending p = std::move(*pending_);
   pending_.reset();
   if (utf8::trim(p.text).empty()) return;
-  std::size_t limit = kMetaChars;
+  std::size_t limit = kToolChars;
   if (p.kind == MsgKind::User) {
     limit = kTextChars;
     ++d_.user_msgs;
@@ -321,14 +312,15 @@ std::vector<FileRef> Grok::discover() const {
   return out;
 }
 
-Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                     const LineSource& lines) const {
   const fs::path session_dir = file.path.parent_path();
   const std::string session_id = utf8::lossy(session_dir.filename().native());
   const std::string key = "grok:" + session_id;
   model::FileDelta d = model::FileDelta::make(file, start, key);
   d.native_id = session_id;
 
-  const std::string summary_text = read_all(session_dir / "summary.json");
+  const std::string summary_text = file::read_text(session_dir / "summary.json").value_or("");
   logjson::LineParser summary_parser;
   const std::optional<logjson::Value> summary = summary_parser.parse(summary_text);
   auto field = [&](std::string_view k) { return summary ? logjson::get_str(*summary, k) : std::nullopt; };
@@ -379,11 +371,12 @@ Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, P
   }
 
   EventReader reader(d, state, session_id, !parent);
-  auto read = for_each_line(file.path, start,
-                            [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
+  auto read = lines.lines(file.path, start,
+                          [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
   reader.flush();
   d.offset = read->end;
+  d.skipped_lines = read->skipped;
   state.key = key;
   d.state = state.to_json();
   return d;

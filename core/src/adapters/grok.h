@@ -18,7 +18,9 @@ class Grok final : public Adapter {
 
   model::Agent agent() const override { return model::Agent::Grok; }
   std::vector<FileRef> discover() const override;
-  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const override;
+  using Adapter::parse;
+  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                 const LineSource& lines) const override;
   std::vector<std::filesystem::path> roots() const override { return {root_}; }
 
  private:

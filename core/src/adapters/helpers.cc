@@ -14,8 +14,6 @@
 namespace lumivore_core::adapters {
 namespace {
 
-constexpr std::size_t kSummaryChars = 160;
-
 void append_line(std::string& out, std::string_view text) {
   if (!out.empty()) out += '\n';
   out += text;

@@ -22,6 +22,7 @@ inline constexpr std::size_t kTitleChars = 200;     // titles, session names, fi
 inline constexpr std::size_t kTextChars = 16000;    // user and assistant texts
 inline constexpr std::size_t kThinkingChars = 6000;
 inline constexpr std::size_t kToolChars = 800;      // tool inputs and results, meta and error texts
+inline constexpr std::size_t kSummaryChars = 160;   // one-line tool summaries
 
 // True when nothing but Unicode white space is left after trimming.
 bool blank(std::string_view text);

@@ -1,12 +1,10 @@
 #include "adapters/kimi.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "adapters/helpers.h"
 #include "adapters/kimi_wire.h"
 #include "adapters/line_reader.h"
 #include "base/env.h"
+#include "base/file.h"
 #include "base/logjson.h"
 #include "base/paths.h"
 #include "model/text.h"
@@ -28,15 +26,6 @@ std::vector<fs::path> subdirectories(const fs::path& dir) {
     if (fs::is_directory(e.symlink_status(ec)) && !ec) out.push_back(e.path());
   }
   return out;
-}
-
-std::optional<std::string> read_text(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(buf).str();
 }
 
 std::optional<std::string_view> non_blank(std::optional<std::string_view> s) {
@@ -107,7 +96,8 @@ std::vector<FileRef> Kimi::discover() const {
   return out;
 }
 
-Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                     const LineSource& lines) const {
   const fs::path agent_dir = file.path.parent_path();
   const fs::path agents = agent_dir.parent_path();
   const fs::path session_dir = agents.parent_path();
@@ -128,7 +118,7 @@ Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, P
   delta.kind = main_agent ? model::SessionKind::Main : model::SessionKind::Subagent;
   if (!main_agent) delta.source = "subagent";
 
-  if (auto text = read_text(session_dir / "state.json")) {
+  if (auto text = file::read_text(session_dir / "state.json")) {
     logjson::LineParser parser;
     if (auto st = parser.parse(*text)) session_fields(delta, *st, session_id, agent_id, main_agent);
   }
@@ -144,11 +134,12 @@ Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, P
                 .session_id = session_id,
                 .agent_id = agent_id,
                 .parser = {}};
-  auto read = for_each_line(file.path, start, [&](std::string_view line, std::uint64_t offset) {
+  auto read = lines.lines(file.path, start, [&](std::string_view line, std::uint64_t offset) {
     decode_wire_record(ctx, line, offset);
   });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   state.key = delta.key;
   delta.state = state.to_json();
   return delta;

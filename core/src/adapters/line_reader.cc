@@ -7,7 +7,6 @@
 #include <cstring>
 #include <limits>
 
-#include "archive/fallback.h"
 #include "base/unique_fd.h"
 
 namespace lumivore_core::adapters {
@@ -54,13 +53,6 @@ class LineBuffer {
   std::unique_ptr<char[]> data_;
   std::size_t cap_;
 };
-
-Result<LinesRead> from_archive(const std::filesystem::path& path, std::uint64_t start, LineCallback callback) {
-  archive::FallbackOutcome outcome = archive::fallback_lines(path, start, callback);
-  if (auto* done = std::get_if<archive::Archived>(&outcome)) return LinesRead{done->end, 0};
-  if (auto* err = std::get_if<Error>(&outcome)) return fail(std::move(*err));
-  return fail(os_error(ENOENT));
-}
 
 // Reads the lines of an open file from `start`; `on_line` returns false
 // to stop after its line.
@@ -125,7 +117,20 @@ Result<LinesRead> read_lines(const UniqueFd& file, std::uint64_t start, F&& on_l
   return out;
 }
 
+class LogFiles final : public LineSource {
+ public:
+  Result<LinesRead> lines(const std::filesystem::path& path, std::uint64_t start,
+                          LineCallback callback) const override {
+    return for_each_line(path, start, callback);
+  }
+};
+
 }  // namespace
+
+const LineSource& log_files() {
+  static const LogFiles files;
+  return files;
+}
 
 Result<LinesRead> for_each_line(const std::filesystem::path& path, std::uint64_t start, LineCallback callback) {
   return detail::for_each_line(path, start, callback, kMaxLineBytes);
@@ -135,9 +140,7 @@ Result<LinesRead> detail::for_each_line(const std::filesystem::path& path, std::
                                         LineCallback callback, std::size_t max_line) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    const int err = errno;
-    if (err == ENOENT) return from_archive(path, start, callback);
-    return fail(os_error(err));
+    return fail(os_error(errno));
   }
   const UniqueFd file(fd);
   return read_lines(

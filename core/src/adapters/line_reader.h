@@ -56,13 +56,23 @@ inline constexpr std::size_t kMaxLineBytes = std::size_t{64} << 20;
 
 // Calls `callback` for every complete line of `path` from byte `start` on,
 // in order. A last line without a line feed is not consumed. A `start` at
-// or past the end gives no call and returns `start`.
-//
-// When `path` does not exist, the archived copy of the log is replayed
-// instead (archive::fallback_lines); without one, the not-found error of
-// opening is returned. Other opening and read errors are returned as they
-// are; lines delivered before a read error stay delivered.
+// or past the end gives no call and returns `start`. Opening and read errors
+// are returned as they are (a missing file is the not-found error); lines
+// delivered before a read error stay delivered.
 Result<LinesRead> for_each_line(const std::filesystem::path& path, std::uint64_t start, LineCallback callback);
+
+// Where a parse reads its lines from: the log itself, or the archived copy
+// of a log that exists only there (the scanner decides which, per job).
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // As for_each_line, over this source's copy of `path`.
+  virtual Result<LinesRead> lines(const std::filesystem::path& path, std::uint64_t start,
+                                  LineCallback callback) const = 0;
+};
+
+// The log files themselves, through for_each_line.
+const LineSource& log_files();
 
 // The log file alone, for a copy of its raw lines: a missing file is the
 // not-found error (never the archived copy), no line is too long, and the

@@ -206,7 +206,8 @@ std::vector<FileRef> OpenCode::discover() const {
   return out;
 }
 
-Result<model::FileDelta> OpenCode::parse(const FileRef& file, std::uint64_t start, ParseState /*state*/) const {
+Result<model::FileDelta> OpenCode::parse(const FileRef& file, std::uint64_t start, ParseState /*state*/,
+                                         const LineSource& /*lines*/) const {
   auto split = split_store_path(file.path.native());
   if (!split) return fail("not an OpenCode session path");
   const auto& [db, id] = *split;

@@ -27,7 +27,7 @@ std::optional<std::int64_t> i64_at(logjson::Value v, std::string_view a, std::st
 void push_meta(model::FileDelta& d, std::optional<std::int64_t> ts, std::string name, std::string_view text,
                std::int64_t offset) {
   if (blank(text)) return;
-  push_message(d, ts, MsgKind::Meta, std::move(name), model::clip(text, kMetaChars), std::nullopt, false, offset);
+  push_message(d, ts, MsgKind::Meta, std::move(name), model::clip(text, kToolChars), std::nullopt, false, offset);
 }
 
 void push_assistant(model::FileDelta& d, std::optional<std::int64_t> ts, std::string_view text, std::int64_t offset) {
@@ -60,7 +60,7 @@ void tool_part(model::FileDelta& d, std::optional<std::int64_t> ts, logjson::Val
   if (!end) end = start;
 
   std::optional<std::string> detail;
-  if (input && !logjson::is_null(*input)) detail = pretty_clip(*input, kMetaChars);
+  if (input && !logjson::is_null(*input)) detail = pretty_clip(*input, kToolChars);
   push_message(d, start, MsgKind::ToolCall, name, input ? input_summary(*input) : "null", std::move(detail), false,
                offset);
 
@@ -70,10 +70,10 @@ void tool_part(model::FileDelta& d, std::optional<std::int64_t> ts, logjson::Val
     const std::optional<logjson::Value> error = logjson::get(*state, "error");
     std::string text = error ? error_text(*error) : std::string();
     if (text.empty()) text = output_text(*state);
-    push_message(d, end, MsgKind::ToolResult, std::move(name), model::clip(text, kMetaChars), std::nullopt, true,
+    push_message(d, end, MsgKind::ToolResult, std::move(name), model::clip(text, kToolChars), std::nullopt, true,
                  offset);
   } else if (status == "completed") {
-    push_message(d, end, MsgKind::ToolResult, std::move(name), model::clip(output_text(*state), kMetaChars),
+    push_message(d, end, MsgKind::ToolResult, std::move(name), model::clip(output_text(*state), kToolChars),
                  std::nullopt, false, offset);
   }
 }
@@ -106,13 +106,13 @@ void push_synthetic(model::FileDelta& delta, std::optional<std::int64_t> ts, std
 void push_error(model::FileDelta& delta, std::optional<std::int64_t> ts, logjson::Value error, std::int64_t offset) {
   const std::string text = error_text(error);
   if (blank(text)) return;
-  push_message(delta, ts, MsgKind::Meta, "error", model::clip(text, kMetaChars), std::nullopt, true, offset);
+  push_message(delta, ts, MsgKind::Meta, "error", model::clip(text, kToolChars), std::nullopt, true, offset);
 }
 
 void push_compaction(model::FileDelta& delta, std::optional<std::int64_t> ts, std::string_view summary,
                      std::int64_t offset) {
   std::optional<std::string> detail;
-  if (!blank(summary)) detail = model::clip(summary, kMetaChars);
+  if (!blank(summary)) detail = model::clip(summary, kToolChars);
   push_message(delta, ts, MsgKind::Meta, "compact", "Conversation compacted", std::move(detail), false, offset);
 }
 
@@ -283,9 +283,9 @@ Result<void> read_new_layout(sqlite::Connection& conn, std::string_view session_
       widen(d, ts);
       const std::string_view command = str_or_empty(*data, "command");
       push_message(d, ts, MsgKind::ToolCall, "shell", first_line(command, kSummaryChars),
-                   model::clip(command, kMetaChars), false, offset);
+                   model::clip(command, kToolChars), false, offset);
       if (auto output = logjson::get_str(*data, "output"))
-        push_message(d, ts, MsgKind::ToolResult, "shell", model::clip(*output, kMetaChars), std::nullopt, false,
+        push_message(d, ts, MsgKind::ToolResult, "shell", model::clip(*output, kToolChars), std::nullopt, false,
                      offset);
     } else if (type == "system" || type == "synthetic") {
       widen(d, ts);

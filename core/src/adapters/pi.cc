@@ -156,7 +156,8 @@ std::vector<FileRef> Pi::discover() const {
   return files;
 }
 
-Result<model::FileDelta> Pi::parse(const FileRef& file, std::uint64_t start, ParseState state) const {
+Result<model::FileDelta> Pi::parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                   const LineSource& lines) const {
   const std::string_view agent_id = agent_.id();
   const auto root = std::find_if(roots_.begin(), roots_.end(),
                                  [&](const fs::path& r) { return below(file.path, r).has_value(); });
@@ -182,11 +183,12 @@ Result<model::FileDelta> Pi::parse(const FileRef& file, std::uint64_t start, Par
 
   RecordCtx ctx{delta, agent_id, state, parent.has_value(), agent_};
   logjson::LineParser parser;
-  auto read = for_each_line(file.path, start, [&](std::string_view line, std::uint64_t offset) {
+  auto read = lines.lines(file.path, start, [&](std::string_view line, std::uint64_t offset) {
     if (const std::optional<logjson::Value> v = parser.parse(line)) record(ctx, unwrap(*v), offset);
   });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;
+  delta.skipped_lines = read->skipped;
   delta.key = state.key;
   delta.state = state.to_json();
   return delta;

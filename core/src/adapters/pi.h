@@ -30,7 +30,9 @@ class Pi final : public Adapter {
 
   model::Agent agent() const override { return agent_; }
   std::vector<FileRef> discover() const override;
-  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state) const override;
+  using Adapter::parse;
+  Result<model::FileDelta> parse(const FileRef& file, std::uint64_t start, ParseState state,
+                                 const LineSource& lines) const override;
   std::vector<std::filesystem::path> roots() const override { return roots_; }
 
  private:

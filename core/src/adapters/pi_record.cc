@@ -11,16 +11,8 @@ namespace {
 
 using model::MsgKind;
 
-constexpr std::size_t kTitleChars = 200;
-constexpr std::size_t kLineChars = 160;
-constexpr std::size_t kDetailChars = 800;
-constexpr std::size_t kThinkingChars = 6000;
-constexpr std::size_t kTextChars = 16000;
-
 constexpr std::string_view kHandoffOpen = "<chat-history-summary>";
 constexpr std::string_view kHandoffClose = "</chat-history-summary>";
-
-bool blank(std::string_view text) { return utf8::trim(text).empty(); }
 
 std::optional<std::string> opt_string(std::optional<std::string_view> s) {
   return s ? std::optional<std::string>(std::string(*s)) : std::nullopt;
@@ -105,9 +97,9 @@ void assistant(RecordCtx& ctx, const Record& r, logjson::Value m) {
       } else if (type == "toolCall") {
         std::string name(logjson::get_str(block, "name").value_or("tool"));
         const std::optional<logjson::Value> args = logjson::get(block, "arguments");
-        std::string detail = args ? pretty_clip(*args, kDetailChars) : "null";
+        std::string detail = args ? pretty_clip(*args, kToolChars) : "null";
         if (auto intent = logjson::get_str(block, "intent"); intent && !blank(*intent))
-          detail = model::clip(std::string(*intent) + "\n" + detail, kDetailChars);
+          detail = model::clip(std::string(*intent) + "\n" + detail, kToolChars);
         add(ctx, r, MsgKind::ToolCall, args ? input_summary(*args) : "null", std::move(name), std::move(detail));
       }
     }
@@ -115,7 +107,7 @@ void assistant(RecordCtx& ctx, const Record& r, logjson::Value m) {
   const std::optional<std::string_view> stop = logjson::get_str(m, "stopReason");
   if (stop == "error" || stop == "aborted") {
     if (auto e = logjson::get_str(m, "errorMessage"); e && !blank(*e))
-      add(ctx, r, MsgKind::Meta, model::clip(*e, kDetailChars), "error", std::nullopt, true);
+      add(ctx, r, MsgKind::Meta, model::clip(*e, kToolChars), "error", std::nullopt, true);
   }
 }
 
@@ -126,7 +118,7 @@ void user(RecordCtx& ctx, const Record& r, logjson::Value m) {
   std::string_view b = body;
   while (!blank(b)) {
     if (!own) {
-      push_meta(ctx, r.ts, r.offset, std::nullopt, model::clip(b, kDetailChars), std::nullopt);
+      push_meta(ctx, r.ts, r.offset, std::nullopt, model::clip(b, kToolChars), std::nullopt);
       return;
     }
     const std::string_view s = utf8::trim_start(b);
@@ -134,7 +126,7 @@ void user(RecordCtx& ctx, const Record& r, logjson::Value m) {
       // A hand-off summary of an earlier conversation, not the user's words.
       const std::size_t close = s.find(kHandoffClose);
       const std::string_view block = close == std::string_view::npos ? s : s.substr(0, close + kHandoffClose.size());
-      push_meta(ctx, r.ts, r.offset, "handoff", model::clip(block, kDetailChars), std::nullopt);
+      push_meta(ctx, r.ts, r.offset, "handoff", model::clip(block, kToolChars), std::nullopt);
       b = close == std::string_view::npos ? std::string_view() : utf8::trim(s.substr(block.size()));
       continue;
     }
@@ -149,7 +141,7 @@ void user(RecordCtx& ctx, const Record& r, logjson::Value m) {
 }
 
 void tool_result(RecordCtx& ctx, const Record& r, logjson::Value m) {
-  add(ctx, r, MsgKind::ToolResult, model::clip(text_of(logjson::get(m, "content")), kDetailChars),
+  add(ctx, r, MsgKind::ToolResult, model::clip(text_of(logjson::get(m, "content")), kToolChars),
       opt_string(logjson::get_str(m, "toolName")), std::nullopt, logjson::get_bool(m, "isError").value_or(false));
   usage_of(ctx, r, ":tool", std::nullopt, logjson::get(m, "usage"));
 }
@@ -158,8 +150,8 @@ void bash_execution(RecordCtx& ctx, const Record& r, logjson::Value m) {
   const std::string_view command = logjson::get_str(m, "command").value_or("");
   const std::string_view output = logjson::get_str(m, "output").value_or("");
   const std::optional<std::int64_t> exit = logjson::get_i64(m, "exitCode");
-  add(ctx, r, MsgKind::ToolCall, first_line(command, kLineChars), "bash", model::clip(command, kDetailChars));
-  add(ctx, r, MsgKind::ToolResult, model::clip(output, kDetailChars), "bash", std::nullopt, exit && *exit != 0);
+  add(ctx, r, MsgKind::ToolCall, first_line(command, kSummaryChars), "bash", model::clip(command, kToolChars));
+  add(ctx, r, MsgKind::ToolResult, model::clip(output, kToolChars), "bash", std::nullopt, exit && *exit != 0);
 }
 
 void message(RecordCtx& ctx, const Record& r) {
@@ -185,7 +177,7 @@ void message(RecordCtx& ctx, const Record& r) {
     }
     if (blank(body)) return;
     std::string name(logjson::get_str(*m, "customType").value_or(role.value_or("")));
-    push_meta(ctx, r.ts, r.offset, std::move(name), model::clip(body, kDetailChars), std::nullopt);
+    push_meta(ctx, r.ts, r.offset, std::move(name), model::clip(body, kToolChars), std::nullopt);
   }
 }
 
@@ -271,13 +263,13 @@ void record(RecordCtx& ctx, logjson::Value rec, std::uint64_t offset) {
   } else if (type == "custom_message") {
     std::string text = text_of(logjson::get(rec, "content"));
     if (!blank(text))
-      push_meta(ctx, r.ts, offset, opt_string(logjson::get_str(rec, "customType")), model::clip(text, kDetailChars),
+      push_meta(ctx, r.ts, offset, opt_string(logjson::get_str(rec, "customType")), model::clip(text, kToolChars),
                 std::nullopt);
   } else if (type == "compaction" || type == "branch_summary") {
     widen(ctx.delta, r.ts);
     const bool compaction = type == "compaction";
     std::optional<std::string> detail;
-    if (auto s = logjson::get_str(rec, "summary")) detail = model::clip(*s, kDetailChars);
+    if (auto s = logjson::get_str(rec, "summary")) detail = model::clip(*s, kToolChars);
     push_meta(ctx, r.ts, offset, compaction ? "compact" : "branch",
               compaction ? "Conversation compacted" : "Branch summary", std::move(detail));
     usage_of(ctx, r, "", std::nullopt, logjson::get(rec, "usage"));

@@ -15,10 +15,6 @@
 
 namespace lumivore_core::adapters {
 
-// Clip limits, in characters, of what the adapters store.
-inline constexpr std::size_t kMetaChars = 800;       // tool results, details, meta texts, errors
-inline constexpr std::size_t kSummaryChars = 160;    // one-line tool summaries
-
 // The member at the end of a path of keys; none when any step is missing
 // or not an object.
 std::optional<logjson::Value> at(std::optional<logjson::Value> v, std::initializer_list<std::string_view> keys);

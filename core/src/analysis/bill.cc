@@ -33,9 +33,8 @@ std::optional<double> spent(const std::vector<model::Quota>& readings, std::int6
 }  // namespace
 
 Result<DayBill> load_bill(index::Db& db, Date date) {
-  LeaveOutOwnRuns guard(db);
   const auto [start, end] = day_bounds(date);
-  LV_TRY(std::vector<index::ModelEffort> rows, db.usage_by_model_effort(start, end));
+  LV_TRY(std::vector<index::ModelEffort> rows, db.usage_by_model_effort(start, end, kWithoutOwnRuns));
   std::stable_sort(rows.begin(), rows.end(),
                    [](const index::ModelEffort& a, const index::ModelEffort& b) { return a.cost > b.cost; });
   LV_TRY(const std::vector<model::Quota> codex, db.quota_samples(model::Agent::Codex, start - kCodexLookBack));

@@ -101,19 +101,16 @@ TEST_F(BillTest, EqualCostsKeepTheQueryOrder) {
   EXPECT_EQ(render(bill(kDay)), "60 0.000000 3\nclaude 60 0.000000 3 quota=-: mystery-b/ mystery-c/ mystery-a/\n");
 }
 
-TEST_F(BillTest, DayWithoutUsageAndErrorsRestoreTheSetting) {
+TEST_F(BillTest, DayWithoutUsageAndErrors) {
   const auto c = session(Agent::Claude, "claude:c", "/w/a");
   use(c, at(kDay, 9), "claude-haiku-4-5", {.input = 1});
   write();
-  db().set_hide_ai_runs(false);
   EXPECT_EQ(render(bill(date(2024, 1, 11))), "0 0.000000 0\n");
-  EXPECT_FALSE(db().hide_ai_runs());
 
   ASSERT_TRUE((*db().conn())->exec("DROP TABLE quota_samples"));
   auto b = load_bill(db(), kDay);
   ASSERT_FALSE(b);
   EXPECT_NE(b.error().to_string().find("quota_samples"), std::string::npos) << b.error().to_string();
-  EXPECT_FALSE(db().hide_ai_runs());
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "adapters/line_reader.h"
+#include "archive/fallback.h"
 #include "base/logjson.h"
 #include "model/pricing.h"
 #include "base/timefmt.h"
@@ -230,8 +231,10 @@ Result<ContextData> load(index::Db& db, const model::SessionInfo& session) {
     std::unordered_set<std::int64_t> offsets;
     for (const model::Message& m : messages) offsets.insert(m.offset);
     logjson::LineParser parser;
-    // A log that cannot be read leaves the estimates unscaled.
-    (void)adapters::for_each_line(session.file_path, 0, [&](std::string_view line, std::uint64_t offset) {
+    // A log that cannot be read leaves the estimates unscaled; a gone one is
+    // measured from its archived copy.
+    const archive::LogOrArchive lines(archive::location());
+    (void)lines.lines(session.file_path, 0, [&](std::string_view line, std::uint64_t offset) {
       measure_line(line, static_cast<std::int64_t>(offset), claude, offsets, parser, measure);
     });
   }

@@ -50,7 +50,7 @@ class Slots {
 // The day's messages grouped by root session (steps 2 to 7): the listed
 // sessions, the counters, and every message time of the day, sorted.
 Result<std::vector<std::int64_t>> gather_sessions(index::Db& db, std::int64_t start, std::int64_t end, Day& day) {
-  LV_TRY(std::vector<index::TimedMessage> timed, db.messages_between(start, end));
+  LV_TRY(std::vector<index::TimedMessage> timed, db.messages_between(start, end, kWithoutOwnRuns));
   std::map<std::string, std::vector<model::Message>> groups;  // by root key, byte order
   for (index::TimedMessage& t : timed) {
     groups[t.parent_key ? std::move(*t.parent_key) : std::move(t.session_key)].push_back(std::move(t.message));
@@ -124,7 +124,7 @@ void count_minutes(const std::vector<std::int64_t>& times, Day& day) {
 }
 
 Result<void> count_usage(index::Db& db, std::int64_t start, std::int64_t end, Day& day) {
-  LV_TRY(const auto agents, db.usage_by(index::UsageDim::Agent, start, end));
+  LV_TRY(const auto agents, db.usage_by(index::UsageDim::Agent, start, end, kWithoutOwnRuns));
   for (const index::UsageTotal& t : agents) {
     day.cost += t.cost;
     day.tokens += tokens_of(t);
@@ -133,7 +133,7 @@ Result<void> count_usage(index::Db& db, std::int64_t start, std::int64_t end, Da
     const auto agent = model::Agent::parse(t.key);
     day.by_agent.push_back({agent ? std::string(agent->display_name()) : t.key, t.cost});
   }
-  LV_TRY(const auto projects, db.usage_by(index::UsageDim::Project, start, end));
+  LV_TRY(const auto projects, db.usage_by(index::UsageDim::Project, start, end, kWithoutOwnRuns));
   for (std::size_t i = 0; i < projects.size() && i < 8; ++i) {
     day.by_project.push_back({project_label(projects[i].key), projects[i].cost});
   }
@@ -143,14 +143,13 @@ Result<void> count_usage(index::Db& db, std::int64_t start, std::int64_t end, Da
 }  // namespace
 
 Result<Day> load_day(index::Db& db, Date date) {
-  LeaveOutOwnRuns guard(db);
   Day day;
   day.date = format_date(date);
   const auto [start, end] = day_bounds(date);
   LV_TRY(const std::vector<std::int64_t> times, gather_sessions(db, start, end, day));
   count_minutes(times, day);
   LV_CHECK(count_usage(db, start, end, day));
-  LV_TRY(const auto calls, db.usage_calls_between(start, end));
+  LV_TRY(const auto calls, db.usage_calls_between(start, end, kWithoutOwnRuns));
   LV_TRY(day.audit, audit(calls, day.sessions, db, Period::Day));
   LV_TRY(day.bill, load_bill(db, date));
   return day;

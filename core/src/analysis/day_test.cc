@@ -68,9 +68,7 @@ class DayTest : public testing::AnalysisIndex {
 
 TEST_F(DayTest, SessionsCountersAndCosts) {
   write_day();
-  db().set_hide_ai_runs(false);
   const Day d = day(kDay);
-  EXPECT_FALSE(db().hide_ai_runs());
   EXPECT_EQ(d.date, "2024-01-10");
   ASSERT_EQ(d.sessions.size(), 3u);
   EXPECT_EQ(d.session_count, 3);
@@ -177,14 +175,12 @@ TEST_F(DayTest, LocalDayOfTheZone) {
   EXPECT_EQ(d.hours[0], 1u);
 }
 
-TEST_F(DayTest, QueryErrorEndsItAndRestoresTheSetting) {
+TEST_F(DayTest, QueryErrorEndsIt) {
   write_day();
   ASSERT_TRUE((*db().conn())->exec("DROP TABLE usage"));
-  db().set_hide_ai_runs(false);
   auto r = load_day(db(), kDay);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().to_string().find("usage"), std::string::npos) << r.error().to_string();
-  EXPECT_FALSE(db().hide_ai_runs());
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ Result<void> list_period(index::Db& db, const Bounds& bounds, std::optional<mode
   // The same visibility rule as every list: a session the user hid stays
   // hidden, one the user chose to show is shown even when a script ran it.
   const std::string text = std::string("SELECT s.key FROM sessions s WHERE s.kind = 'main' AND s.user_msgs > 0 AND ") +
-                           std::string(index::sql::kVisible) +
+                           index::sql::visible() +
                            "\n               AND s.updated_at >= ?1 AND s.created_at < ?2 AND (?3 IS NULL OR s.agent = "
                            "?3)\n             ORDER BY s.updated_at DESC LIMIT 60";
   LV_TRY(sqlite::Statement stmt, c->prepare(text));

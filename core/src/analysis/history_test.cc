@@ -8,6 +8,7 @@
 
 #include "testing/temp_env.h"
 #include "base/utf8.h"
+#include "base/ai_scratch.h"
 
 namespace lumivore_core::history {
 namespace {
@@ -80,13 +81,14 @@ class HistoryGatherTest : public ::testing::Test {
   }
 
   index::Db& open() {
-    auto rw = index::Db::open(dir_ / "index.db");
-    EXPECT_TRUE(rw);
-    EXPECT_TRUE(rw->apply(batch_));
-    EXPECT_TRUE(rw->refresh_auto());
+    // The store first: the index attaches it only when it exists.
     auto store = analysis::AnalysisStore::open(dir_ / "analyses.db");
     EXPECT_TRUE(store);
     for (const auto& [key, hidden] : flags_) EXPECT_TRUE(store->set_hidden(key, hidden));
+    auto rw = index::Db::open(dir_ / "index.db");
+    EXPECT_TRUE(rw);
+    EXPECT_TRUE(rw->apply(batch_));
+    EXPECT_TRUE(rw->refresh_auto(ai_scratch::dirs));
     store_.emplace(std::move(*store));
     db_.emplace(std::move(*rw));
     return *db_;

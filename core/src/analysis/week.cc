@@ -21,10 +21,10 @@ std::int64_t active_minutes(const std::vector<std::int64_t>& times) {
 Result<void> fill_days(index::Db& db, Week& w) {
   const std::int64_t start = day_bounds(w.start).first;
   const std::int64_t end = day_bounds(add_days(w.start, 7)).first;
-  LV_TRY(const auto by_day, db.usage_by(index::UsageDim::Day, start, end));
+  LV_TRY(const auto by_day, db.usage_by(index::UsageDim::Day, start, end, kWithoutOwnRuns));
   std::unordered_map<std::string_view, const index::UsageTotal*> usage;
   for (const index::UsageTotal& t : by_day) usage.emplace(t.key, &t);
-  LV_TRY(const auto prompts, db.prompt_times(start, end));
+  LV_TRY(const auto prompts, db.prompt_times(start, end, kWithoutOwnRuns));
   auto next = prompts.begin();
   for (int i = 0; i < 7; ++i) {
     WeekDay d;
@@ -61,7 +61,6 @@ Result<Week> load_week(index::Db& db, Date date, bool with_audit) {
 }
 
 Result<Week> load_seven_days(index::Db& db, Date first, bool with_audit) {
-  LeaveOutOwnRuns guard(db);
   Week w;
   w.start = first;
   const std::int64_t start = day_bounds(w.start).first;
@@ -69,25 +68,25 @@ Result<Week> load_seven_days(index::Db& db, Date first, bool with_audit) {
   const std::int64_t prev = day_bounds(add_days(w.start, -7)).first;
   LV_CHECK(fill_days(db, w));
 
-  LV_TRY(const auto total, db.usage_by(index::UsageDim::Total, prev, start));
+  LV_TRY(const auto total, db.usage_by(index::UsageDim::Total, prev, start, kWithoutOwnRuns));
   for (const index::UsageTotal& t : total) {
     w.prev_tokens += tokens_of(t);
     w.prev_cost += t.cost;
   }
 
-  LV_TRY(const auto agents, db.usage_by(index::UsageDim::Agent, start, end));
+  LV_TRY(const auto agents, db.usage_by(index::UsageDim::Agent, start, end, kWithoutOwnRuns));
   for (const index::UsageTotal& t : agents) {
     if (const auto agent = model::Agent::parse(t.key)) w.agents.push_back({*agent, tokens_of(t), t.cost});
   }
   std::stable_sort(w.agents.begin(), w.agents.end(),
                    [](const AgentUsage& a, const AgentUsage& b) { return a.tokens > b.tokens; });
 
-  LV_TRY(w.models, db.usage_by_model_effort(start, end));
+  LV_TRY(w.models, db.usage_by_model_effort(start, end, kWithoutOwnRuns));
 
-  LV_TRY(const auto prev_projects, db.usage_by(index::UsageDim::Project, prev, start));
+  LV_TRY(const auto prev_projects, db.usage_by(index::UsageDim::Project, prev, start, kWithoutOwnRuns));
   std::unordered_map<std::string_view, std::int64_t> prev_tokens;
   for (const index::UsageTotal& t : prev_projects) prev_tokens[t.key] += tokens_of(t);
-  LV_TRY(const auto projects, db.usage_by(index::UsageDim::Project, start, end));
+  LV_TRY(const auto projects, db.usage_by(index::UsageDim::Project, start, end, kWithoutOwnRuns));
   for (const index::UsageTotal& t : projects) {
     const auto p = prev_tokens.find(t.key);
     w.projects.push_back({project_label(t.key), tokens_of(t), p == prev_tokens.end() ? 0 : p->second, t.cost});
@@ -96,7 +95,7 @@ Result<Week> load_seven_days(index::Db& db, Date first, bool with_audit) {
                    [](const ProjectUsage& a, const ProjectUsage& b) { return a.tokens > b.tokens; });
 
   if (with_audit) {
-    LV_TRY(const auto calls, db.usage_calls_between(start, end));
+    LV_TRY(const auto calls, db.usage_calls_between(start, end, kWithoutOwnRuns));
     LV_TRY(w.audit, audit(calls, {}, db, Period::Week));
   }
   return w;

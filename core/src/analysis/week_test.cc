@@ -59,10 +59,8 @@ class WeekTest : public testing::AnalysisIndex {
 };
 
 TEST_F(WeekTest, SundayLoadsTheWeekFromMonday) {
-  db().set_hide_ai_runs(false);
   auto w = load_week(db(), date(2024, 1, 14), true);
   ASSERT_TRUE(w) << w.error().to_string();
-  EXPECT_FALSE(db().hide_ai_runs());
   EXPECT_EQ(w->start, kMon);
   EXPECT_EQ(days(*w),
             "2024-01-08 1100000 1.500000 2 35\n"
@@ -103,10 +101,8 @@ TEST_F(WeekTest, SundayLoadsTheWeekFromMonday) {
 }
 
 TEST_F(WeekTest, WithoutAuditAndOnAMonday) {
-  db().set_hide_ai_runs(true);
   auto w = load_week(db(), kMon, false);
   ASSERT_TRUE(w) << w.error().to_string();
-  EXPECT_TRUE(db().hide_ai_runs());
   EXPECT_EQ(w->start, kMon);
   EXPECT_EQ(w->days.size(), 7u);
   EXPECT_EQ(w->audit.calls, 0);
@@ -137,13 +133,11 @@ TEST_F(WeekTest, SevenDaysStartOnTheirFirstDayWhateverTheWeekday) {
   EXPECT_EQ(reports, "2024-01-03 2024-01-09 ");
 }
 
-TEST_F(WeekTest, QueryErrorEndsItAndRestoresTheSetting) {
+TEST_F(WeekTest, QueryErrorEndsIt) {
   ASSERT_TRUE((*db().conn())->exec("DROP TABLE usage"));
-  db().set_hide_ai_runs(false);
   auto w = load_week(db(), kMon, true);
   ASSERT_FALSE(w);
   EXPECT_NE(w.error().to_string().find("usage"), std::string::npos) << w.error().to_string();
-  EXPECT_FALSE(db().hide_ai_runs());
 }
 
 TEST_F(WeekTest, WeekReportsMondayFirst) {

@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <atomic>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "archive/archive.h"
@@ -20,36 +18,13 @@
 namespace lumivore_core::archive {
 namespace {
 
-struct RegisteredPath {
-  std::once_flag once;
-  std::atomic<bool> set{false};
-  std::filesystem::path path;
-};
-
-RegisteredPath& registered() {
-  static RegisteredPath r;
-  return r;
-}
-
 std::int64_t clamp_i64(std::uint64_t v) {
   return static_cast<std::int64_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::int64_t>::max()));
 }
 
 }  // namespace
 
-void register_path(const std::filesystem::path& path) {
-  RegisteredPath& r = registered();
-  std::call_once(r.once, [&] {
-    r.path = path;
-    r.set.store(true, std::memory_order_release);
-  });
-}
-
-std::filesystem::path location() {
-  RegisteredPath& r = registered();
-  if (r.set.load(std::memory_order_acquire)) return r.path;
-  return index::sibling(index::default_path(), "archive.db");
-}
+std::filesystem::path location() { return index::sibling(index::default_path(), "archive.db"); }
 
 namespace {
 
@@ -129,9 +104,9 @@ std::optional<std::string> read_line_at(const std::filesystem::path& path, std::
   return line;
 }
 
-FallbackOutcome fallback_lines(const std::filesystem::path& path, std::uint64_t start,
-                               adapters::LineCallback callback) {
-  Result<Archive> archive = Archive::open_ro(location());
+FallbackOutcome fallback_lines(const std::filesystem::path& archive_path, const std::filesystem::path& path,
+                               std::uint64_t start, adapters::LineCallback callback) {
+  Result<Archive> archive = Archive::open_ro(archive_path);
   if (!archive) return NotArchived{start};
   const std::string key = utf8::lossy(path.native());
   Result<std::optional<std::int64_t>> archived_to = archive->archived_to(key);
@@ -139,6 +114,21 @@ FallbackOutcome fallback_lines(const std::filesystem::path& path, std::uint64_t 
   Result<void> read = archive->lines(key, start, callback);
   if (!read) return std::move(read).error();
   return Archived{std::max(start, static_cast<std::uint64_t>(std::max<std::int64_t>(**archived_to, 0)))};
+}
+
+Result<adapters::LinesRead> ArchivedLines::lines(const std::filesystem::path& path, std::uint64_t start,
+                                                 adapters::LineCallback callback) const {
+  FallbackOutcome outcome = fallback_lines(archive_, path, start, callback);
+  if (auto* done = std::get_if<Archived>(&outcome)) return adapters::LinesRead{done->end, 0};
+  if (auto* err = std::get_if<Error>(&outcome)) return fail(std::move(*err));
+  return fail(os_error_text(ENOENT));
+}
+
+Result<adapters::LinesRead> LogOrArchive::lines(const std::filesystem::path& path, std::uint64_t start,
+                                                adapters::LineCallback callback) const {
+  Result<adapters::LinesRead> read = adapters::for_each_line(path, start, callback);
+  if (read || read.error().root_cause() != os_error_text(ENOENT)) return read;
+  return archived_.lines(path, start, callback);
 }
 
 }  // namespace lumivore_core::archive

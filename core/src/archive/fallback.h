@@ -1,5 +1,5 @@
-// Reading archived lines back, for logs whose file may be gone: the line
-// reader's replay of a vanished log and single lines at a known offset.
+// Reading archived lines back, for logs whose file may be gone: the replay
+// of a vanished log and single lines at a known offset.
 // Only reads: the archive is written by the archive sync. Every call opens
 // its own read-only connection, so it is safe on any thread.
 #pragma once
@@ -15,12 +15,8 @@
 
 namespace lumivore_core::archive {
 
-// Sets the archive that read-backs use for the rest of the process. Only the
-// first call counts (the first scanner opened registers the archive beside
-// its index); later calls are ignored.
-void register_path(const std::filesystem::path& path);
-
-// The registered path, else "archive.db" beside the default index path.
+// "archive.db" beside the default index path: the archive of readers that
+// are handed no other.
 std::filesystem::path location();
 
 // The archive held the file; `end` is the larger of its archived offset and
@@ -36,13 +32,37 @@ struct NotArchived {
 // Or the error of reading the archived chunks.
 using FallbackOutcome = std::variant<Archived, NotArchived, Error>;
 
-// Calls `callback` with every archived line of `path` whose source offset is
-// at or after `start`, in source order, each as stored (ending with its line
-// feed; a large inline blob may be replaced by the omitted marker) and with
-// its offset in the source log. Lines delivered before an error stay
-// delivered. Opens the archive read-only for the call; safe on any thread.
-FallbackOutcome fallback_lines(const std::filesystem::path& path, std::uint64_t start,
-                               adapters::LineCallback callback);
+// Calls `callback` with every line of `path` archived in `archive` whose
+// source offset is at or after `start`, in source order, each as stored
+// (ending with its line feed; a large inline blob may be replaced by the
+// omitted marker) and with its offset in the source log. Lines delivered
+// before an error stay delivered. Opens the archive read-only for the call;
+// safe on any thread.
+FallbackOutcome fallback_lines(const std::filesystem::path& archive, const std::filesystem::path& path,
+                               std::uint64_t start, adapters::LineCallback callback);
+
+// The archived copies of logs, as a parse's line source: fallback_lines over
+// one archive, a log it has no record of being the not-found error.
+class ArchivedLines final : public adapters::LineSource {
+ public:
+  explicit ArchivedLines(std::filesystem::path archive) : archive_(std::move(archive)) {}
+  Result<adapters::LinesRead> lines(const std::filesystem::path& path, std::uint64_t start,
+                                    adapters::LineCallback callback) const override;
+
+ private:
+  std::filesystem::path archive_;
+};
+
+// The log itself, or its archived copy once the log is gone.
+class LogOrArchive final : public adapters::LineSource {
+ public:
+  explicit LogOrArchive(std::filesystem::path archive) : archived_(std::move(archive)) {}
+  Result<adapters::LinesRead> lines(const std::filesystem::path& path, std::uint64_t start,
+                                    adapters::LineCallback callback) const override;
+
+ private:
+  ArchivedLines archived_;
+};
 
 // The line of `path` that starts at byte `offset`, "\n" included (the
 // last line of a log may lack it): from the log when it can be opened, even

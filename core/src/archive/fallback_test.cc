@@ -76,13 +76,14 @@ class FallbackTest : public ::testing::Test {
 
   FallbackOutcome fallback(const std::filesystem::path& path, std::uint64_t start) {
     lines_.clear();
-    return fallback_lines(path, start,
+    return fallback_lines(location(), path, start,
                           [&](std::string_view l, std::uint64_t off) { lines_.push_back({std::string(l), off}); });
   }
 
+  // Through the log, or its archived copy once it is gone.
   Result<adapters::LinesRead> read_log(const std::filesystem::path& path, std::uint64_t start) {
     lines_.clear();
-    return adapters::for_each_line(
+    return LogOrArchive(location()).lines(
         path, start, [&](std::string_view l, std::uint64_t off) { lines_.push_back({std::string(l), off}); });
   }
 
@@ -109,11 +110,22 @@ TEST_F(FallbackTest, ReplaysLinesAtOrAfterStartWithSourceOffsets) {
   EXPECT_EQ(std::get<Archived>(out).end, end);
   EXPECT_EQ(lines_, (std::vector<Line>{{"c\n", 12}, {std::string(300, 'd') + "\n", 14}}));
 
-  // The line reader replays the same when the log is gone.
+  // The log-or-archive source replays the same when the log is gone, and so
+  // does the archive's own source; the line reader alone does not.
   auto read = read_log(log, 12);
   ASSERT_TRUE(read);
   EXPECT_EQ(read->end, end);
   EXPECT_EQ(lines_.size(), 2u);
+  std::size_t archived_lines = 0;
+  auto archived = ArchivedLines(dir_ / "archive.db").lines(log, 12, [&](std::string_view, std::uint64_t) {
+    ++archived_lines;
+  });
+  ASSERT_TRUE(archived);
+  EXPECT_EQ(archived->end, end);
+  EXPECT_EQ(archived_lines, 2u);
+  auto plain = adapters::for_each_line(log, 0, [&](std::string_view, std::uint64_t) { ADD_FAILURE(); });
+  ASSERT_FALSE(plain);
+  EXPECT_EQ(plain.error().to_string(), "No such file or directory");
 }
 
 TEST_F(FallbackTest, EndIsTheLargerOfStartAndArchivedOffset) {
@@ -134,6 +146,9 @@ TEST_F(FallbackTest, NoRecordMeansNotArchived) {
   auto read = read_log(log, 0);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().to_string(), "No such file or directory");
+  auto archived = ArchivedLines(dir_ / "archive.db").lines(log, 0, [](std::string_view, std::uint64_t) {});
+  ASSERT_FALSE(archived);
+  EXPECT_EQ(archived.error().to_string(), "No such file or directory");
 }
 
 TEST_F(FallbackTest, UnopenableArchiveMeansNotArchived) {
@@ -231,18 +246,12 @@ TEST_F(FallbackTest, ReadLineAtPrefersTheLog) {
   EXPECT_EQ(read_line_at(dir_ / "never.jsonl", 0), std::nullopt);
 }
 
-TEST(ArchiveLocationTest, FirstRegisteredPathWins) {
-  // Registration is once per process, so it runs in a child.
-  EXPECT_EXIT(
-      {
-        ::setenv("LUMIVORE_DB", "/nowhere/index.db", 1);
-        ::unsetenv("QW_DB");
-        const bool was_default = location() == std::filesystem::path("/nowhere/archive.db");
-        register_path("/first/archive.db");
-        register_path("/second/archive.db");
-        std::exit(was_default && location() == std::filesystem::path("/first/archive.db") ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+TEST(ArchiveLocationTest, BesideTheDefaultIndex) {
+  testing::ScopedEnv env;
+  env.set("LUMIVORE_DB", "/nowhere/index.db").unset("QW_DB");
+  EXPECT_EQ(location(), std::filesystem::path("/nowhere/archive.db"));
+  env.set("LUMIVORE_DB", "/elsewhere/index.db");
+  EXPECT_EQ(location(), std::filesystem::path("/elsewhere/archive.db"));
 }
 
 }  // namespace

@@ -21,6 +21,14 @@ std::filesystem::path temp_dir() {
 
 std::filesystem::path dir() { return temp_dir() / ("lumivore-ai-" + std::to_string(::getuid())); }
 
+std::vector<std::filesystem::path> dirs() {
+  std::filesystem::path plain = dir();
+  std::error_code ec;
+  const std::filesystem::path temp = std::filesystem::canonical(temp_dir(), ec);
+  std::filesystem::path canonical = ec ? plain : temp / plain.filename();
+  return {std::move(plain), std::move(canonical)};
+}
+
 Result<std::filesystem::path> ensure() {
   const std::filesystem::path path = dir();
   const std::string shown = path.string();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <vector>
 
 #include "base/error.h"
 
@@ -17,6 +18,11 @@ std::filesystem::path temp_dir();
 // share (or squat on) each other's directory. Only the path; nothing is
 // created or checked.
 std::filesystem::path dir();
+
+// dir() as the runs may record it: plain, and with the temporary directory
+// resolved (the plain form again when it cannot be). The index recognises
+// the own runs' sessions by these.
+std::vector<std::filesystem::path> dirs();
 
 // dir(), created (with any missing parents) when it does not exist, and
 // checked: it must be a directory, not a link, and owned by the user; its

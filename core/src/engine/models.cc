@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include "base/file.h"
 #include "adapters/opencode.h"
 #include "adapters/store_ro.h"
 #include "engine/call.h"
@@ -51,7 +52,7 @@ std::optional<std::string> kimi_config_key(std::string_view model) {
   } else {
     dir = paths::home() / ".kimi-code";
   }
-  const std::string config = quota::read_text(dir / "config.toml").value_or("");
+  const std::string config = file::read_text(dir / "config.toml").value_or("");
   constexpr std::string_view kOpen = "[models.\"";
   constexpr std::string_view kClose = "\"]";
   std::optional<std::string> found;
@@ -201,7 +202,7 @@ std::string command_model(Agent agent, std::string_view model) {
 std::optional<std::string> pi_provider_from_log(index::Db& db, std::string_view model, std::int64_t since) {
   auto log = db.latest_log_with_model(Agent::Pi, model, since);
   if (!log || !*log) return std::nullopt;
-  const std::optional<std::string> text = quota::read_text(**log);
+  const std::optional<std::string> text = file::read_text(**log);
   if (!text) return std::nullopt;
   std::optional<std::string> found;
   for_each_line(*text, [&](std::string_view line) {

@@ -77,6 +77,13 @@ constexpr std::string_view kUpsertFile =
     "ON CONFLICT(path) DO UPDATE SET session_key = excluded.session_key, size = excluded.size, "
     "mtime = excluded.mtime, offset = excluded.offset, state = excluded.state";
 
+// What the refresh of the automatic flags must look at again: the sessions
+// a delta wrote, and the groups (agent and project) they were and are in,
+// whose prompt counts may have changed.
+constexpr std::string_view kTouchGroup =
+    "INSERT OR IGNORE INTO temp.touched_groups SELECT agent, project_path FROM sessions WHERE key = ?1";
+constexpr std::string_view kTouchKey = "INSERT OR IGNORE INTO temp.touched_keys VALUES (?1)";
+
 bool is_indexed(model::MsgKind kind) { return kind == model::MsgKind::User || kind == model::MsgKind::Assistant; }
 
 Result<void> run_keyed(sqlite::Connection& conn, std::string_view sql, const std::string& key) {
@@ -177,7 +184,10 @@ std::string prompt_prefix_sql() {
 Result<void> Db::apply_delta(const FileDelta& d) {
   if (!d.key.empty()) {
     if (d.full_replace) LV_CHECK(clear_transcript(conn_, d.key));
+    LV_CHECK(run_keyed(conn_, kTouchGroup, d.key));
     LV_CHECK(upsert_session(conn_, d));
+    LV_CHECK(run_keyed(conn_, kTouchGroup, d.key));
+    LV_CHECK(run_keyed(conn_, kTouchKey, d.key));
     if (!d.messages.empty()) LV_CHECK(insert_messages(conn_, d));
     LV_CHECK(insert_usage(conn_, d));
   }
@@ -195,22 +205,32 @@ Result<void> Db::apply(std::span<const FileDelta> batch) {
 // A main session counts as run by a script when its source says so, when it
 // has no user message, when it is one of our own AI runs, or when its prompt
 // prefix recurs in at least five main sessions of one agent in one project.
-// Recomputed in both directions on every call; other kinds are never touched.
-Result<std::int64_t> Db::refresh_auto() {
+// Recomputed in both directions; other kinds are never touched. The first
+// call on a connection looks at every main session (a pass cut short before
+// its refresh leaves nothing behind), later calls only at what the batches
+// since the last call touched.
+Result<std::int64_t> Db::refresh_auto(sql::OwnRunDirs own_runs) {
   const std::string prefix = prompt_prefix_sql();
+  const std::string scope =
+      auto_refreshed_ ? " AND (key IN (SELECT key FROM temp.touched_keys) OR (agent, project_path) IN "
+                        "(SELECT agent, project_path FROM temp.touched_groups))"
+                      : "";
   const std::string sql =
       "WITH batch AS (SELECT agent, project_path, " + prefix +
-      " AS prefix FROM sessions WHERE kind = 'main' AND first_prompt != '' "
-      "GROUP BY agent, project_path, prefix HAVING count(*) >= 5), "
+      " AS prefix FROM sessions WHERE kind = 'main' AND first_prompt != ''" + scope +
+      " GROUP BY agent, project_path, prefix HAVING count(*) >= 5), "
       "next AS (SELECT key, CASE WHEN coalesce(source, '') IN "
       "('exec', 'mcp', 'headless', 'sdk-cli', 'sdk-ts', 'sdk-py', 'automation') "
-      "OR user_msgs = 0 OR " + ai_run_clause() +
+      "OR user_msgs = 0 OR " + sql::own_run_clause(own_runs) +
       " OR (agent, project_path, " + prefix + ") IN (SELECT agent, project_path, prefix FROM batch) "
-      "THEN 1 ELSE 0 END AS a FROM sessions WHERE kind = 'main') "
+      "THEN 1 ELSE 0 END AS a FROM sessions WHERE kind = 'main'" + scope + ") "
       "UPDATE sessions SET auto = next.a FROM next WHERE sessions.key = next.key AND sessions.auto != next.a";
   LV_TRY(sqlite::Statement stmt, conn_.prepare(sql));
   LV_CHECK(stmt.run());
-  return conn_.changes();
+  const std::int64_t changed = conn_.changes();
+  LV_CHECK(conn_.exec("DELETE FROM temp.touched_keys; DELETE FROM temp.touched_groups;"));
+  auto_refreshed_ = true;
+  return changed;
 }
 
 }  // namespace lumivore_core::index

@@ -327,7 +327,7 @@ class RefreshAutoTest : public ApplyTest {
   }
   std::string auto_keys() { return rows("SELECT group_concat(key, ' ') FROM (SELECT key FROM sessions WHERE auto = 1 ORDER BY key)"); }
   std::int64_t refresh() {
-    auto n = db_->refresh_auto();
+    auto n = db_->refresh_auto(ai_scratch::dirs);
     EXPECT_TRUE(n) << n.error().to_string();
     return n.value_or(-1);
   }
@@ -383,6 +383,28 @@ TEST_F(RefreshAutoTest, SourceMissingPromptsAndOwnAiRunsMarkSessions) {
   EXPECT_EQ(auto_keys(), "claude:ai1 claude:ai2 claude:sdk\n");
 }
 
+TEST_F(RefreshAutoTest, LaterRefreshesLookOnlyAtWhatTheBatchesTouched) {
+  for (int i = 1; i <= 5; ++i) apply({main_session("claude:" + std::to_string(i), "nightly report " + std::to_string(i))});
+  apply({main_session("claude:alone", "something else", "/other")});
+  EXPECT_EQ(refresh(), 5);
+  // A flag that disagrees with the rule, on a session no batch touches
+  // again, is left as it is: the first refresh was the last to look at it.
+  ASSERT_TRUE(conn().exec("UPDATE sessions SET auto = 1 WHERE key = 'claude:alone'"));
+  apply({main_session("claude:new", "a person typed this", "/third")});
+  EXPECT_EQ(refresh(), 0);
+  EXPECT_EQ(auto_keys(), "claude:1 claude:2 claude:3 claude:4 claude:5 claude:alone\n");
+
+  // A session that moves leaves four behind in its old group: all of them
+  // are looked at again and turn back.
+  FileDelta moved = main_session("claude:5", "", "/moved");
+  moved.first_prompt.reset();
+  moved.user_msgs = 0;
+  moved.relocated = true;
+  apply({moved});
+  EXPECT_EQ(refresh(), 5);
+  EXPECT_EQ(auto_keys(), "claude:alone\n");
+}
+
 TEST(AiRunClauseTest, QuotesTheTemporaryDirectory) {
   testing::TempDir tmp;
   const auto odd = tmp / "it's";
@@ -398,7 +420,7 @@ TEST(AiRunClauseTest, QuotesTheTemporaryDirectory) {
     insert->bind(1, p);
     ASSERT_TRUE(insert->run());
   }
-  EXPECT_EQ(sql_rows(*conn, "SELECT count(*) FROM s WHERE " + ai_run_clause()), "3\n");
+  EXPECT_EQ(sql_rows(*conn, "SELECT count(*) FROM s WHERE " + sql::own_run_clause(ai_scratch::dirs)), "3\n");
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include <system_error>
 
-#include "base/ai_scratch.h"
-#include "analysis/store.h"
 #include "index/reread.h"
 #include "index/schema.h"
 #include "base/sqlite_rw.h"
@@ -45,19 +43,46 @@ Result<void> rebuild(sqlite::Connection& conn) {
   return conn.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
 }
 
+// `path` as a URI that opens it read-only, with the characters a URI gives
+// a meaning percent-encoded.
+std::string read_only_uri(const std::filesystem::path& path) {
+  std::string uri = "file:";
+  for (const char c : path_text(path)) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 15];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?mode=ro";
+}
+
+bool has_user_tables(sqlite::Connection& conn) {
+  const Result<std::optional<std::int64_t>> n = conn.query_i64(
+      "SELECT count(*) FROM user.sqlite_master WHERE type = 'table' AND name IN ('session_flags', 'session_marks')");
+  return n && n->value_or(0) == 2;
+}
+
 // The session queries read the user's flags and marks from analyses.db, so
-// every index connection attaches it as `user`. It is an extra: when it
-// cannot be opened or attached, empty temporary tables of the same names
-// stand in and the open goes on. The attachment takes the index
-// connection's mode, so a reader never writes it.
+// every index connection attaches it as `user`, read-only: the index never
+// creates or migrates it (the AI subcommands and the application own it).
+// It is an extra: when it is missing or cannot be attached, empty temporary
+// tables of the same names stand in and the open goes on.
 void attach_analyses(sqlite::Connection& conn, const std::filesystem::path& index_path) {
   const std::filesystem::path path = sibling(index_path, "analyses.db");
+  std::error_code ec;
   bool attached = false;
-  if (analysis::AnalysisStore::open(path)) {
+  if (std::filesystem::exists(path, ec)) {
     if (auto stmt = conn.prepare("ATTACH DATABASE ?1 AS user")) {
-      stmt->bind(1, path_text(path));
+      stmt->bind(1, read_only_uri(path));
       attached = stmt->run().has_value();
     }
+    // A store whose first migration never ran has no tables to read.
+    if (attached && !has_user_tables(conn)) attached = !conn.exec("DETACH DATABASE user");
   }
   if (attached) return;
   (void)conn.exec(
@@ -66,17 +91,6 @@ void attach_analyses(sqlite::Connection& conn, const std::filesystem::path& inde
 }
 
 }  // namespace
-
-std::string ai_run_clause() {
-  const std::filesystem::path plain = ai_scratch::dir();
-  std::error_code ec;
-  const std::filesystem::path temp = std::filesystem::canonical(ai_scratch::temp_dir(), ec);
-  const std::filesystem::path canonical = ec ? plain : temp / plain.filename();
-  return "(project_path GLOB '/var/folders/*/T/lumivore-ai'"
-         " OR project_path GLOB '/private/var/folders/*/T/lumivore-ai'"
-         " OR project_path IN ('/tmp/lumivore-ai', '/private/tmp/lumivore-ai', " +
-         sqlite::quote_literal(path_text(plain)) + ", " + sqlite::quote_literal(path_text(canonical)) + "))";
-}
 
 Result<Db> Db::open(const std::filesystem::path& path) {
   LV_TRY(sqlite::Connection conn, sqlite_rw::open(path));
@@ -92,12 +106,17 @@ Result<Db> Db::open(const std::filesystem::path& path) {
   // A version-6 file written before this index existed gains it here.
   LV_CHECK(conn.exec("CREATE INDEX IF NOT EXISTS idx_messages_kind_ts ON messages(kind, ts);"));
   LV_CHECK(reread_claude_once(conn));
+  // What the batches wrote since the last refresh of the automatic flags.
+  LV_CHECK(conn.exec(
+      "CREATE TEMP TABLE touched_keys (key TEXT PRIMARY KEY) WITHOUT ROWID;"
+      "CREATE TEMP TABLE touched_groups (agent TEXT, project_path TEXT, UNIQUE (agent, project_path));"));
   attach_analyses(conn, path);
   return Db(std::move(conn), std::nullopt);
 }
 
 Result<Db> Db::open_ro(const std::filesystem::path& path) {
-  LV_TRY(sqlite::Connection conn, sqlite::Connection::open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX));
+  LV_TRY(sqlite::Connection conn,
+         sqlite::Connection::open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX));
   LV_CHECK(conn.exec("PRAGMA busy_timeout=5000; PRAGMA cache_size=-4000;"));
   attach_analyses(conn, path);
   return Db(std::move(conn), FilteredViews());

@@ -20,6 +20,7 @@
 #include <unordered_map>
 
 #include "index/agents_off.h"
+#include "index/fragments.h"
 #include "index/path.h"
 #include "model/queries.h"
 #include "base/error.h"
@@ -43,12 +44,6 @@ struct FileRow {
 // Keyed by the file's path text.
 using FileRows = std::unordered_map<std::string, FileRow>;
 
-// The SQL condition that recognises the program's own AI runs: sessions whose
-// project_path (the bare column name) is the runner's scratch directory, in
-// its plain and its canonical form. Built afresh on every call, since the
-// temporary directory comes from the environment.
-std::string ai_run_clause();
-
 class Db {
  public:
   // The scanner's connection: creates the directory and the file when
@@ -70,11 +65,6 @@ class Db {
   // read-write Db it never fails. Valid as long as the Db.
   Result<sqlite::Connection*> conn();
 
-  // While set, the time-range queries leave out the program's own AI runs.
-  // Its owner sets it for a run of queries and restores it afterwards.
-  bool hide_ai_runs() const { return hide_ai_runs_; }
-  void set_hide_ai_runs(bool hide) { hide_ai_runs_ = hide; }
-
   // Every row of the files table, keyed by path.
   Result<FileRows> file_rows();
 
@@ -84,14 +74,17 @@ class Db {
   // The error is the failing statement's, without added context.
   Result<void> apply(std::span<const model::FileDelta> batch);
 
-  // Recomputes, for every main session, whether a script or a tool rather
-  // than a person started it; returns how many flags changed.
-  Result<std::int64_t> refresh_auto();
+  // Recomputes whether a script or a tool rather than a person started each
+  // main session (the own AI runs in `own_runs` count as scripts): on the
+  // first call every one, later only those the batches since touched (and
+  // the others of their agent and project); returns how many flags changed.
+  Result<std::int64_t> refresh_auto(sql::OwnRunDirs own_runs);
 
   // The read queries below return their rows or the SQLite library's error,
   // never part of a list. Times are epoch ms; ranges are half-open
   // [from, to). On a read-only Db they leave out switched-off agents (except
-  // where noted); hidden and script-run sessions count unless noted.
+  // where noted); hidden and script-run sessions count unless noted. Those
+  // with a `scope` count the own AI runs only when it does not leave them out.
 
   // Sessions and messages (db_sessions.cc). The lists show main sessions
   // with at least one message.
@@ -116,11 +109,12 @@ class Db {
   // Per local day since `since`, newest first: top-level sessions with a
   // user prompt (a sub-agent's counts for its parent) and user prompts.
   // Internal sessions and undated messages do not count.
-  Result<std::vector<DayRow>> active_days(std::int64_t since);
+  Result<std::vector<DayRow>> active_days(std::int64_t since, const sql::Scope& scope = {});
   // Ascending times of user prompts outside internal sessions.
-  Result<std::vector<std::int64_t>> prompt_times(std::int64_t from, std::int64_t to);
+  Result<std::vector<std::int64_t>> prompt_times(std::int64_t from, std::int64_t to, const sql::Scope& scope = {});
   // Dated messages of every kind and session kind, in time order.
-  Result<std::vector<TimedMessage>> messages_between(std::int64_t from, std::int64_t to);
+  Result<std::vector<TimedMessage>> messages_between(std::int64_t from, std::int64_t to,
+                                                      const sql::Scope& scope = {});
   // The log of the session with the newest call of that agent and model
   // (compared exactly) since `since`; sessions without a log path are passed
   // over.
@@ -130,9 +124,11 @@ class Db {
   // Usage, cost and quotas (db_usage.cc). Calls whose session is missing
   // still count.
   // Totals per group, most expensive first; none when no call is in range.
-  Result<std::vector<UsageTotal>> usage_by(UsageDim dim, std::int64_t from, std::int64_t to);
+  Result<std::vector<UsageTotal>> usage_by(UsageDim dim, std::int64_t from, std::int64_t to,
+                                           const sql::Scope& scope = {});
   // Totals per agent, model and effort, largest token total first.
-  Result<std::vector<ModelEffort>> usage_by_model_effort(std::int64_t from, std::int64_t to);
+  Result<std::vector<ModelEffort>> usage_by_model_effort(std::int64_t from, std::int64_t to,
+                                                         const sql::Scope& scope = {});
   // Tokens and cost per requested key; keys without calls are absent. With
   // `fold_children` a session's sub-agents count into it, and a requested
   // sub-agent's calls are reported under its parent's key. No keys, no query.
@@ -142,7 +138,8 @@ class Db {
   Result<std::unordered_map<std::string, double>> session_costs(std::span<const std::string> keys);
   // One session's own calls, oldest first; parent_key is always none.
   Result<std::vector<UsageCall>> session_calls(std::string_view session_key);
-  Result<std::vector<UsageCall>> usage_calls_between(std::int64_t from, std::int64_t to);
+  Result<std::vector<UsageCall>> usage_calls_between(std::int64_t from, std::int64_t to,
+                                                     const sql::Scope& scope = {});
   // Tokens per agent in n = (to - from) / step buckets [from + i*step,
   // from + (i+1)*step); the last, partial bucket is dropped, and `to`
   // before `from` gives empty lists. A step below 1, a span that does not
@@ -188,7 +185,7 @@ class Db {
   // Present only on a read-only Db: the writer never filters.
   std::optional<FilteredViews> views_;
   sqlite::Connection conn_;
-  bool hide_ai_runs_ = false;
+  bool auto_refreshed_ = false;  // refresh_auto ran once on this connection
 };
 
 }  // namespace lumivore_core::index

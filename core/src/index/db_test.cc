@@ -176,7 +176,8 @@ TEST(DbOpenTest, NewFileGetsTheWholeSchemaAtVersion6) {
                         "OR sql LIKE '%Reasoning effort of the call%' OR sql LIKE '%Quota readings over time%' "
                         "ORDER BY name"),
             "quota_samples\nsessions\nusage\n");
-  EXPECT_TRUE(std::filesystem::exists(dir / "nested/deeper/analyses.db"));
+  // The user's store is not the index's to create.
+  EXPECT_FALSE(std::filesystem::exists(dir / "nested/deeper/analyses.db"));
 }
 
 TEST(DbOpenTest, OtherVersionsAreRebuiltEmpty) {
@@ -309,17 +310,18 @@ TEST(DbOpenTest, LockedDatabaseFailsTheBatchAndWritesNothing) {
   EXPECT_TRUE(db->apply(batch));
 }
 
-TEST(DbAnalysesTest, BothOpensAttachTheUsersFlags) {
+TEST(DbAnalysesTest, BothOpensAttachTheUsersFlagsReadOnly) {
   TempDir dir;
-  const auto path = dir / "index.db";
-  auto rw = Db::open(path);
-  ASSERT_TRUE(rw);
+  // Odd characters in the directory must not bend the attachment's URI.
+  const auto path = dir / "a?b#c%20" / "index.db";
   {
-    auto store = analysis::AnalysisStore::open(dir / "analyses.db");
+    auto store = analysis::AnalysisStore::open(path.parent_path() / "analyses.db");
     ASSERT_TRUE(store);
     ASSERT_TRUE(store->set_hidden("claude:a", true));
     ASSERT_TRUE(store->set_mark("claude:a", true, "look"));
   }
+  auto rw = Db::open(path);
+  ASSERT_TRUE(rw);
   auto ro = Db::open_ro(path);
   ASSERT_TRUE(ro);
   for (Db* db : {&*rw, &*ro}) {
@@ -327,8 +329,26 @@ TEST(DbAnalysesTest, BothOpensAttachTheUsersFlags) {
     EXPECT_EQ(sql_rows(c, "SELECT key, hidden FROM session_flags"), "claude:a|1\n");
     EXPECT_EQ(sql_rows(c, "SELECT key, starred, note FROM session_marks"), "claude:a|1|look\n");
     EXPECT_EQ(sql_rows(c, "SELECT count(*) FROM pragma_database_list WHERE name = 'user'"), "1\n");
+    EXPECT_EQ(sql_rows(c, "DELETE FROM session_flags"), "error: attempt to write a readonly database");
   }
-  EXPECT_EQ(sql_rows(conn_of(*ro), "DELETE FROM session_flags"), "error: attempt to write a readonly database");
+}
+
+TEST(DbAnalysesTest, MissingOrEmptyStoreIsNeitherCreatedNorMigrated) {
+  TempDir dir;
+  const auto path = dir / "index.db";
+  auto rw = Db::open(path);
+  ASSERT_TRUE(rw);
+  EXPECT_FALSE(std::filesystem::exists(dir / "analyses.db"));
+  EXPECT_EQ(sql_rows(conn_of(*rw), "SELECT count(*) FROM session_flags"), "0\n");
+  // An empty database file (a store never migrated) stays empty.
+  { ASSERT_TRUE(sqlite::Connection::open(dir / "analyses.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)); }
+  auto again = Db::open(path);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(sql_rows(conn_of(*again), "SELECT count(*) FROM session_marks"), "0\n");
+  EXPECT_EQ(sql_rows(conn_of(*again), "SELECT count(*) FROM pragma_database_list WHERE name = 'user'"), "0\n");
+  auto store = sqlite::Connection::open(dir / "analyses.db", SQLITE_OPEN_READONLY);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(sql_rows(*store, "SELECT count(*) FROM sqlite_master"), "0\n");
 }
 
 TEST(DbAnalysesTest, GarbageAnalysesFileFallsBackToEmptyTemporaryTables) {
@@ -344,7 +364,9 @@ TEST(DbAnalysesTest, GarbageAnalysesFileFallsBackToEmptyTemporaryTables) {
     sqlite::Connection& c = conn_of(*db);
     EXPECT_EQ(sql_rows(c, "SELECT count(*) FROM session_flags"), "0\n");
     EXPECT_EQ(sql_rows(c, "SELECT count(*) FROM session_marks WHERE starred = 1"), "0\n");
-    EXPECT_EQ(sql_rows(c, "SELECT name FROM temp.sqlite_master WHERE type = 'table' ORDER BY name"),
+    // (the writer's own bookkeeping tables aside)
+    EXPECT_EQ(sql_rows(c, "SELECT name FROM temp.sqlite_master WHERE type = 'table' AND name NOT LIKE 'touched_%' "
+                          "ORDER BY name"),
               "session_flags\nsession_marks\n");
   }
   EXPECT_EQ(read_file(dir / "analyses.db"), garbage);

@@ -49,7 +49,7 @@ Result<std::int64_t> main_session_count(sqlite::Connection& c, std::string_view 
                                         std::optional<model::Agent> agent) {
   const std::string sql = "SELECT count(*) FROM " + std::string(table) + " s WHERE " +
                           std::string(kMainWithMessages) + " AND (?1 IS NULL OR s.agent = ?1) AND " +
-                          std::string(sql::kVisible);
+                          sql::visible();
   LV_TRY(Statement stmt, c.cached(sql));
   stmt.bind(1, sql::agent_param(agent));
   return count_of(stmt);
@@ -127,7 +127,7 @@ Result<std::vector<model::SessionInfo>> Db::sessions(const SessionFilter& filter
     sql += " AND s.key IN (SELECT key FROM session_marks WHERE starred = 1)";
   } else if (!filter.include_hidden) {
     sql += " AND ";
-    sql += sql::kVisible;
+    sql += sql::visible();
   }
   sql += " ORDER BY s.updated_at DESC, s.key LIMIT ? OFFSET ?";
   params.emplace_back(filter.limit);
@@ -151,7 +151,7 @@ Result<std::vector<ProjectRow>> Db::projects() {
   const std::string sql =
       "SELECT s.project_path, count(*), max(s.updated_at) FROM sessions s "
       "WHERE s.kind='main' AND s.project_path != '' AND (s.user_msgs > 0 OR s.assistant_msgs > 0) AND " +
-      std::string(sql::kVisible) + " GROUP BY s.project_path ORDER BY max(s.updated_at) DESC";
+      sql::visible() + " GROUP BY s.project_path ORDER BY max(s.updated_at) DESC";
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
   return sql::collect(stmt, [](const Statement& row) -> Result<ProjectRow> {
@@ -177,7 +177,7 @@ Result<std::int64_t> Db::indexed_session_count(std::optional<model::Agent> agent
 Result<std::int64_t> Db::hidden_count(std::optional<model::Agent> agent, std::optional<std::string_view> project) {
   const std::string sql = "SELECT count(*) FROM sessions s WHERE " + std::string(kMainWithMessages) +
                           " AND (?1 IS NULL OR s.agent = ?1) AND (?2 IS NULL OR s.project_path = ?2) AND NOT " +
-                          std::string(sql::kVisible);
+                          sql::visible();
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, sql::agent_param(agent)).bind(2, project);
@@ -191,13 +191,13 @@ Result<std::int64_t> Db::starred_count() {
   return count_of(stmt);
 }
 
-Result<std::vector<DayRow>> Db::active_days(std::int64_t since) {
+Result<std::vector<DayRow>> Db::active_days(std::int64_t since, const sql::Scope& scope) {
   const std::string sql =
       "SELECT date(m.ts / 1000, 'unixepoch', 'localtime') d, "
       "count(DISTINCT coalesce(s.parent_key, m.session_key)), count(*) "
       "FROM messages m JOIN sessions s ON s.key = m.session_key "
       "WHERE m.kind = 'user' AND m.ts >= ?1 AND s.kind != 'internal'" +
-      sql::ai_run_exclusion(hide_ai_runs_, "m.session_key") + " GROUP BY d ORDER BY d DESC";
+      sql::own_run_exclusion(scope, "m.session_key") + " GROUP BY d ORDER BY d DESC";
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, since);
@@ -210,22 +210,23 @@ Result<std::vector<DayRow>> Db::active_days(std::int64_t since) {
   });
 }
 
-Result<std::vector<std::int64_t>> Db::prompt_times(std::int64_t from, std::int64_t to) {
+Result<std::vector<std::int64_t>> Db::prompt_times(std::int64_t from, std::int64_t to, const sql::Scope& scope) {
   const std::string sql =
       "SELECT m.ts FROM messages m JOIN sessions s ON s.key = m.session_key "
       "WHERE m.kind = 'user' AND m.ts >= ?1 AND m.ts < ?2 AND s.kind != 'internal'" +
-      sql::ai_run_exclusion(hide_ai_runs_, "m.session_key") + " ORDER BY m.ts";
+      sql::own_run_exclusion(scope, "m.session_key") + " ORDER BY m.ts";
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);
   return sql::collect(stmt, [](const Statement& row) { return sql::i64(row, 0); });
 }
 
-Result<std::vector<TimedMessage>> Db::messages_between(std::int64_t from, std::int64_t to) {
+Result<std::vector<TimedMessage>> Db::messages_between(std::int64_t from, std::int64_t to,
+                                                      const sql::Scope& scope) {
   const std::string sql =
       "SELECT m.session_key, s.parent_key, m.seq, m.ts, m.kind, m.name, m.text, m.detail, m.is_error, m.offset "
       "FROM messages m JOIN sessions s ON s.key = m.session_key WHERE m.ts >= ?1 AND m.ts < ?2" +
-      sql::ai_run_exclusion(hide_ai_runs_, "m.session_key") + " ORDER BY m.ts";
+      sql::own_run_exclusion(scope, "m.session_key") + " ORDER BY m.ts";
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);

@@ -6,6 +6,7 @@
 #include "index/db.h"
 #include "testing/index_fixture.h"
 #include "testing/temp_env.h"
+#include "base/ai_scratch.h"
 
 namespace lumivore_core::index {
 namespace {
@@ -194,8 +195,8 @@ TEST_F(SessionQueriesTest, ActiveDaysFoldSubAgentsAndSkipInternalAndUndated) {
   // The internal session and the undated prompt do not count.
   EXPECT_EQ(days(value(db().active_days(testing::kDay1))), "2024-01-02|1|1\n2024-01-01|8|11\n");
   EXPECT_EQ(days(value(db().active_days(at(3)))), "2024-01-02|1|1\n2024-01-01|6|7\n");
-  testing::HideAiRuns hide(db(), true);
-  EXPECT_EQ(days(value(db().active_days(testing::kDay1))), "2024-01-02|1|1\n2024-01-01|7|10\n");
+  const sql::Scope without_own_runs{ai_scratch::dirs};
+  EXPECT_EQ(days(value(db().active_days(testing::kDay1, without_own_runs))), "2024-01-02|1|1\n2024-01-01|7|10\n");
 }
 
 std::string minutes(const std::vector<std::int64_t>& times) {
@@ -208,9 +209,9 @@ TEST_F(SessionQueriesTest, PromptTimesAreHalfOpenAndSkipOwnRunsOnRequest) {
   // The prompts at 180 (claude:p, codex:h) are past the end.
   EXPECT_EQ(minutes(value(db().prompt_times(testing::kDay1, at(3)))), "60 60 90 150");
   EXPECT_EQ(minutes(value(db().prompt_times(at(7), at(8)))), "420");
-  testing::HideAiRuns hide(db(), true);
-  EXPECT_EQ(minutes(value(db().prompt_times(at(7), at(8)))), "");
-  EXPECT_EQ(minutes(value(db().prompt_times(testing::kDay1, at(3)))), "60 60 90 150");
+  const sql::Scope without_own_runs{ai_scratch::dirs};
+  EXPECT_EQ(minutes(value(db().prompt_times(at(7), at(8), without_own_runs))), "");
+  EXPECT_EQ(minutes(value(db().prompt_times(testing::kDay1, at(3), without_own_runs))), "60 60 90 150");
 }
 
 std::string timed(const std::vector<TimedMessage>& rows) {
@@ -239,8 +240,8 @@ TEST_F(SessionQueriesTest, MessagesBetweenListEveryKindInTimeOrder) {
   }
   EXPECT_EQ(undated, "");
 
-  testing::HideAiRuns hide(db(), true);
-  EXPECT_EQ(timed(value(db().messages_between(at(7), at(8)))), "");
+  const sql::Scope without_own_runs{ai_scratch::dirs};
+  EXPECT_EQ(timed(value(db().messages_between(at(7), at(8), without_own_runs))), "");
 }
 
 TEST_F(SessionQueriesTest, LatestLogWithModel) {

@@ -26,11 +26,6 @@ int type_of(const sqlite::Statement& row, int col) { return sqlite3_column_type(
 
 }  // namespace
 
-std::string ai_run_exclusion(bool hide, std::string_view key_column) {
-  if (!hide) return {};
-  return " AND " + std::string(key_column) + " NOT IN (SELECT key FROM sessions WHERE " + ai_run_clause() + ")";
-}
-
 std::optional<std::string_view> agent_param(std::optional<model::Agent> agent) {
   if (!agent) return std::nullopt;
   return agent->id();

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "index/fragments.h"
 #include "model/agent.h"
 #include "base/error.h"
 #include "base/sqlite.h"
@@ -28,18 +29,10 @@ inline constexpr std::string_view kSessionColumns =
     "coalesce((SELECT starred FROM session_marks m WHERE m.key = s.key), 0), "
     "coalesce((SELECT note FROM session_marks m WHERE m.key = s.key), '')";
 
-// Visible unless the user hid it or, never having chosen, a script ran it.
-inline constexpr std::string_view kVisible =
-    "coalesce((SELECT hidden FROM session_flags f WHERE f.key = s.key), s.auto) = 0";
-
 // The title of the parent of `s`, none for a top-level session.
 inline constexpr std::string_view kParentTitle =
     "(SELECT coalesce(nullif(p.custom_title, ''), nullif(p.ai_title, ''), p.first_prompt) "
     "FROM sessions p WHERE p.key = s.parent_key)";
-
-// " AND <key_column> NOT IN (<the own AI runs>)" while `hide` is set, else
-// nothing. Built afresh each time: the clause follows the environment.
-std::string ai_run_exclusion(bool hide, std::string_view key_column);
 
 // An agent is bound as its id, no agent as NULL.
 std::optional<std::string_view> agent_param(std::optional<model::Agent> agent);

@@ -126,7 +126,8 @@ Result<Family> family_from_row(const Statement& row) {
 
 }  // namespace
 
-Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, std::int64_t to) {
+Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, std::int64_t to,
+                                           const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(const std::string_view range, usage_range(*c, from, to));
   // Only the project needs the call's session; a session key is unique, so
@@ -137,7 +138,7 @@ Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, st
       std::string(key_expression(dim)) + " AS k, u.model AS model, " + std::string(kTokenSums) +
       " FROM usage u" + (dim == UsageDim::Project ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") +
       " WHERE " + std::string(range) +
-      sql::ai_run_exclusion(hide_ai_runs_, "u.session_key") + " GROUP BY 1, 2) u GROUP BY 1 ORDER BY 8 DESC";
+      sql::own_run_exclusion(scope, "u.session_key") + " GROUP BY 1, 2) u GROUP BY 1 ORDER BY 8 DESC";
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);
   return sql::collect(stmt, [](const Statement& row) -> Result<UsageTotal> {
@@ -155,7 +156,8 @@ Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, st
   });
 }
 
-Result<std::vector<ModelEffort>> Db::usage_by_model_effort(std::int64_t from, std::int64_t to) {
+Result<std::vector<ModelEffort>> Db::usage_by_model_effort(std::int64_t from, std::int64_t to,
+                                                         const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(const std::string_view range, usage_range(*c, from, to));
   // One group per agent, model and effort: priced once each.
@@ -164,7 +166,7 @@ Result<std::vector<ModelEffort>> Db::usage_by_model_effort(std::int64_t from, st
       pricing::cost_sql("u.") +
       ", u.calls, u.input, u.output, u.cache_write_5m + u.cache_write_1h, u.cache_read FROM (SELECT u.agent AS agent, "
       "u.model AS model, u.effort AS effort, " + std::string(kTokenSums) + " FROM usage u WHERE " + std::string(range) +
-      sql::ai_run_exclusion(hide_ai_runs_, "u.session_key") + " GROUP BY 1, 2, 3) u ORDER BY 4 DESC";
+      sql::own_run_exclusion(scope, "u.session_key") + " GROUP BY 1, 2, 3) u ORDER BY 4 DESC";
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);
   return sql::collect(stmt, [](const Statement& row) -> Result<ModelEffort> {
@@ -232,11 +234,12 @@ Result<std::vector<UsageCall>> Db::session_calls(std::string_view session_key) {
   return sql::collect(stmt, call_from_row);
 }
 
-Result<std::vector<UsageCall>> Db::usage_calls_between(std::int64_t from, std::int64_t to) {
+Result<std::vector<UsageCall>> Db::usage_calls_between(std::int64_t from, std::int64_t to,
+                                                     const sql::Scope& scope) {
   const std::string sql = select_calls("s.parent_key") +
                           "FROM usage u LEFT JOIN sessions s ON s.key = u.session_key "
                           "WHERE u.ts >= ?1 AND u.ts < ?2" +
-                          sql::ai_run_exclusion(hide_ai_runs_, "u.session_key") + " ORDER BY u.ts";
+                          sql::own_run_exclusion(scope, "u.session_key") + " ORDER BY u.ts";
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);
@@ -250,8 +253,8 @@ Result<TokenBuckets> Db::token_buckets(std::int64_t from, std::int64_t to, std::
   if (n == 0) return buckets;
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt,
-         c->cached("SELECT agent, (ts - ?1) / ?3, sum(input + output + cache_write_5m + cache_write_1h + cache_read) "
-                   "FROM usage WHERE ts >= ?1 AND ts < ?2 GROUP BY 1, 2"));
+         c->cached("SELECT u.agent, (u.ts - ?1) / ?3, sum" + std::string(sql::kTokenSum) +
+                   " FROM usage u WHERE u.ts >= ?1 AND u.ts < ?2 GROUP BY 1, 2"));
   stmt.bind(1, from).bind(2, to).bind(3, step);
   for (;;) {
     LV_TRY(const bool more, stmt.step());

@@ -10,6 +10,7 @@
 #include "index/db.h"
 #include "model/pricing.h"
 #include "testing/index_fixture.h"
+#include "base/ai_scratch.h"
 
 namespace lumivore_core::index {
 namespace {
@@ -148,14 +149,14 @@ TEST_F(UsageQueriesTest, UsageByTotalsEveryTokenColumn) {
 }
 
 TEST_F(UsageQueriesTest, OwnAiRunsLeaveTheTotalsOnRequest) {
-  testing::HideAiRuns hide(db(), true);
-  EXPECT_EQ(groups(value(db().usage_by(UsageDim::Agent, kFrom, kTo))),
+  const sql::Scope without_own_runs{ai_scratch::dirs};
+  EXPECT_EQ(groups(value(db().usage_by(UsageDim::Agent, kFrom, kTo, without_own_runs))),
             "claude|6|9.80\ncodex|3|9.50\ncursor|1|0.00\n");
-  const auto efforts = value(db().usage_by_model_effort(kFrom, kTo));
+  const auto efforts = value(db().usage_by_model_effort(kFrom, kTo, without_own_runs));
   ASSERT_FALSE(efforts.empty());
   EXPECT_EQ(efforts[0].model, "claude-haiku-4-5");
   EXPECT_EQ(efforts[0].tokens, 3'600'000);  // without claude:ai's 3M
-  EXPECT_EQ(calls(value(db().usage_calls_between(at(7), at(8)))), "");
+  EXPECT_EQ(calls(value(db().usage_calls_between(at(7), at(8), without_own_runs))), "");
 }
 
 TEST_F(UsageQueriesTest, UsageByModelAndEffortLargestFirst) {
@@ -224,8 +225,8 @@ TEST_F(UsageQueriesTest, CallsOfASessionAndOfATimeRange) {
       "cursor:r|-|390|mystery-model|500|0|0|0|0.00|0\n";
   EXPECT_EQ(calls(value(db().usage_calls_between(at(6), at(8)))),
             std::string(late) + "claude:ai|-|420|claude-haiku-4-5|3000000|0|0|0|3.00|0\n");
-  testing::HideAiRuns hide(db(), true);
-  EXPECT_EQ(calls(value(db().usage_calls_between(at(6), at(8)))), late);
+  const sql::Scope without_own_runs{ai_scratch::dirs};
+  EXPECT_EQ(calls(value(db().usage_calls_between(at(6), at(8), without_own_runs))), late);
 }
 
 // The agents with any tokens, as "agent:b0,b1,... ".

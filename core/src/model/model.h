@@ -66,6 +66,7 @@ struct FileDelta {
   std::uint64_t offset = 0;  // where the next parse resumes
   std::string state;         // ParseState JSON text
   bool full_replace = false;
+  std::uint64_t skipped_lines = 0;  // over-long lines the parse passed over; reported, not stored
 
   // Session fields; written only when `key` is not empty.
   std::string key;

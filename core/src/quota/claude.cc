@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "base/file.h"
 #include "base/env.h"
 #include "base/paths.h"
 #include "base/timefmt.h"
@@ -131,7 +132,7 @@ std::optional<ScopedWindow> scoped_window(const Json& limits, const std::string&
 std::vector<Token> login_candidates() {
   std::vector<Token> out;
   for (const fs::path& file : credentials_files()) {
-    if (std::optional<std::string> text = quota::read_text(file)) {
+    if (std::optional<std::string> text = file::read_text(file)) {
       if (std::optional<Token> t = parse_credentials(*text)) out.push_back(std::move(*t));
     }
   }
@@ -215,7 +216,7 @@ std::optional<model::Quota> read_window(std::int64_t ts, const std::string& plan
 
 std::vector<Reading> load() {
   std::vector<Reading> out;
-  const std::optional<std::string> text = quota::read_text(history_path());
+  const std::optional<std::string> text = file::read_text(history_path());
   if (!text) return out;
   std::string_view rest = *text;
   while (!rest.empty()) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/file.h"
 #include "base/env.h"
 #include "base/paths.h"
 #include "base/timefmt.h"
@@ -31,7 +32,7 @@ std::vector<fs::path> login_dirs() {
 }
 
 std::optional<Login> login_in(const fs::path& dir) {
-  const std::optional<std::string> text = quota::read_text(dir / "auth.json");
+  const std::optional<std::string> text = file::read_text(dir / "auth.json");
   if (!text) return std::nullopt;
   Result<Json> doc = json::parse(*text);
   if (!doc || !doc->is_object()) return std::nullopt;

@@ -1,21 +1,10 @@
 #include "quota/common.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "base/timefmt.h"
 
 namespace lumivore_core::quota {
-
-std::optional<std::string> read_text(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(buf).str();
-}
 
 bool is_regular_file(const std::filesystem::path& path) {
   std::error_code ec;

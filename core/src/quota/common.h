@@ -19,9 +19,6 @@ struct Endpoint {
   std::filesystem::path curl = web::kCurl;
 };
 
-// The whole file, or none when it cannot be opened or read.
-std::optional<std::string> read_text(const std::filesystem::path& path);
-
 // True when `path` names a regular file (after links).
 bool is_regular_file(const std::filesystem::path& path);
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "base/file.h"
 #include "base/env.h"
 #include "base/paths.h"
 #include "base/timefmt.h"
@@ -34,7 +35,7 @@ const Json* member(const Json& object, std::string_view key) {
 }
 
 std::optional<std::string> token_in_file(std::int64_t now_ms) {
-  const std::optional<std::string> text = quota::read_text(auth_file());
+  const std::optional<std::string> text = file::read_text(auth_file());
   if (!text) return std::nullopt;
   Result<Json> doc = json::parse(*text);
   if (!doc) return std::nullopt;

@@ -31,7 +31,6 @@ std::optional<Plan> plan_file(std::uint64_t size, const index::FileRow* stored) 
 Result<Scanner> Scanner::open(const std::filesystem::path& index_path) {
   LV_TRY(std::unique_ptr<ParsePool> pool, ParsePool::make());
   std::filesystem::path archive_path = index::sibling(index_path, "archive.db");
-  archive::register_path(archive_path);
   Adapters list = adapters::adapters();
   LV_TRY(index::Db db, index::Db::open(index_path));
   return Scanner(std::move(db), std::move(list), std::move(archive_path), index_path, std::move(pool));
@@ -61,7 +60,8 @@ void Scanner::plan_gone_files(const index::FileRows& rows, const std::vector<std
     if (adapter == adapters_.end()) continue;
     ++stats.discovered;
     adapters::FileRef file{std::move(g.path), static_cast<std::uint64_t>(g.archived_to), g.mtime, g.agent};
-    jobs.push_back(ScanJob{static_cast<std::size_t>(adapter - adapters_.begin()), std::move(file), 0, {}});
+    jobs.push_back(ScanJob{static_cast<std::size_t>(adapter - adapters_.begin()), std::move(file), 0, {},
+                           LineOrigin::Archive});
   }
 }
 
@@ -93,7 +93,8 @@ Result<ScanStats> Scanner::scan(const Progress& progress) {
   if (!jobs.empty()) {
     const std::uint64_t total = jobs.size();
     if (progress) progress(0, total);
-    LV_CHECK(write_deltas(db_, adapters_, *pool_, std::move(jobs), stats, progress, total));
+    const archive::ArchivedLines archived(archive_path_);
+    LV_CHECK(write_deltas(db_, adapters_, archived, *pool_, std::move(jobs), stats, progress, total));
   }
   stats.elapsed = Clock::now() - start;
   return stats;

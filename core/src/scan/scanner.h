@@ -43,9 +43,9 @@ std::optional<Plan> plan_file(std::uint64_t size, const index::FileRow* stored);
 
 class Scanner {
  public:
-  // Starts the pool, records archive.db beside the index as the process's
-  // archive location (the first scanner opened wins) and opens the index
-  // read-write. Errors are returned without context; callers add their own.
+  // Starts the pool and opens the index read-write; the lines of logs that
+  // exist only in the archive are read from archive.db beside the index.
+  // Errors are returned without context; callers add their own.
   static Result<Scanner> open(const std::filesystem::path& index_path);
 
   Scanner(Scanner&&) noexcept = default;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -235,8 +237,6 @@ TEST_F(ScannerTest, GoneFilesAreParsedFromTheArchive) {
     chunks->bind_blob(4, chunk->data).bind_blob(5, chunk->lens);
     ASSERT_TRUE(chunks->run());
   }
-  // The archive location is the first scanner's; make sure it is ours.
-  if (archive::location() != s.archive_path()) GTEST_SKIP() << "another scanner registered the archive first";
   index::set_agents_off({"codex"});
   ScanStats st = scan(s);
   EXPECT_EQ(st.discovered, 1u);
@@ -248,15 +248,6 @@ TEST_F(ScannerTest, GoneFilesAreParsedFromTheArchive) {
   EXPECT_EQ(st.parsed, 0u);
 }
 
-TEST_F(ScannerTest, TheFirstScannerOpenedNamesTheArchive) {
-  Scanner first = open();
-  const fs::path location = archive::location();
-  auto second = Scanner::open(dir_ / "other" / "index.db");
-  ASSERT_TRUE(second);
-  EXPECT_EQ(archive::location(), location);
-  EXPECT_NE(archive::location(), second->archive_path());
-}
-
 // Adapters of the write tests: one file's parse succeeds, fails or throws
 // as its name says.
 class ScriptedAdapter : public adapters::Adapter {
@@ -264,8 +255,8 @@ class ScriptedAdapter : public adapters::Adapter {
   model::Agent agent() const override { return model::Agent::Claude; }
   std::vector<adapters::FileRef> discover() const override { return {}; }
   std::vector<fs::path> roots() const override { return {}; }
-  Result<model::FileDelta> parse(const adapters::FileRef& file, std::uint64_t start,
-                                 adapters::ParseState) const override {
+  Result<model::FileDelta> parse(const adapters::FileRef& file, std::uint64_t start, adapters::ParseState,
+                                 const adapters::LineSource&) const override {
     const std::string name = file.path.filename().string();
     if (name.starts_with("bad")) return fail("unreadable");
     if (name.starts_with("boom")) throw std::runtime_error("corrupt record");
@@ -290,7 +281,7 @@ TEST(WriteDeltasTest, FailedAndThrowingParsesAreCountedAndTheRestWritten) {
   }
   ScanStats stats;
   std::uint64_t last_done = 0;
-  auto r = write_deltas(*index, list, **pool, std::move(jobs), stats,
+  auto r = write_deltas(*index, list, adapters::log_files(), **pool, std::move(jobs), stats,
                         [&](std::uint64_t done, std::uint64_t) { last_done = done; }, 5);
   ASSERT_TRUE(r) << r.error().to_string();
   EXPECT_EQ(stats.parsed, 3u);
@@ -317,10 +308,63 @@ TEST(WriteDeltasTest, AFileGoneBeforeItsParseIsAnErrorOnly) {
       ScanJob{0, adapters::FileRef{here, fs::file_size(here), 0, model::Agent::Claude}, 0, {}},
   };
   ScanStats stats;
-  ASSERT_TRUE(write_deltas(*index, list, **pool, std::move(jobs), stats, nullptr, 2));
+  ASSERT_TRUE(write_deltas(*index, list, adapters::log_files(), **pool, std::move(jobs), stats, nullptr, 2));
   EXPECT_EQ(stats.parsed, 1u);
   EXPECT_EQ(stats.errors, 1u);
   EXPECT_EQ(index->file_rows()->size(), 1u);
+}
+
+// Both logs report the same call; each parse takes the time its file name
+// gives ("slow-<ms>-<name>").
+class SharedCallAdapter : public adapters::Adapter {
+ public:
+  model::Agent agent() const override { return model::Agent::Claude; }
+  std::vector<adapters::FileRef> discover() const override { return {}; }
+  std::vector<fs::path> roots() const override { return {}; }
+  Result<model::FileDelta> parse(const adapters::FileRef& file, std::uint64_t start, adapters::ParseState,
+                                 const adapters::LineSource&) const override {
+    const std::string name = file.path.filename().string();
+    const std::size_t dash = name.find('-', 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(name.substr(5, dash - 5))));
+    model::FileDelta d = model::FileDelta::make(file, start, "claude:" + name.substr(dash + 1));
+    d.offset = file.size;
+    d.messages.push_back(model::MsgRow{std::nullopt, model::MsgKind::User, std::nullopt, name, std::nullopt, false, 0});
+    model::UsageRow u;
+    u.dedup_key = "shared-call";
+    u.ts = 1;
+    u.model = "claude-opus-4-6";
+    u.input = 10;
+    d.usage.push_back(std::move(u));
+    return d;
+  }
+};
+
+TEST(WriteDeltasTest, ACallInTwoLogsAlwaysLandsWithTheSameOne) {
+  std::mt19937 random(25);
+  std::uniform_int_distribution<int> delay(0, 15);
+  for (int run = 0; run < 10; ++run) {
+    SCOPED_TRACE(run);
+    TempDir dir;
+    auto index = index::Db::open(dir / "index.db");
+    ASSERT_TRUE(index);
+    auto pool = ParsePool::make(4);
+    ASSERT_TRUE(pool);
+    Adapters list;
+    list.push_back(std::make_unique<SharedCallAdapter>());
+    // Job 0 is the newer log; whichever parse finishes first, it is applied first.
+    std::vector<ScanJob> jobs;
+    for (const char* name : {"newer", "older"}) {
+      const std::string file = "slow-" + std::to_string(delay(random)) + "-" + name;
+      jobs.push_back(ScanJob{0, adapters::FileRef{dir / file, 10, 0, model::Agent::Claude}, 0, {}});
+    }
+    ScanStats stats;
+    ASSERT_TRUE(write_deltas(*index, list, adapters::log_files(), **pool, std::move(jobs), stats, nullptr, 2));
+    ASSERT_EQ(stats.parsed, 2u);
+    auto newer = (*index->conn())->query_i64(
+        "SELECT count(*) FROM usage WHERE dedup_key = 'shared-call' AND session_key = 'claude:newer'");
+    ASSERT_TRUE(newer);
+    EXPECT_EQ(newer->value_or(0), 1);
+  }
 }
 
 }  // namespace

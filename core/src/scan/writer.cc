@@ -5,19 +5,20 @@
 #include <system_error>
 #include <thread>
 
+#include "base/ai_scratch.h"
 #include "base/utf8.h"
 
 namespace lumivore_core::scan {
 namespace {
 
-ParseResult parse_guarded(const adapters::Adapter& adapter, ScanJob& job) {
+ParseResult parse_guarded(const adapters::Adapter& adapter, const adapters::LineSource& lines, ScanJob& job) {
   // One malformed log must not take the whole pass down with it.
   try {
-    return adapter.parse(job.file, job.start, std::move(job.state));
+    return adapter.parse(job.file, job.start, std::move(job.state), lines);
   } catch (const std::exception& e) {
-    return fail(Error(e.what()).context("parse " + utf8::lossy(job.file.path.native())));
+    return fail(e.what());
   } catch (...) {
-    return fail(Error("unknown exception").context("parse " + utf8::lossy(job.file.path.native())));
+    return fail("unknown exception");
   }
 }
 
@@ -25,42 +26,53 @@ ParseResult parse_guarded(const adapters::Adapter& adapter, ScanJob& job) {
 struct DbSink {
   index::Db& db;
   Result<void> apply(std::span<const model::FileDelta> batch) { return db.apply(batch); }
-  Result<std::int64_t> refresh_auto() { return db.refresh_auto(); }
+  Result<std::int64_t> refresh_auto() { return db.refresh_auto(ai_scratch::dirs); }
   void shrink() { db.shrink(); }
 };
 
 }  // namespace
 
-void parse_job(const Adapters& adapters, ResultChannel& channel, ScanJob& job) {
-  channel.send(parse_guarded(*adapters[job.adapter], job));
+void parse_job(const Parsers& parsers, ResultChannel& channel, std::size_t i, ScanJob& job) {
+  const adapters::LineSource& lines =
+      job.origin == LineOrigin::Archive ? parsers.archived : adapters::log_files();
+  ParseResult result = parse_guarded(*parsers.adapters[job.adapter], lines, job);
+  channel.send(Parsed{i, utf8::lossy(job.file.path.native()), std::move(result)});
 }
 
-void parse_driver_thread(const Adapters& adapters, ParsePool& pool, std::vector<ScanJob>& jobs,
-                         ResultChannel& channel) {
+void parse_driver_thread(const Parsers& parsers, ParsePool& pool, std::vector<ScanJob>& jobs,
+                         ResultChannel& channel, JobWindow& window) {
   // Each pool thread takes the next job in list order, so the newest files
   // are parsed first and no thread runs two parses at once.
   std::atomic<std::size_t> next{0};
   pool.run([&] {
     const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-    if (i >= jobs.size()) return false;
-    parse_job(adapters, channel, jobs[i]);
+    if (i >= jobs.size() || !window.wait_turn(i)) return false;
+    parse_job(parsers, channel, i, jobs[i]);
     return true;
   });
   channel.close_senders();
 }
 
-Result<void> write_deltas(index::Db& db, const Adapters& adapters, ParsePool& pool, std::vector<ScanJob> jobs,
-                          ScanStats& stats, const Progress& progress, std::uint64_t total) {
+void add_failure(ScanStats& stats, std::string file, std::string reason) {
+  ++stats.failures_total;
+  if (stats.failures.size() < kKeptFailures) stats.failures.push_back({std::move(file), std::move(reason)});
+}
+
+Result<void> write_deltas(index::Db& db, const Adapters& adapters, const adapters::LineSource& archived,
+                          ParsePool& pool, std::vector<ScanJob> jobs, ScanStats& stats, const Progress& progress,
+                          std::uint64_t total) {
+  const Parsers parsers{adapters, archived};
   ResultChannel channel(kChannelCapacity);
+  JobWindow window;
   // Declared after the jobs and the channel it uses: joined before they go.
   std::jthread driver;
   try {
-    driver = std::jthread([&] { parse_driver_thread(adapters, pool, jobs, channel); });
+    driver = std::jthread([&] { parse_driver_thread(parsers, pool, jobs, channel, window); });
   } catch (const std::system_error& e) {
     return fail(Error(e.what()).context("start the parse driver"));
   }
   DbSink sink{db};
-  return write_results(channel, sink, stats, progress, total, [] { return Clock::now(); });
+  return write_results(channel, window, sink, stats, progress, total, [] { return Clock::now(); });
 }
 
 }  // namespace lumivore_core::scan

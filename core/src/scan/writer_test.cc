@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 
@@ -63,12 +64,14 @@ struct Outcome {
 // last counted, so every rule is checked at a known time.
 Outcome run_script(const std::vector<Step>& steps, int fail_at = 0) {
   ResultChannel channel(kChannelCapacity);
+  JobWindow window;
   std::thread sender([&] {
     for (std::size_t i = 0; i < steps.size(); ++i) {
+      const std::string name = "f" + std::to_string(i);
       if (steps[i].error) {
-        channel.send(fail("parse failed"));
+        channel.send(Parsed{i, name, fail("parse failed")});
       } else {
-        channel.send(delta_with("f" + std::to_string(i), steps[i].rows));
+        channel.send(Parsed{i, name, delta_with(name, steps[i].rows)});
       }
     }
     channel.close_senders();
@@ -81,7 +84,7 @@ Outcome run_script(const std::vector<Step>& steps, int fail_at = 0) {
     const std::uint64_t seen = out.stats.parsed + out.stats.errors;
     return Clock::time_point{} + milliseconds(seen == 0 ? 0 : steps[seen - 1].at_ms);
   };
-  out.ok = static_cast<bool>(write_results(channel, sink, out.stats, progress, steps.size(), now));
+  out.ok = static_cast<bool>(write_results(channel, window, sink, out.stats, progress, steps.size(), now));
   sender.join();
   out.applied = sink.applied;
   out.refreshed = sink.refreshed;
@@ -148,6 +151,60 @@ TEST(BatchWriterTest, FailedApplyStopsLaterBatches) {
   EXPECT_FALSE(last.ok);
   EXPECT_EQ(last.refreshed, 0);
   EXPECT_TRUE(last.progress.empty());
+}
+
+TEST(BatchWriterTest, ResultsAreBatchedInJobOrderWhateverTheirArrival) {
+  ResultChannel channel(kChannelCapacity);
+  JobWindow window;
+  for (const std::size_t job : {2, 0, 3, 1}) {
+    const std::string name = "f" + std::to_string(job);
+    channel.send(Parsed{job, name, delta_with(name, 1)});
+  }
+  channel.close_senders();
+  FakeSink sink;
+  ScanStats stats;
+  ASSERT_TRUE(write_results(channel, window, sink, stats, nullptr, 4, [] { return Clock::time_point{}; }));
+  EXPECT_EQ(sink.applied, (Batches{{"f0", "f1", "f2", "f3"}}));
+}
+
+TEST(BatchWriterTest, FailuresAreKeptInJobOrderUpToTheLimit) {
+  ResultChannel channel(kChannelCapacity + 30);
+  JobWindow window;
+  channel.send(Parsed{1, "/logs/b.jsonl", fail(Error("Permission denied").context("open"))});
+  model::FileDelta skipping = delta_with("/logs/a.jsonl", 1);
+  skipping.skipped_lines = 2;
+  channel.send(Parsed{0, "/logs/a.jsonl", std::move(skipping)});
+  for (std::size_t i = 2; i < 32; ++i) channel.send(Parsed{i, "/logs/x" + std::to_string(i), fail("bad")});
+  channel.close_senders();
+  FakeSink sink;
+  ScanStats stats;
+  ASSERT_TRUE(write_results(channel, window, sink, stats, nullptr, 32, [] { return Clock::time_point{}; }));
+  EXPECT_EQ(stats.errors, 31u);
+  EXPECT_EQ(stats.failures_total, 32u);
+  ASSERT_EQ(stats.failures.size(), kKeptFailures);
+  EXPECT_EQ(stats.failures[0], (ScanFailure{"/logs/a.jsonl", "2 over-long lines skipped"}));
+  EXPECT_EQ(stats.failures[1], (ScanFailure{"/logs/b.jsonl", "open: Permission denied"}));
+  EXPECT_EQ(stats.failures.back(), (ScanFailure{"/logs/x19", "bad"}));
+}
+
+TEST(JobWindowTest, AJobWaitsUntilItIsWithinTheWindow) {
+  JobWindow window(2);
+  EXPECT_TRUE(window.wait_turn(0));
+  EXPECT_TRUE(window.wait_turn(1));
+  std::atomic<bool> started{false};
+  std::thread late([&] {
+    EXPECT_TRUE(window.wait_turn(2));
+    started = true;
+  });
+  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_FALSE(started);
+  window.advance(1);
+  late.join();
+  EXPECT_TRUE(started);
+  // A stopped window lets nobody wait.
+  std::thread stopped([&] { EXPECT_FALSE(window.wait_turn(50)); });
+  window.stop();
+  stopped.join();
 }
 
 TEST(BatchWriterTest, CountsAndShrinkFrom101Jobs) {

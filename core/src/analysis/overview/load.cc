@@ -22,7 +22,7 @@ using sqlite::Statement;
 namespace {
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-constexpr std::string_view kTokenSum = "(u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read)";
+using index::sql::kTokenSum;
 constexpr std::string_view kFreshSum = "(u.input + u.output + u.cache_write_5m + u.cache_write_1h)";
 constexpr std::string_view kContextSum = "(u.input + u.cache_write_5m + u.cache_write_1h + u.cache_read)";
 constexpr std::string_view kUsageFilter =
@@ -30,10 +30,7 @@ constexpr std::string_view kUsageFilter =
 constexpr std::string_view kMessageFilter =
     "FROM messages x WHERE x.ts >= ?1 AND x.ts < ?2 AND x.session_key NOT IN (SELECT key FROM ov_quiet)";
 
-std::string visible(std::string_view alias) {
-  std::string a(alias);
-  return "coalesce((SELECT hidden FROM session_flags f WHERE f.key = " + a + ".key), " + a + ".auto) = 0";
-}
+using index::sql::visible;
 
 struct Tree {
   std::string root;
