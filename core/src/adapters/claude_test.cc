@@ -313,8 +313,8 @@ TEST_F(ClaudeTest, MissingLogIsAnError) {
 }
 
 TEST_F(ClaudeTest, RealTranscriptsParseWithSubAgentsUnderTheirParent) {
-  const fs::path fixtures = testing::source_dir() / ".." / "shared" / "fixtures" / "claude";
-  if (!fs::is_directory(fixtures / "projects")) GTEST_SKIP() << "no fixtures at " << fixtures;
+  const fs::path fixtures = testing::agent_fixtures("claude");
+  ASSERT_TRUE(fs::is_directory(fixtures / "projects")) << "no fixtures at " << fixtures;
   env_.set("CLAUDE_CONFIG_DIR", fixtures.string());
   const Claude claude;
   const std::vector<FileRef> files = claude.discover();

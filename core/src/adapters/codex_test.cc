@@ -598,8 +598,8 @@ TEST_F(CodexTest, MissingLogIsAnError) {
 }
 
 TEST_F(CodexTest, RealLogsParseAndCountRepeatedTokenCountsOnce) {
-  const fs::path fixtures = testing::source_dir() / ".." / "shared" / "fixtures" / "codex";
-  if (!fs::is_directory(fixtures / "sessions")) GTEST_SKIP() << "no fixtures at " << fixtures;
+  const fs::path fixtures = testing::agent_fixtures("codex");
+  ASSERT_TRUE(fs::is_directory(fixtures / "sessions")) << "no fixtures at " << fixtures;
   env_.set("CODEX_HOME", fixtures.string());
   const Codex codex;
   const std::vector<FileRef> files = codex.discover();
