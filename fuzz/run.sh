@@ -19,14 +19,14 @@ if [[ -z "$build" ]]; then
     exit 0
   fi
   build="$out"
-  launcher=()  # and the linker
+  tools=()  # the compiler cache and the faster linker, where installed
   if command -v ccache >/dev/null 2>&1; then
-    export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
-    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+    source "$root/scripts/ccache_env.sh"
+    tools=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   fi
-  if command -v ld.lld >/dev/null 2>&1; then launcher+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld); fi
+  if command -v ld.lld >/dev/null 2>&1; then tools+=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld); fi
   CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLUMIVORE_FUZZ=ON -DLUMIVORE_SANITIZE=ON -DLUMIVORE_TESTS=OFF "${launcher[@]}" >/dev/null
+    -DLUMIVORE_FUZZ=ON -DLUMIVORE_SANITIZE=ON -DLUMIVORE_TESTS=OFF "${tools[@]}" >/dev/null
   if ! cmake --build "$build" --target fuzz_targets >"$out/build.log" 2>&1; then
     sed -n '/FAILED:/,$p' "$out/build.log" >&2
     echo "fuzz: build failed, see $out/build.log" >&2

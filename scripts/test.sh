@@ -10,11 +10,7 @@ bash "$root/scripts/setup.sh"
 build="$root/build/test"
 mkdir -p "$build"
 
-# The compiler cache lives in the build tree unless the caller keeps one.
-export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
-export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
-# Precompiled headers come from the cache only with these.
-export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
+source "$root/scripts/ccache_env.sh"
 
 started=$SECONDS
 # -O0: the sanitizers find as much, and the build takes half the time.
