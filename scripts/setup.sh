@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ pkg-config
+  cmake ninja-build g++ pkg-config ccache lld
   clang-16 libclang-rt-16-dev libfuzzer-16-dev
   libsqlite3-dev libzstd-dev libmimalloc-dev libsimdjson-dev
   nlohmann-json3-dev libre2-dev libpcre2-dev libtbb-dev libcmark-dev

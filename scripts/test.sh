@@ -1,16 +1,42 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and runs every test.
+# Sets up the machine, builds everything once with clang-16, AddressSanitizer
+# and UndefinedBehaviorSanitizer (the tests, the tools and the fuzz targets
+# share that build), runs each fuzz target briefly, then every test.
+# The build's and the fuzzers' output go to logs under build/; what is printed
+# is a line per step, what failed, and the test runner's summary last.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/check_layers.sh"
 build="$root/build/test"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DLUMIVORE_SANITIZE=ON -DLUMIVORE_TESTS=ON -DLUMIVORE_BENCH=ON >/dev/null
-cmake --build "$build"
-export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+mkdir -p "$build"
+
+source "$root/scripts/ccache_env.sh"
+
+started=$SECONDS
+# -O0: the sanitizers find as much, and the build takes half the time.
+# lld links the sanitized programs three times faster; without position
+# independence a test process starts without relocating its large image,
+# which is most of the start of each of the hundreds of test processes.
+if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie" \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DLUMIVORE_SANITIZE=ON -DLUMIVORE_FUZZ=ON -DLUMIVORE_TESTS=ON -DLUMIVORE_BENCH=ON >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log" >&2
+  exit 1
+fi
+if ! cmake --build "$build" >"$build/build.log" 2>&1; then
+  sed -n '/FAILED:/,$p' "$build/build.log" >&2
+  echo "build: failed, see $build/build.log" >&2
+  exit 1
+fi
+echo "build: $((SECONDS - started)) s, log in ${build#"$root"/}/build.log"
+
+source "$root/scripts/sanitizer_env.sh"
 # The fuzzers first, so the test runner's summary closes the output.
-if [[ -x "$root/fuzz/run.sh" ]]; then bash "$root/fuzz/run.sh"; fi
-(cd "$build" && ctest --output-on-failure --timeout 600 -j "$(nproc)")
+status=0
+bash "$root/fuzz/run.sh" "$build" || status=1
+# Only what did not pass, and the summary.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" |
+  grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || status=1
+exit "$status"

@@ -78,4 +78,8 @@ std::filesystem::path source_dir() {
   return std::filesystem::current_path();
 }
 
+std::filesystem::path agent_fixtures(std::string_view agent) {
+  return source_dir() / "core/src/adapters/testdata/shared" / agent;
+}
+
 }  // namespace lumivore_core::testing

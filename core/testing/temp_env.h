@@ -44,7 +44,11 @@ void write_file(const std::filesystem::path& path, std::string_view content);
 void append_file(const std::filesystem::path& path, std::string_view content);
 std::string read_file(const std::filesystem::path& path);
 
-// The repository's root (for the shared fixtures beside it).
+// The repository's root.
 std::filesystem::path source_dir();
+
+// Real logs of one agent ("claude", "codex", "pi") kept in the tree with
+// their licences, laid out as the agent keeps them.
+std::filesystem::path agent_fixtures(std::string_view agent);
 
 }  // namespace lumivore_core::testing

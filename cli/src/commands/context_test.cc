@@ -51,11 +51,11 @@ class ContextCommandTest : public ::testing::Test {
     delete dir_;
   }
   void SetUp() override {
-    if (!fs::exists(fixtures())) GTEST_SKIP() << "no fixtures at " << fixtures();
+    ASSERT_TRUE(fs::exists(fixtures())) << "no fixtures at " << fixtures();
     ASSERT_TRUE(scanned_);
   }
 
-  static fs::path fixtures() { return lumivore_core::testing::source_dir() / ".." / "shared" / "fixtures" / "claude"; }
+  static fs::path fixtures() { return lumivore_core::testing::agent_fixtures("claude"); }
 
   static inline TempDir* dir_ = nullptr;
   static inline ScopedEnv* env_ = nullptr;

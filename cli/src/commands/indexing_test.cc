@@ -33,9 +33,7 @@ class IndexingCommandTest : public ::testing::Test {
         .unset("XDG_DATA_HOME");
   }
 
-  static fs::path fixtures() {
-    return lumivore_core::testing::source_dir() / "core/src/adapters/testdata/shared/claude";
-  }
+  static fs::path fixtures() { return lumivore_core::testing::agent_fixtures("claude"); }
   fs::path index() const { return dir_ / "data" / "index.db"; }
 
   std::int64_t count(const std::string& sql) {
@@ -99,6 +97,7 @@ bool is_elapsed(const std::string& text) {
 }
 
 TEST_F(IndexingCommandTest, ScanFillsTheIndexAndASecondScanParsesNothing) {
+  ASSERT_TRUE(fs::exists(fixtures())) << "no fixtures at " << fixtures();
   const auto first = testing::run_cli({"scan"});
   ASSERT_EQ(first.status, 0) << first.err;
   EXPECT_EQ(first.out, "");

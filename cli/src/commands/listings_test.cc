@@ -596,10 +596,10 @@ class RealFixtureListingsTest : public ::testing::Test {
   static void TearDownTestSuite() { state_.reset(); }
 
   void SetUp() override {
-    if (!state_) GTEST_SKIP() << "no fixtures at " << fixtures();
+    ASSERT_TRUE(state_) << "no fixtures at " << fixtures();
   }
 
-  static fs::path fixtures() { return lumivore_core::testing::source_dir() / ".." / "shared" / "fixtures" / "claude"; }
+  static fs::path fixtures() { return lumivore_core::testing::agent_fixtures("claude"); }
 
   // Rows as texts; ?1, when the statement has it, is the key.
   static std::vector<std::vector<std::string>> query(const std::string& sql, const std::string& key = "") {

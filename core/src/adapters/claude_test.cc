@@ -378,7 +378,9 @@ TEST_F(ClaudeTest, MissingLogIsAnError) {
 }
 
 TEST_F(ClaudeTest, RealTranscriptsParseWithSubAgentsUnderTheirParent) {
-  env_.set("CLAUDE_CONFIG_DIR", (testing::source_dir() / "core/src/adapters/testdata/shared/claude").string());
+  const fs::path fixtures = testing::agent_fixtures("claude");
+  ASSERT_TRUE(fs::is_directory(fixtures / "projects")) << "no fixtures at " << fixtures;
+  env_.set("CLAUDE_CONFIG_DIR", fixtures.string());
   const Claude claude;
   const std::vector<FileRef> files = claude.discover();
   ASSERT_EQ(files.size(), 3u);

@@ -682,7 +682,9 @@ TEST_F(CodexTest, MissingLogIsAnError) {
 }
 
 TEST_F(CodexTest, RealLogsParseAndCountRepeatedTokenCountsOnce) {
-  env_.set("CODEX_HOME", (testing::source_dir() / "core/src/adapters/testdata/shared/codex").string());
+  const fs::path fixtures = testing::agent_fixtures("codex");
+  ASSERT_TRUE(fs::is_directory(fixtures / "sessions")) << "no fixtures at " << fixtures;
+  env_.set("CODEX_HOME", fixtures.string());
   const Codex codex;
   const std::vector<FileRef> files = codex.discover();
   ASSERT_EQ(files.size(), 3u);

@@ -486,8 +486,8 @@ TEST_F(PiTest, CurrentFormatWrittenByTheAgent) {
 // Two real sessions in the earlier format: no "version", no entry ids, and
 // a branched session whose messages predate its header.
 TEST_F(PiTest, RealSessionsOfTheEarlierFormat) {
-  const fs::path fixtures = testing::source_dir() / ".." / "shared" / "fixtures" / "pi" / "agent";
-  if (!fs::is_directory(fixtures / "sessions")) GTEST_SKIP() << "no fixtures at " << fixtures;
+  const fs::path fixtures = testing::agent_fixtures("pi") / "agent";
+  ASSERT_TRUE(fs::is_directory(fixtures / "sessions")) << "no fixtures at " << fixtures;
   env_.set("PI_CODING_AGENT_DIR", fixtures.string());
   struct Expected {
     std::string id, first_prompt, model;

@@ -30,6 +30,7 @@ const FixtureSet kSets[] = {
     {"codex", "CODEX_HOME", "", model::Agent::Codex},
     {"opencode", "XDG_DATA_HOME", "", model::Agent::OpenCode},
     {"pi", "PI_CODING_AGENT_DIR", "", model::Agent::Pi},
+    {"omp", "PI_CONFIG_DIR", "", model::Agent::Omp},
 };
 
 class RealFixtureTest : public ::testing::TestWithParam<FixtureSet> {};

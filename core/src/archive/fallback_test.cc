@@ -1,7 +1,6 @@
 #include "archive/fallback.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zstd.h>
 
 #include <cstdlib>
@@ -183,15 +182,14 @@ TEST_F(FallbackTest, LengthsCutInsideAValueEndTheChunk) {
 // The line reader falls back only when the log does not exist; a single
 // line is looked up whenever the log cannot be opened.
 TEST_F(FallbackTest, UnreadableLogIsLookedUpForSingleLinesOnly) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  // A link to itself exists but never opens, for root as for anyone.
   const std::filesystem::path log = dir_ / "locked.jsonl";
-  testing::write_file(log, "a\n");
-  std::filesystem::permissions(log, std::filesystem::perms::none);
+  std::filesystem::create_symlink(log.filename(), log);
   add_chunk(log.string(), 0, {{"archived\n", 2}});
   add_file(log.string(), 2);
   auto read = read_log(log, 0);
   ASSERT_FALSE(read);
-  EXPECT_EQ(read.error().to_string(), "Permission denied");
+  EXPECT_EQ(read.error().to_string(), "Too many levels of symbolic links");
   EXPECT_EQ(read_line_at(log, 0), "archived\n");
 }
 

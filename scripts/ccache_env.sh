@@ -1,0 +1,6 @@
+# Sourced by scripts/test.sh and fuzz/run.sh: the compiler cache lives in the
+# build tree unless the caller keeps one elsewhere.
+export CCACHE_DIR="${CCACHE_DIR:-$root/build/ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+# Precompiled headers come from the cache only with these.
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
