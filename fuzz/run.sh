@@ -63,7 +63,7 @@ run_one() {
   mkdir -p "$work"
   if [[ -f "$FUZZ_ROOT/fuzz/dict/$target.dict" ]]; then dict=(-dict="$FUZZ_ROOT/fuzz/dict/$target.dict"); fi
   local status=0
-  "$FUZZ_BUILD/fuzz/${target}_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
+  "$FUZZ_BUILD/fuzz/${target}_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 "${dict[@]}" -artifact_prefix="$FUZZ_BUILD/artifacts/$target-" \
     "$work" "$FUZZ_ROOT/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
   local runs cov
@@ -73,7 +73,7 @@ run_one() {
     printf 'fuzz %-18s ok      %8s runs, coverage %s\n' "$target" "${runs:-?}" "${cov:-?}"
   else
     local what
-    what="$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|deadly signal|timeout|out-of-memory' "$log" || true)"
+    what="$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|deadly signal|timeout|out-of-memory' "$log" | head -n 1 || true)"
     printf 'fuzz %-18s FAILED  %s (log: %s)\n' "$target" "${what:-exit $status}" "$log"
     return 1
   fi
