@@ -49,8 +49,14 @@ if [[ -z "${ASAN_SYMBOLIZER_PATH:-}" ]]; then
     fi
   done
 fi
-# The targets write every input to files; memory-backed ones are much faster.
-if [[ -d /dev/shm && -w /dev/shm ]]; then export TMPDIR=/dev/shm; fi
+# The targets write every input to files, below a scratch folder of this run
+# (memory-backed where possible, much faster) that is removed at the end,
+# also when a target crashed before removing its own.
+base="${TMPDIR:-/tmp}"
+if [[ -d /dev/shm && -w /dev/shm ]]; then base=/dev/shm; fi
+scratch="$(mktemp -d "$base/lumivore-fuzz.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
 export FUZZ_ROOT="$root" FUZZ_BUILD="$build" FUZZ_SECONDS="$seconds"
 
 # One target: new inputs go to a scratch corpus, so the seeds in the tree
