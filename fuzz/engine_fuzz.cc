@@ -1,7 +1,8 @@
 // The AI runner's readers of the agent tools' output. Stand-in tools (shell
 // scripts on the agents' PATH) print what the input says; one engine runs
-// per input. Input: a byte choosing the engine, a byte choosing how the
-// tool exits, then the tool's standard error line and its standard output.
+// per input, or the pi tool's model listing is read. Input: a byte choosing
+// the engine or the listing, a byte choosing how the tool exits, then the
+// tool's standard error line and its standard output.
 #include <stdlib.h>
 
 #include <chrono>
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const auto engines = engine::all();
   if (size < 2) return 0;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  const auto& chosen = engines[static_cast<std::uint8_t>(input[0]) % engines.size()];
+  const std::size_t choice = static_cast<std::uint8_t>(input[0]) % (engines.size() + 1);
   constexpr std::string_view kExits[] = {"0", "0", "1", "kill"};
   const auto [err, out] = split_side(input.substr(2));
   write_file(tools / "exit", kExits[static_cast<std::uint8_t>(input[1]) % std::size(kExits)]);
@@ -69,7 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   write_file(tools / "out", out);
 
   const auto limits = engine::Limits::set(std::chrono::seconds(20));
-  const auto reply = chosen->run("model-1", std::nullopt, "system", "prompt");
+  if (choice == engines.size()) {
+    if (auto models = engine::Pi::models()) {
+      for (const auto& m : *models) {
+        for (const auto* s : {&m.provider, &m.model, &m.third}) check_text(*s);
+      }
+    } else {
+      check_text(models.error().to_string());
+    }
+    return 0;
+  }
+  const auto reply = engines[choice]->run("model-1", std::nullopt, "system", "prompt");
   if (reply) {
     check_text(reply->text);
     check_text(reply->model);
