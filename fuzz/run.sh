@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Runs every fuzz target (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# for a short fixed time over its seed corpus, several at once, and prints one
-# line per target; each target's whole output goes to build/fuzz/<target>.log.
+# Runs the fuzz targets (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
+# for SECONDS each (default 5) over their seed corpora, FUZZ_JOBS targets at a
+# time (default: one per core). Each target's output goes to
+# build/fuzz/logs/<target>.log and one summary line per target to standard
+# output; a failing target leaves its input in build/fuzz/artifacts/. Exits 1
+# when any target fails.
 #
-#   fuzz/run.sh [BUILD]   BUILD: a configured sanitizer build with LUMIVORE_FUZZ=ON
-#                         (scripts/test.sh passes its own); without it, build/fuzz
-#                         is configured with clang-16 and built here.
-# FUZZ_SECONDS (default 5) is each target's time; FUZZ_JOBS (default the number
-# of cores) how many run at once. Does nothing when clang++-16 is missing.
+#   fuzz/run.sh [SECONDS] [TARGET...]
+#
+# FUZZ_BUILD names a configured sanitizer build with LUMIVORE_FUZZ=ON whose
+# targets are built (scripts/test.sh passes its own); without it, build/fuzz is
+# configured with clang-16 and built here (nothing happens without clang++-16).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+seconds="${1:-5}"
+shift || true
 out="$root/build/fuzz"
-build="${1:-}"
+build="${FUZZ_BUILD:-}"
 mkdir -p "$out"
 if [[ -z "$build" ]]; then
   if ! command -v clang++-16 >/dev/null 2>&1; then
@@ -33,29 +38,51 @@ if [[ -z "$build" ]]; then
     exit 1
   fi
 fi
-mapfile -t targets <"$build/fuzz/targets.txt"
 
+# The targets: the arguments, else the list in fuzz/CMakeLists.txt.
+if (($#)); then
+  targets=("$@")
+else
+  mapfile -t targets <"$build/fuzz/targets.txt"
+fi
+
+mkdir -p "$out/logs" "$out/artifacts"
 source "$root/scripts/sanitizer_env.sh"
-export FUZZ_SECONDS="${FUZZ_SECONDS:-5}" FUZZ_ROOT="$root" FUZZ_BIN="$build/fuzz" FUZZ_OUT="$out"
+# The targets write every input to files, below a scratch folder of this run
+# (memory-backed where possible, much faster) that is removed at the end,
+# also when a target crashed before removing its own.
+base="${TMPDIR:-/tmp}"
+if [[ -d /dev/shm && -w /dev/shm ]]; then base=/dev/shm; fi
+scratch="$(mktemp -d "$base/lumivore-fuzz.XXXXXX")"
+trap 'rm -rf "$scratch"' EXIT
+export TMPDIR="$scratch"
+export FUZZ_ROOT="$root" FUZZ_BIN="$build/fuzz" FUZZ_OUT="$out" FUZZ_SECONDS="$seconds"
 
-# One target: its run goes to its log; the line it prints says how it went.
+# One target: new inputs go to a scratch corpus, so the seeds in the tree
+# stay as written; prints the target's summary line.
 run_one() {
   local target="$1"
-  local log="$FUZZ_OUT/$target.log" work="$FUZZ_OUT/corpus/$target"
-  # New inputs go to a scratch corpus; the seeds in the tree stay as written.
+  local log="$FUZZ_OUT/logs/$target.log"
+  local work="$FUZZ_OUT/corpus/$target"
+  local dict=()
   mkdir -p "$work"
-  if "$FUZZ_BIN/${target}_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$FUZZ_OUT/$target-" "$work" "$FUZZ_ROOT/fuzz/corpus/$target" \
-    >"$log" 2>&1; then
-    local runs
-    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")"
-    echo "fuzz $target: ok, ${runs:-?} runs in ${FUZZ_SECONDS} s"
+  if [[ -f "$FUZZ_ROOT/fuzz/dict/$target.dict" ]]; then dict=(-dict="$FUZZ_ROOT/fuzz/dict/$target.dict"); fi
+  local status=0
+  "$FUZZ_BIN/${target}_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
+    -print_final_stats=1 "${dict[@]}" -artifact_prefix="$FUZZ_OUT/artifacts/$target-" \
+    "$work" "$FUZZ_ROOT/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+  local runs cov
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  cov="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)"
+  if ((status == 0)); then
+    printf 'fuzz %-18s ok      %8s runs, coverage %s\n' "$target" "${runs:-?}" "${cov:-?}"
   else
-    echo "fuzz $target: FAILED, see $log"
+    local what
+    what="$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|deadly signal|timeout|out-of-memory' "$log" | head -n 1 || true)"
+    printf 'fuzz %-18s FAILED  %s (log: %s)\n' "$target" "${what:-exit $status}" "$log"
     return 1
   fi
 }
 export -f run_one
 
-# xargs fails when any target failed, after every target ran.
-printf '%s\n' "${targets[@]}" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one "$1"' _ {} | sort
+printf '%s\n' "${targets[@]}" | xargs -P "${FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'run_one "$1"' _ {}

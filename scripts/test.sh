@@ -35,7 +35,7 @@ echo "build: $((SECONDS - started)) s, log in ${build#"$root"/}/build.log"
 source "$root/scripts/sanitizer_env.sh"
 # The fuzzers first, so the test runner's summary closes the output.
 status=0
-bash "$root/fuzz/run.sh" "$build" || status=1
+FUZZ_BUILD="$build" bash "$root/fuzz/run.sh" || status=1
 # Only what did not pass, and the summary.
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" |
   grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || status=1

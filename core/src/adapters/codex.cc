@@ -1,7 +1,6 @@
 #include "adapters/codex.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "adapters/helpers.h"
 #include "adapters/line_reader.h"
@@ -42,14 +41,6 @@ std::string usage_key(std::string_view thread, std::int64_t total) {
   key.reserve(3 + id.size() + 20);
   key.append("x:").append(id).append(":").append(std::to_string(total));
   return key;
-}
-
-// Saturating, so a corrupt count cannot overflow.
-std::int64_t uncached(std::int64_t input, std::int64_t cached) {
-  std::int64_t out = 0;
-  if (__builtin_sub_overflow(input, cached, &out))
-    return cached < 0 ? std::numeric_limits<std::int64_t>::max() : 0;
-  return std::max<std::int64_t>(out, 0);
 }
 
 // Codex counts cached input inside its input tokens; the index keeps

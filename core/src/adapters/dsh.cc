@@ -263,20 +263,25 @@ std::uint32_t le32(const char* p) {
   return v;  // little-endian hosts only, as every supported platform is
 }
 
-// Decompresses one whole frame onto `out`; false when it is corrupt.
-bool decompress_frame(ZSTD_DCtx* dctx, std::string_view frame, std::string& out) {
+enum class FrameRead { Done, Corrupt, TooLong };
+
+// Decompresses one whole frame onto `out`. A few kilobytes of frame can
+// stand for gigabytes, so once `out` passes the line limit the frame is
+// given up: no line that long is read from a plain log either.
+FrameRead decompress_frame(ZSTD_DCtx* dctx, std::string_view frame, std::string& out) {
   ZSTD_DCtx_reset(dctx, ZSTD_reset_session_only);
   ZSTD_inBuffer in{frame.data(), frame.size(), 0};
   std::size_t chunk = ZSTD_DStreamOutSize();
   while (true) {
     const std::size_t at = out.size();
+    if (at > kMaxLineBytes) return FrameRead::TooLong;
     out.resize(at + chunk);
     ZSTD_outBuffer o{out.data() + at, chunk, 0};
     const std::size_t rc = ZSTD_decompressStream(dctx, &o, &in);
     out.resize(at + o.pos);
-    if (ZSTD_isError(rc)) return false;
-    if (rc == 0) return true;
-    if (in.pos == in.size && o.pos < chunk) return false;
+    if (ZSTD_isError(rc)) return FrameRead::Corrupt;
+    if (rc == 0) return FrameRead::Done;
+    if (in.pos == in.size && o.pos < chunk) return FrameRead::Corrupt;
   }
 }
 
@@ -321,7 +326,14 @@ Result<ReadEnd> read_zstd(const fs::path& path, std::uint64_t start, RecordReade
     const std::string_view bytes(data.data() + pos, size);
     const bool skippable = (le32(bytes.data()) & 0xFFFFFFF0u) == kSkippableMagic;
     if (carry.empty()) line_offset = start + pos;
-    if (!skippable && !decompress_frame(dctx.get(), bytes, carry)) break;
+    if (!skippable) {
+      const FrameRead read = decompress_frame(dctx.get(), bytes, carry);
+      if (read == FrameRead::Corrupt) break;
+      // The complete lines before the overlong one are read, the rest of
+      // the frame is passed over; what is left of that line in later
+      // frames is no JSON record and is passed over too.
+      if (read == FrameRead::TooLong) carry.resize(carry.rfind('\n') + 1);
+    }
     if (carry.empty() || carry.back() == '\n') {
       std::string_view lines(carry);
       while (!lines.empty()) {

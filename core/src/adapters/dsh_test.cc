@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "adapters/line_reader.h"
 #include "testing/msg_rows.h"
 #include "testing/temp_env.h"
 
@@ -238,6 +239,25 @@ TEST_F(DshTest, CompressedLogFrameByFrame) {
   EXPECT_EQ(again.offset, fs::file_size(p));
   EXPECT_EQ(again.user_msgs, 3);
   EXPECT_EQ(again.first_prompt, "one");
+}
+
+// A small frame may stand for far more than any line: once a line passes
+// the line limit, the complete lines before it are read, the rest of its
+// frame is passed over, and the frames after it are read.
+TEST_F(DshTest, CompressedLinePastTheLineLimit) {
+  const std::string huge(kMaxLineBytes + 1, 'x');
+  const std::string f1 = frame(session_line() + "{\"type\":\"user/message\",\"data\":{\"content\":\"");
+  const std::string f2 = frame(huge);
+  const std::string f3 = frame("\"}}\n" + user_line(1, 100, "after") + huge + "\n");
+  const std::string f4 = frame(user_line(2, 200, "last"));
+  ASSERT_LT(f1.size() + f2.size() + f3.size() + f4.size(), std::size_t{1} << 20);
+  const fs::path p = root_ / "p" / "s" / "session.v1.jsonl.zstd";
+  testing::write_file(p, f1 + f2 + f3 + f4);
+
+  const FileDelta d = parse(p);
+  EXPECT_EQ(d.offset, fs::file_size(p));
+  EXPECT_EQ(d.key, "dsh:S1");
+  EXPECT_EQ(describe(d), (std::vector<std::string>{"user after @100", "user last @200"}));
 }
 
 TEST_F(DshTest, RecordsWithoutSessionAndMissingLogs) {

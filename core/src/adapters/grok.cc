@@ -281,7 +281,7 @@ void EventReader::turn_end(logjson::Value u, std::optional<std::int64_t> t, std:
                                        .ts = *t,
                                        .model = std::string(model),
                                        .effort = st_.effort.value_or(""),
-                                       .input = std::max<std::int64_t>(count(counts, "inputTokens") - cached, 0),
+                                       .input = uncached(count(counts, "inputTokens"), cached),
                                        .output = count(counts, "outputTokens"),
                                        .cache_write_5m = count(counts, "cacheCreationTokens"),
                                        .cache_write_1h = 0,

@@ -166,5 +166,20 @@ TEST_F(GrokTest, SubagentFindsItsParentElsewhere) {
   EXPECT_EQ(self.usage.size(), 1u);
 }
 
+// Counts at the ends of the int64 range take no wrapped value.
+TEST_F(GrokTest, CountsPastTheInt64Range) {
+  const fs::path dir = root_ / "proj" / "s1";
+  testing::write_file(dir / "summary.json", "{}");
+  testing::write_file(dir / "updates.jsonl",
+                      ev(5, R"({"sessionUpdate":"turn_completed","prompt_id":"a","usage":{"modelUsage":{"m":)"
+                            R"({"inputTokens":-9223372036854775808,"cachedReadTokens":1}}}})") +
+                          ev(6, R"({"sessionUpdate":"turn_completed","prompt_id":"b","usage":{"modelUsage":{"m":)"
+                                R"({"inputTokens":1,"cachedReadTokens":-9223372036854775808}}}})"));
+  const FileDelta d = parse(dir / "updates.jsonl");
+  ASSERT_EQ(d.usage.size(), 2u);
+  EXPECT_EQ(d.usage[0].input, 0);
+  EXPECT_EQ(d.usage[1].input, INT64_MAX);
+}
+
 }  // namespace
 }  // namespace lumivore_core::adapters::grok

@@ -81,6 +81,14 @@ inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {
   return out;
 }
 
+// The input tokens without the cached ones, for logs that count those
+// inside the input: never below 0, and saturating like saturating_add.
+inline std::int64_t uncached(std::int64_t input, std::int64_t cached) {
+  std::int64_t out = 0;
+  if (__builtin_sub_overflow(input, cached, &out)) return cached < 0 ? INT64_MAX : 0;
+  return out > 0 ? out : 0;
+}
+
 // A store-kept session's virtual path "{db}#{id}" split at its last "#"
 // (invalid UTF-8 replaced); none without a "#".
 std::optional<std::pair<std::string, std::string>> split_store_path(std::string_view path);

@@ -171,13 +171,15 @@ void add_usage(model::FileDelta& delta, std::string_view id, std::optional<std::
   const std::int64_t reasoning = count("/reasoning");
   const std::int64_t cache_read = count("/cache/read");
   const std::int64_t cache_write = count("/cache/write");
-  if (input + output + reasoning + cache_read + cache_write == 0) return;
+  std::int64_t sum = 0;
+  for (std::int64_t n : {input, output, reasoning, cache_read, cache_write}) sum = saturating_add(sum, n);
+  if (sum == 0) return;
   delta.usage.push_back(model::UsageRow{.dedup_key = "o:" + std::string(id),
                                         .ts = ts.value_or(0),
                                         .model = std::string(model),
                                         .effort = {},
                                         .input = input,
-                                        .output = output + reasoning,
+                                        .output = saturating_add(output, reasoning),
                                         .cache_write_5m = cache_write,
                                         .cache_write_1h = 0,
                                         .cache_read = cache_read,

@@ -282,6 +282,19 @@ TEST_F(OpenCodeTest, VanishedSessionAndBadColumns) {
   EXPECT_TRUE(discovered().empty());
 }
 
+// Counts near the top of the int64 range add up to its top, not past it.
+TEST_F(OpenCodeTest, CountsPastTheInt64Range) {
+  exec(kNewSchema);
+  row("INSERT INTO session_v2(id, time_updated) VALUES ('s', 10)");
+  row("INSERT INTO session_message VALUES ('a1', 's', 'assistant', 1, 100, ?1)",
+      R"({"time":{"completed":130},"tokens":{"input":9223372036854775807,"output":9223372036854775807,)"
+      R"("reasoning":9223372036854775807}})");
+  const FileDelta d = parse("s");
+  ASSERT_EQ(d.usage.size(), 1u);
+  EXPECT_EQ(d.usage[0].input, INT64_MAX);
+  EXPECT_EQ(d.usage[0].output, INT64_MAX);
+}
+
 TEST_F(OpenCodeTest, UnreadableStoreFailsTheParseInsteadOfEmptyingTheSession) {
   testing::write_file(data_ / "opencode" / "opencode.db", std::string(4096, 'x'));
   EXPECT_TRUE(discovered().empty());

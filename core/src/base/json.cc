@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "base/utf8.h"
+
 namespace lumivore_core::json {
 
 std::string pretty(const Json& value) { return value.dump(2, ' ', false, Json::error_handler_t::replace); }
@@ -14,7 +16,9 @@ Result<Json> parse(std::string_view text) {
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
-    return fail(e.what());
+    // The message quotes the bytes last read, which may end inside a
+    // character.
+    return fail(utf8::lossy(e.what()));
   }
 }
 

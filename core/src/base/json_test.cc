@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/logjson.h"
+#include "base/utf8.h"
 
 namespace lumivore_core {
 namespace {
@@ -13,6 +14,16 @@ TEST(JsonTest, PrettyKeepsOrderAndReplacesBadUtf8) {
   doc["a"] = "x\xFFy";
   EXPECT_EQ(json::pretty(doc), "{\n  \"z\": 1,\n  \"a\": \"x\xEF\xBF\xBDy\"\n}");
   EXPECT_EQ(json::compact(doc), "{\"z\":1,\"a\":\"x\xEF\xBF\xBDy\"}");
+}
+
+// A parse error quotes the bytes it stopped at; the message stays valid
+// UTF-8 even when they end inside a character.
+TEST(JsonTest, ParseErrorsAreValidUtf8) {
+  for (std::string_view text : {"t\xC3\xA9", "{\"a\":\xE2\x82\xAC}", "[1,\xF0\x9F\x98\x80"}) {
+    const Result<json::Json> parsed = json::parse(text);
+    ASSERT_FALSE(parsed) << text;
+    EXPECT_TRUE(utf8::valid(parsed.error().to_string())) << parsed.error().to_string();
+  }
 }
 
 TEST(JsonTest, StrictIntegers) {

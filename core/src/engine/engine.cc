@@ -3,6 +3,7 @@
 #include <array>
 #include <numeric>
 
+#include "adapters/helpers.h"
 #include "engine/engines.h"
 #include "engine/tool_output.h"
 #include "base/json.h"
@@ -46,6 +47,13 @@ std::optional<std::string> string_at(const json::Json& value, std::initializer_l
 std::int64_t count_at(const json::Json& value, std::initializer_list<std::string_view> path) {
   const json::Json* v = at(value, path);
   return v ? json::as_i64(*v).value_or(0) : 0;
+}
+
+std::int64_t count_sum(const json::Json& value,
+                       std::initializer_list<std::initializer_list<std::string_view>> paths) {
+  std::int64_t sum = 0;
+  for (std::initializer_list<std::string_view> path : paths) sum = adapters::saturating_add(sum, count_at(value, path));
+  return sum;
 }
 
 std::optional<std::string> first_member(const json::Json& value, std::initializer_list<std::string_view> path) {

@@ -213,6 +213,9 @@ TEST_F(EnginesTest, ClaudeCodeOutput) {
       {"not json", "garbage", "boom", 1, "error: claude 没有返回内容"},
       {"counts of the wrong kind", R"({"result":"x","usage":{"input_tokens":1.5,"output_tokens":99999999999999999999}})",
        "", 0, "x | m-1 | 0 | 0"},
+      {"counts whose sum passes the int64 range",
+       R"({"result":"x","usage":{"input_tokens":9223372036854775807,"cache_creation_input_tokens":9223372036854775807}})",
+       "", 0, "x | m-1 | 9223372036854775807 | 0"},
   };
   CHECK_OUTPUTS(ClaudeCode(), cases);
 }
@@ -248,6 +251,9 @@ TEST_F(EnginesTest, PiOutput) {
            end(R"({"role":"assistant","content":[{"type":"text","text":" a"},{"type":"image"},{"type":"text","text":"b "}],"model":"second","usage":{"input":1,"cacheRead":2,"cacheWrite":3,"output":4}})") +
            end(R"({"role":"user","content":[{"type":"text","text":"not me"}]})"),
        "", 0, "a\nb | second | 6 | 4"},
+      {"counts whose sum passes the int64 range",
+       end(R"({"role":"assistant","content":[{"type":"text","text":"x"}],"usage":{"input":9223372036854775807,"cacheRead":9223372036854775807}})"),
+       "", 0, "x | m-1 | 9223372036854775807 | 0"},
       {"an answer after a failure", end(R"({"role":"assistant","content":[],"errorMessage":"early"})") +
                                         end(R"({"role":"assistant","content":[{"type":"text","text":"ok"}]})"),
        "", 0, "ok | m-1 | 0 | 0"},
@@ -267,6 +273,9 @@ TEST_F(EnginesTest, GrokOutput) {
        R"( {"text":" done ","usage":{"input_tokens":1,"cache_read_input_tokens":2,"cache_creation_input_tokens":3,"output_tokens":9},"modelUsage":{"grok-b":{},"grok-a":{}}} )",
        "", 0, "done | grok-b | 6 | 9"},
       {"no usage, no models", R"({"text":"x"})", "", 0, "x | m-1 | 0 | 0"},
+      {"counts whose sum passes the int64 range",
+       R"({"text":"x","usage":{"input_tokens":9223372036854775807,"cache_read_input_tokens":9223372036854775807}})", "", 0,
+       "x | m-1 | 9223372036854775807 | 0"},
       {"text around the document", "warning\n{\"text\":\"x\"}", "", 0,
        "error: grok 没有返回内容: *"},
       {"error with a message", R"({"type":"error","message":"rate limited"})", "", 1,
@@ -361,7 +370,9 @@ TEST_F(EnginesTest, OpenCodeTokensFromItsDatabases) {
           R"(INSERT INTO session_message VALUES('s1','assistant','{"tokens":{"input":1,"output":2,"reasoning":3,"cache":{"read":4,"write":5}}}');)"
           R"(INSERT INTO session_message VALUES('s1','assistant','{"tokens":{"input":10.0,"output":20}}');)"
           R"(INSERT INTO session_message VALUES('s1','assistant','not json');)"
-          R"(INSERT INTO session_message VALUES('s1','user','{"tokens":{"input":1000}}');)");
+          R"(INSERT INTO session_message VALUES('s1','user','{"tokens":{"input":1000}}');)"
+          R"(INSERT INTO session_message VALUES('s4','assistant','{"tokens":{"input":9223372036854775807,"cache":{"read":1}}}');)"
+          R"(INSERT INTO session_message VALUES('s4','assistant','{"tokens":{"input":9223372036854775807,"output":1}}');)");
   make_db(dir / "opencode-next.db",
           "CREATE TABLE message(session_id TEXT, data TEXT);"
           R"(INSERT INTO message VALUES('s1','{"role":"assistant","tokens":{"input":500}}');)"
@@ -373,6 +384,7 @@ TEST_F(EnginesTest, OpenCodeTokensFromItsDatabases) {
       {"s1", "ok | m-1 | 10 | 25"},  // the main database only; the float counts 0
       {"s2", "ok | m-1 | 7 | 1"},    // found in the old layout of the next database
       {"s3", "ok | m-1 | 0 | 0"},
+      {"s4", "ok | m-1 | 9223372036854775807 | 1"},  // held at the int64 range
   };
   for (const auto& c : cases) {
     answer("{\"type\":\"text\",\"sessionID\":\"" + c.session +

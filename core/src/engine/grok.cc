@@ -66,9 +66,9 @@ Result<Reply> read_reply(const CallOutput& output, std::string_view requested_mo
   Reply reply;
   reply.text = text;
   reply.model = detail::first_member(doc, {"modelUsage"}).value_or(std::string(requested_model));
-  reply.input_tokens = detail::count_at(doc, {"usage", "input_tokens"}) +
-                       detail::count_at(doc, {"usage", "cache_read_input_tokens"}) +
-                       detail::count_at(doc, {"usage", "cache_creation_input_tokens"});
+  reply.input_tokens = detail::count_sum(doc, {{"usage", "input_tokens"},
+                                              {"usage", "cache_read_input_tokens"},
+                                              {"usage", "cache_creation_input_tokens"}});
   reply.output_tokens = detail::count_at(doc, {"usage", "output_tokens"});
   reply.secs = output.secs;
   return reply;

@@ -1,5 +1,6 @@
 #include <unordered_set>
 
+#include "adapters/helpers.h"
 #include "adapters/kimi.h"
 #include "engine/call.h"
 #include "engine/engines.h"
@@ -49,8 +50,9 @@ Tokens session_tokens(const std::optional<std::string>& session_id) {
   std::unordered_set<std::string_view> seen;
   for (const model::UsageRow& row : delta->usage) {
     if (!seen.insert(row.dedup_key).second) continue;
-    tokens.input += row.input + row.cache_write_5m + row.cache_write_1h + row.cache_read;
-    tokens.output += row.output;
+    for (std::int64_t n : {row.input, row.cache_write_5m, row.cache_write_1h, row.cache_read})
+      tokens.input = adapters::saturating_add(tokens.input, n);
+    tokens.output = adapters::saturating_add(tokens.output, row.output);
   }
   return tokens;
 }

@@ -1,3 +1,4 @@
+#include "adapters/helpers.h"
 #include "adapters/opencode.h"
 #include "adapters/store_ro.h"
 #include "engine/call.h"
@@ -50,8 +51,9 @@ Tokens session_tokens(const std::optional<std::string>& session_id) {
       if (!doc) continue;
       const json::Json* tokens = detail::at(*doc, {"tokens"});
       if (!tokens) continue;
-      sum.input += detail::count_at(*tokens, {"input"}) + detail::count_at(*tokens, {"cache", "read"}) + detail::count_at(*tokens, {"cache", "write"});
-      sum.output += detail::count_at(*tokens, {"output"}) + detail::count_at(*tokens, {"reasoning"});
+      sum.input = adapters::saturating_add(
+          sum.input, detail::count_sum(*tokens, {{"input"}, {"cache", "read"}, {"cache", "write"}}));
+      sum.output = adapters::saturating_add(sum.output, detail::count_sum(*tokens, {{"output"}, {"reasoning"}}));
     }
     return sum;
   }

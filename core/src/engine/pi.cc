@@ -77,9 +77,8 @@ Result<Reply> Pi::run(std::string_view model, const std::optional<std::string>& 
     Reply reply;
     reply.text = std::move(text);
     reply.model = detail::string_at(message, {"model"}).value_or(std::string(model));
-    reply.input_tokens = detail::count_at(message, {"usage", "input"}) +
-                         detail::count_at(message, {"usage", "cacheRead"}) +
-                         detail::count_at(message, {"usage", "cacheWrite"});
+    reply.input_tokens =
+        detail::count_sum(message, {{"usage", "input"}, {"usage", "cacheRead"}, {"usage", "cacheWrite"}});
     reply.output_tokens = detail::count_at(message, {"usage", "output"});
     current = std::move(reply);
   }

@@ -27,6 +27,10 @@ const json::Json* at(const json::Json& value, std::initializer_list<std::string_
 std::optional<std::string> string_at(const json::Json& value, std::initializer_list<std::string_view> path);
 // The integer at `path`; 0 when missing, not an integer or beyond int64.
 std::int64_t count_at(const json::Json& value, std::initializer_list<std::string_view> path);
+// The counts at `paths` added up, held at the int64 range: a tool may print
+// any number.
+std::int64_t count_sum(const json::Json& value,
+                       std::initializer_list<std::initializer_list<std::string_view>> paths);
 // The first member name of the object at `path` when it is a non-empty
 // object, in document order.
 std::optional<std::string> first_member(const json::Json& value, std::initializer_list<std::string_view> path);

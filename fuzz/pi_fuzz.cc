@@ -1,0 +1,24 @@
+// One log of the pi family read the way a scan reads it, in two growths:
+// as an omp main session (whose resumed reads look at the title record
+// again) and as a pi sub-agent's log beside its parent's.
+#include <cstdint>
+#include <string_view>
+
+#include "adapters/pi.h"
+#include "harness/fuzz_home.h"
+#include "harness/log_scan.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lumivore_fuzz;
+  using lumivore_core::model::Agent;
+  static const auto root = fuzz_home() / "pi-sessions";
+  static const auto project = root / "--tmp-project--";
+  static const lumivore_core::adapters::pi::Pi omp({root}, Agent::Omp);
+  static const lumivore_core::adapters::pi::Pi pi({root}, Agent::Pi);
+  static const bool parent_written = (write_file(project / "2026-01-01T00-00-00-000Z_parent.jsonl", ""), true);
+  (void)parent_written;
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  scan_in_two(omp, project / "2026-01-01T00-00-00-000Z_01a27821.jsonl", input, {.agent = Agent::Omp});
+  scan_in_two(pi, project / "2026-01-01T00-00-00-000Z_parent" / "task-1.jsonl", input, {.agent = Agent::Pi});
+  return 0;
+}
