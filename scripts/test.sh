@@ -8,6 +8,13 @@ build="$root/build/test"
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
   -DLUMIVORE_SANITIZE=ON -DLUMIVORE_TESTS=ON -DLUMIVORE_BENCH=ON >/dev/null
 cmake --build "$build"
+# The QML gate: any qmllint warning fails the run.
+lint_log="$build/qmllint.log"
+if ! cmake --build "$build" --target lumivore_app_qmllint >"$lint_log" 2>&1 || grep -q "Warning:" "$lint_log"; then
+  cat "$lint_log" >&2
+  echo "test: qmllint reported warnings" >&2
+  exit 1
+fi
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 # The fuzzers first, so the test runner's summary closes the output.
