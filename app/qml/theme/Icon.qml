@@ -10,7 +10,8 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(size, size)
+    // Qt 6.4's type descriptions lack QSize, so qmllint cannot type this property.
+    sourceSize: Qt.size(size, size) // qmllint disable type
     source: Assets.iconSource(name, color)
     fillMode: Image.PreserveAspectFit
 }

@@ -9,6 +9,7 @@ Image {
 
     width: size
     height: size
-    sourceSize: Qt.size(size, size)
+    // Qt 6.4's type descriptions lack QSize, so qmllint cannot type this property.
+    sourceSize: Qt.size(size, size) // qmllint disable type
     source: Assets.spriteSource(color, index)
 }

@@ -17,6 +17,9 @@ void prepare_application() {
 }
 
 void prepare_engine(QQmlEngine& engine) {
+  // Qt 6.4 does not look in the resources' module root by itself (6.5
+  // does); without it only the module's C++ types would be found.
+  engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
   // The engine owns its providers.
   engine.addImageProvider(QStringLiteral("icon"), new assets::IconImageProvider);
   engine.addImageProvider(QStringLiteral("sprite"), new assets::SpriteImageProvider);
