@@ -17,6 +17,8 @@ if ! cmake --build "$build" --target lumivore_app_qmllint >"$lint_log" 2>&1 || g
 fi
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# Only system libraries are suppressed (fontconfig, D-Bus, Mesa).
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 # The fuzzers first, so the test runner's summary closes the output.
 if [[ -x "$root/fuzz/run.sh" ]]; then bash "$root/fuzz/run.sh"; fi
 (cd "$build" && ctest --output-on-failure --timeout 600 -j "$(nproc)")

@@ -7,8 +7,14 @@
 #include <string>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
+#include "analysis/days.h"
+#include "analysis/store.h"
 #include "base/paths.h"
+#include "engine/runner.h"
 #include "index/path.h"
+#include "model/settings.h"
 #include "quota/claude.h"
 #include "scan/scanner.h"
 
@@ -50,6 +56,77 @@ lumivore_core::Result<void> record_quota_sample() {
   return {};
 }
 
+void write_script(const fs::path& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// The newest main session, for its review.
+lumivore_core::Result<std::string> newest_session(lumivore_core::scan::Scanner& scanner) {
+  auto conn = scanner.db().conn();
+  if (!conn) return lumivore_core::fail(std::move(conn).error());
+  auto statement = (*conn)->prepare("SELECT key FROM sessions WHERE kind = 'main' ORDER BY updated_at DESC LIMIT 1");
+  if (!statement) return lumivore_core::fail(std::move(statement).error());
+  auto row = statement->step();
+  if (!row) return lumivore_core::fail(std::move(row).error());
+  if (!*row) return lumivore_core::fail("the demo index holds no session");
+  return statement->text(0);
+}
+
+struct DemoReport {
+  std::string id;
+  std::string content;
+};
+
+// Stored AI reports made the way the application makes them: the runner
+// asks a fake "claude" on the agents' PATH, whose answer is the report.
+lumivore_core::Result<void> store_ai_reports(const fs::path& root, const std::string& session_key) {
+  namespace analysis = lumivore_core::analysis;
+  const fs::path bin = root / "bin";
+  fs::create_directories(bin);
+  // The agents' PATH comes from the login shell; this one names only bin.
+  write_script(bin / "shell", "printf %s '" + bin.string() + "'\n");
+  setenv("SHELL", (bin / "shell").c_str(), 1);
+  // The runner looks for the tool when it is made; each report rewrites it.
+  write_script(bin / "claude", "exit 1\n");
+
+  lumivore_core::settings::Settings settings;
+  settings.ai = lumivore_core::settings::AiChoice{"claude", "claude-demo-1", std::nullopt};
+  auto runner = lumivore_core::engine::AiRunner::from_settings(settings);
+  if (!runner) return lumivore_core::fail(std::move(runner).error().context("demo AI runner"));
+  auto store = analysis::AnalysisStore::open(analysis::AnalysisStore::default_path());
+  if (!store) return lumivore_core::fail(std::move(store).error().context("demo analyses"));
+
+  const analysis::Date day = std::chrono::year{2026} / std::chrono::May / 11;
+  const DemoReport reports[] = {
+      {analysis::day_id(day),
+       "## 今日概览\n\n上午用 Codex 整理了两个会话，下午用 Claude 修复了索引的增量扫描。\n\n"
+       "- 主要项目：lumivore\n- 用时最长：索引写入\n"},
+      {analysis::week_id(day),
+       "## 本周回顾\n\n本周以 Codex 为主，Claude 和 Pi 各有少量会话。\n\n"
+       "1. 周一集中处理扫描器\n2. 其余时间零散提问\n"},
+      {analysis::session_id(session_key),
+       "## 会话评审\n\n目标明确，工具调用集中在读取文件和运行测试；最后一次修改已验证。\n"},
+  };
+  for (const DemoReport& report : reports) {
+    const nlohmann::json reply = {{"type", "result"},   {"subtype", "success"}, {"is_error", false},
+                                  {"result", report.content},
+                                  {"usage", {{"input_tokens", 1840}, {"output_tokens", 212}}},
+                                  {"modelUsage", {{"claude-demo-1", nlohmann::json::object()}}}};
+    // The PATH holds nothing but bin, so the tool uses shell built-ins only.
+    std::string quoted = reply.dump();
+    for (std::size_t at = 0; (at = quoted.find('\'', at)) != std::string::npos; at += 4) quoted.replace(at, 1, "'\\''");
+    write_script(bin / "claude",
+                 "while IFS= read -r line || [ -n \"$line\" ]; do :; done\nprintf '%s' '" + quoted + "'\n");
+    auto answered = runner->run("You write the report.", "Report on " + report.id);
+    if (!answered) return lumivore_core::fail(std::move(answered).error().context("demo report " + report.id));
+    analysis::Analysis stored{report.id, kLastReadingMs,         answered->model, answered->input_tokens,
+                              answered->output_tokens, kLastReadingMs, answered->text};
+    if (auto put = store->put(stored); !put) return lumivore_core::fail(std::move(put).error());
+  }
+  return {};
+}
+
 }  // namespace
 
 void use_demo_environment(const fs::path& root) {
@@ -86,6 +163,9 @@ lumivore_core::Result<DemoData> build_demo_data(const fs::path& root, const fs::
   if (auto scanned = scanner->scan({}); !scanned) return lumivore_core::fail(std::move(scanned).error().context("scan the demo logs"));
 
   if (auto quota = record_quota_sample(); !quota) return lumivore_core::fail(std::move(quota).error());
+  auto session = newest_session(*scanner);
+  if (!session) return lumivore_core::fail(std::move(session).error());
+  if (auto reports = store_ai_reports(root, *session); !reports) return lumivore_core::fail(std::move(reports).error());
 
   std::ofstream marker(root / kMarker);
   if (!marker) return lumivore_core::fail("write " + (root / kMarker).string());

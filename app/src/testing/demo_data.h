@@ -1,6 +1,7 @@
 // The demo data directory behind the screenshot tool and the UI benchmark:
 // the real fixture logs in the repository, scanned by the core scanner, a
-// few days of quota readings, all below one folder with its own home, so
+// few days of quota readings and three stored AI reports (a day, its week,
+// one session's review), all below one folder with its own home, so
 // nothing of the user's is read. Later views extend this builder rather
 // than bring data of their own.
 #pragma once

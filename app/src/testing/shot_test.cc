@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "analysis/store.h"
 #include "quota/claude.h"
 #include "testing/demo_data.h"
 #include "testing/temp_env.h"
@@ -18,12 +19,12 @@ using lumivore_core::testing::read_file;
 void guard_demo_variables(ScopedEnv& env) {
   for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME",
                            "LUMIVORE_DATA_DIR", "CLAUDE_CONFIG_DIR", "CODEX_HOME", "PI_CODING_AGENT_DIR",
-                           "LUMIVORE_APPEARANCE"}) {
+                           "LUMIVORE_APPEARANCE", "SHELL"}) {
     env.set(name, "");
   }
 }
 
-TEST(DemoData, ScansTheFixtureLogsAndWritesAQuotaSample) {
+TEST(DemoData, ScansTheFixtureLogsAndStoresQuotaReadingsAndReports) {
   TempDir dir;
   ScopedEnv env;
   guard_demo_variables(env);
@@ -32,6 +33,14 @@ TEST(DemoData, ScansTheFixtureLogsAndWritesAQuotaSample) {
   EXPECT_TRUE(std::filesystem::exists(demo->data_dir / "index.db"));
   EXPECT_GT(std::filesystem::file_size(demo->data_dir / "index.db"), 100'000u);
   EXPECT_EQ(lumivore_core::quota::claude::load().size(), 5u);
+  auto store = lumivore_core::analysis::AnalysisStore::open(demo->data_dir / "analyses.db");
+  ASSERT_TRUE(store.has_value());
+  for (const char* id : {"day:2026-05-11", "week:2026-05-11"}) {
+    auto report = store->get(id);
+    ASSERT_TRUE(report.has_value() && report->has_value()) << id;
+    EXPECT_EQ((*report)->model, "claude-demo-1");
+    EXPECT_FALSE((*report)->content.empty());
+  }
   // A second build reuses the folder as it is.
   const auto written = std::filesystem::last_write_time(demo->data_dir / "index.db");
   ASSERT_TRUE(build_demo_data(dir / "demo", "/nonexistent").has_value());
