@@ -1,0 +1,25 @@
+// The desktop's appearance from the XDG desktop portal's Settings interface:
+// org.freedesktop.appearance color-scheme, accent-color and contrast, and
+// GNOME's enable-animations where the portal exposes it. Its SettingChanged
+// signal is the application's one appearance listener.
+#pragma once
+
+#include <QString>
+
+#include "theme/desktop_settings.h"
+
+class QDBusVariant;
+
+namespace lumivore::theme {
+
+class PortalSettings final : public DesktopSettings {
+  Q_OBJECT
+ public:
+  explicit PortalSettings(QObject* parent = nullptr);
+  std::optional<DesktopAppearance> read(std::chrono::milliseconds timeout) override;
+
+ private Q_SLOTS:
+  void on_setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value);
+};
+
+}  // namespace lumivore::theme
