@@ -28,10 +28,10 @@ struct Reply {
   QVariant value;
 };
 
-Reply read_setting(const QString& name_space, const QString& key, std::chrono::milliseconds timeout) {
+Reply read_setting(QDBusConnection& bus, const QString& name_space, const QString& key, std::chrono::milliseconds timeout) {
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("Read"));
   call << name_space << key;
-  const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, static_cast<int>(timeout.count()));
+  const QDBusMessage reply = bus.call(call, QDBus::Block, static_cast<int>(timeout.count()));
   if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
     return {Answer::Value, unwrapped(reply.arguments().first())};
   // A portal that answers without the key is still a portal.
@@ -57,26 +57,25 @@ std::optional<Rgba> accent_from(const QVariant& value) {
 
 }  // namespace
 
-PortalSettings::PortalSettings(QObject* parent) : DesktopSettings(parent) {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (bus.isConnected())
-    bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
+PortalSettings::PortalSettings(QDBusConnection bus, QObject* parent) : DesktopSettings(parent), bus_(std::move(bus)) {
+  if (bus_.isConnected())
+    bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(on_setting_changed(QString, QString, QDBusVariant)));
 }
 
 std::optional<DesktopAppearance> PortalSettings::read(std::chrono::milliseconds timeout) {
-  if (!QDBusConnection::sessionBus().isConnected()) return std::nullopt;
-  const Reply scheme = read_setting(kAppearance, QStringLiteral("color-scheme"), timeout);
+  if (!bus_.isConnected()) return std::nullopt;
+  const Reply scheme = read_setting(bus_, kAppearance, QStringLiteral("color-scheme"), timeout);
   if (scheme.answer == Answer::NoPortal) return std::nullopt;
   DesktopAppearance out;
   if (scheme.answer == Answer::Value) out.dark = scheme.value.toUInt() == 1;
-  if (const Reply accent = read_setting(kAppearance, QStringLiteral("accent-color"), timeout);
+  if (const Reply accent = read_setting(bus_, kAppearance, QStringLiteral("accent-color"), timeout);
       accent.answer == Answer::Value)
     out.accent = accent_from(accent.value);
-  if (const Reply contrast = read_setting(kAppearance, QStringLiteral("contrast"), timeout);
+  if (const Reply contrast = read_setting(bus_, kAppearance, QStringLiteral("contrast"), timeout);
       contrast.answer == Answer::Value)
     out.contrast = contrast.value.toUInt() == 1;
-  if (const Reply animations = read_setting(kGnomeInterface, QStringLiteral("enable-animations"), timeout);
+  if (const Reply animations = read_setting(bus_, kGnomeInterface, QStringLiteral("enable-animations"), timeout);
       animations.answer == Answer::Value && animations.value.metaType() == QMetaType::fromType<bool>())
     out.reduce_motion = !animations.value.toBool();
   return out;

@@ -4,6 +4,7 @@
 // signal is the application's one appearance listener.
 #pragma once
 
+#include <QDBusConnection>
 #include <QString>
 
 #include "theme/desktop_settings.h"
@@ -15,11 +16,15 @@ namespace lumivore::theme {
 class PortalSettings final : public DesktopSettings {
   Q_OBJECT
  public:
-  explicit PortalSettings(QObject* parent = nullptr);
+  // Asks the portal on `bus` (the session bus, unless a test brings its own).
+  explicit PortalSettings(QDBusConnection bus = QDBusConnection::sessionBus(), QObject* parent = nullptr);
   std::optional<DesktopAppearance> read(std::chrono::milliseconds timeout) override;
 
  private Q_SLOTS:
   void on_setting_changed(const QString& name_space, const QString& key, const QDBusVariant& value);
+
+ private:
+  QDBusConnection bus_;
 };
 
 }  // namespace lumivore::theme
