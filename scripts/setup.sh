@@ -13,6 +13,7 @@ packages=(
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
   qml6-module-qtqml-workerscript qml6-module-qtqml-models
   fonts-noto-cjk fonts-noto-cjk-extra
+  dbus-daemon
   curl
 )
 

@@ -9,6 +9,22 @@ Window {
     height: 800
     visible: true
     title: "Lumivore"
-    // bg_canvas of the light palette until the theme serves it.
-    color: "#ffffff"
+    color: Theme.bg_canvas
+    // The ready-made controls draw with the views' theme.
+    palette.window: ViewsTheme.background
+    palette.windowText: ViewsTheme.foreground
+    palette.base: ViewsTheme.list_background
+    palette.alternateBase: ViewsTheme.list_even_background
+    palette.text: ViewsTheme.foreground
+    palette.button: ViewsTheme.button_background
+    palette.buttonText: ViewsTheme.button_foreground
+    palette.highlight: ViewsTheme.selection_background
+    palette.highlightedText: ViewsTheme.foreground
+    palette.link: ViewsTheme.link
+    palette.mid: ViewsTheme.border
+    palette.dark: ViewsTheme.switch_background
+    palette.light: ViewsTheme.secondary_background
+    palette.placeholderText: ViewsTheme.muted_foreground
+    palette.toolTipBase: ViewsTheme.popover_background
+    palette.toolTipText: ViewsTheme.popover_foreground
 }

@@ -6,8 +6,12 @@
 #include <QUrl>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <memory>
+
 #include "shell/root.h"
 #include "shell/startup.h"
+#include "theme/portal_settings.h"
+#include "theme/theme.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -15,6 +19,8 @@ int main(int argc, char** argv) {
   // Widgets only serve the tray icon and its popup menus.
   QApplication app(argc, argv);
   lumivore::shell::prepare_application();
+  // The theme follows the desktop from here on; QML only reads it.
+  lumivore::theme::Theme::install(std::make_unique<lumivore::theme::PortalSettings>());
 
   lumivore::shell::Root root;
   lumivore::shell::Root::set_instance(&root);

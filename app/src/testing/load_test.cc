@@ -12,6 +12,7 @@
 #include "testing/harness.h"
 #include "testing/temp_env.h"
 #include "testing/view_catalogue.h"
+#include "theme/theme.h"
 
 namespace lumivore::testing {
 namespace {
@@ -27,6 +28,8 @@ TEST(LoadViews, EveryViewInBothModesWithoutWarnings) {
   for (const char* mode : {"light", "dark"}) {
     ScopedEnv env;
     env.set("HOME", home.path().string()).set("LUMIVORE_APPEARANCE", mode);
+    // The appearance is read when a theme is made.
+    theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
     for (const ViewEntry& entry : view_catalogue()) {
       SCOPED_TRACE(std::string(entry.name) + " " + mode);
       MessageGuard guard;
