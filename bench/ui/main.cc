@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "testing/harness.h"
 #include "testing/temp_env.h"
 #include "testing/view_catalogue.h"
+#include "theme/theme.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -66,7 +68,9 @@ struct Timings {
 
 bool measure(const lumivore::testing::ViewEntry& entry, bool dark, const std::filesystem::path& data_dir,
              Timings& out) {
+  // A theme reads the appearance when it is made.
   setenv("LUMIVORE_APPEARANCE", dark ? "dark" : "light", 1);
+  lumivore::theme::Theme::install(std::make_unique<lumivore::theme::NoDesktopSettings>());
   StallMeter stalls;
   // The load itself runs inside one turn; the meter sees it as the gap
   // around that turn, which is what a user would feel.

@@ -8,32 +8,48 @@
 #include <QQuickItem>
 #include <QTest>
 
+#include <mutex>
+
 #include "shell/startup.h"
 
 namespace lumivore::testing {
 namespace {
 
-// The guard's messages; one guard at a time, on the UI thread's tests.
-QStringList& collected() {
-  static QStringList messages;
-  return messages;
+// The guard's messages; one guard at a time. Messages may come from any
+// thread (a pool job, the renderer), hence the lock.
+struct Collected {
+  std::mutex mutex;
+  QStringList messages;
+};
+
+Collected& collected() {
+  static Collected instance;
+  return instance;
 }
 
 void collect(QtMsgType type, const QMessageLogContext&, const QString& message) {
   if (type == QtDebugMsg || type == QtInfoMsg) return;
-  collected().append(message);
+  Collected& c = collected();
+  std::lock_guard lock(c.mutex);
+  c.messages.append(message);
 }
 
 }  // namespace
 
 MessageGuard::MessageGuard() {
-  collected().clear();
+  {
+    std::lock_guard lock(collected().mutex);
+    collected().messages.clear();
+  }
   previous_ = qInstallMessageHandler(collect);
 }
 
 MessageGuard::~MessageGuard() { qInstallMessageHandler(previous_); }
 
-const QStringList& MessageGuard::messages() const { return collected(); }
+QStringList MessageGuard::messages() const {
+  std::lock_guard lock(collected().mutex);
+  return collected().messages;
+}
 
 lumivore_core::Result<std::unique_ptr<QQuickView>> load_view(const QUrl& url, const QVariantMap& properties,
                                                             QSize size) {

@@ -30,7 +30,7 @@ class MessageGuard {
   MessageGuard(const MessageGuard&) = delete;
   MessageGuard& operator=(const MessageGuard&) = delete;
 
-  const QStringList& messages() const;
+  QStringList messages() const;
 
  private:
   QtMessageHandler previous_;
