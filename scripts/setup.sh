@@ -8,6 +8,12 @@ packages=(
   libsqlite3-dev libzstd-dev libmimalloc-dev libsimdjson-dev
   nlohmann-json3-dev libre2-dev libpcre2-dev libtbb-dev libcmark-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
+  qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
+  qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
+  qml6-module-qtqml-workerscript qml6-module-qtqml-models
+  fonts-noto-cjk fonts-noto-cjk-extra
+  dbus-daemon
   curl
 )
 

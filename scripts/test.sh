@@ -32,6 +32,14 @@ if ! cmake --build "$build" >"$build/build.log" 2>&1; then
 fi
 echo "build: $((SECONDS - started)) s, log in ${build#"$root"/}/build.log"
 
+# The QML gate: any qmllint warning fails the run.
+lint_log="$build/qmllint.log"
+if ! cmake --build "$build" --target lumivore_app_qmllint >"$lint_log" 2>&1 || grep -q "Warning:" "$lint_log"; then
+  cat "$lint_log" >&2
+  echo "test: qmllint reported warnings" >&2
+  exit 1
+fi
+
 source "$root/scripts/sanitizer_env.sh"
 # The fuzzers first, so the test runner's summary closes the output.
 status=0

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 
+#include "base/timefmt.h"
 #include "base/utf8.h"
 
 namespace lumivore_cli {
@@ -43,30 +43,14 @@ bool invisible(char32_t c) {
   return false;
 }
 
-// The calendar's range: years -262143 to 262142. Beyond it a time has no date.
-constexpr long long kMinYear = -262143;
-constexpr long long kMaxYear = 262142;
-
 }  // namespace
 
 std::string local_time(std::int64_t ms) {
-  // Floor division: -1 ms is one millisecond before the epoch.
-  std::int64_t secs = ms / 1000;
-  if (ms % 1000 < 0) --secs;
-  // Years beyond the range are cut off before the C library sees them, with
-  // a margin of a day for the time-zone offset.
-  constexpr std::int64_t kSecsPerYear = 31'556'952;
-  if (secs / kSecsPerYear > kMaxYear - 1970 + 1 || secs / kSecsPerYear < kMinYear - 1970 - 1) return {};
-  const std::time_t t = static_cast<std::time_t>(secs);
-  std::tm tm{};
-  if (localtime_r(&t, &tm) == nullptr) return {};
-  const long long year = static_cast<long long>(tm.tm_year) + 1900;
-  if (year < kMinYear || year > kMaxYear) return {};
-  char buf[64];
-  // Four digits, with a sign beyond 0000..9999.
-  const char* fmt = year >= 0 && year <= 9999 ? "%04lld-%02d-%02d %02d:%02d" : "%+05lld-%02d-%02d %02d:%02d";
-  std::snprintf(buf, sizeof buf, fmt, year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min);
-  return buf;
+  const std::optional<lumivore_core::timefmt::LocalTime> t = lumivore_core::timefmt::local_time(ms);
+  if (!t) return {};
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "-%02d-%02d %02d:%02d", t->month, t->day, t->hour, t->minute);
+  return lumivore_core::timefmt::year_text(t->year) + buf;
 }
 
 std::string clip_text(std::string_view text, std::size_t n) {

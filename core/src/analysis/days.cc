@@ -7,6 +7,8 @@
 #include <optional>
 #include <tuple>
 
+#include "base/timefmt.h"
+
 namespace lumivore_core::analysis {
 namespace {
 
@@ -18,7 +20,6 @@ using std::chrono::year;
 
 constexpr std::int64_t kHourSeconds = 3600;
 
-std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
 struct tm local_tm(std::int64_t seconds) {
   const time_t t = static_cast<time_t>(seconds);
@@ -128,12 +129,12 @@ Result<Date> parse_date(std::string_view text) {
 Date add_days(Date date, std::int64_t n) { return Date(sys_days(date) + days(n)); }
 
 Date local_date(std::int64_t ms) {
-  const struct tm t = local_tm(floor_div(ms, 1000));
+  const struct tm t = local_tm(timefmt::floor_seconds(ms));
   return Date{year(t.tm_year + 1900), month(static_cast<unsigned>(t.tm_mon + 1)),
               day(static_cast<unsigned>(t.tm_mday))};
 }
 
-unsigned local_hour(std::int64_t ms) { return static_cast<unsigned>(local_tm(floor_div(ms, 1000)).tm_hour); }
+unsigned local_hour(std::int64_t ms) { return static_cast<unsigned>(local_tm(timefmt::floor_seconds(ms)).tm_hour); }
 
 std::pair<std::int64_t, std::int64_t> day_bounds(Date date) {
   return {day_start(date), day_start(add_days(date, 1))};

@@ -1,6 +1,9 @@
 #include "base/timefmt.h"
 
+#include <time.h>
+
 #include <chrono>
+#include <cstdio>
 
 namespace lumivore_core::timefmt {
 namespace {
@@ -79,6 +82,26 @@ std::optional<std::int64_t> rfc3339_ms(std::string_view s) {
   const std::int64_t days = days_from_civil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
   const std::int64_t secs = days * 86400 + hour * 3600 + minute * 60 + second - offset_s;
   return secs * 1000 + millis;
+}
+
+std::optional<LocalTime> local_time(std::int64_t ms) {
+  const std::int64_t secs = floor_seconds(ms);
+  // Years beyond the range are cut off before the C library sees them, with
+  // a margin of a day for the time-zone offset.
+  constexpr std::int64_t kSecsPerYear = 31'556'952;
+  if (secs / kSecsPerYear > kMaxYear - 1970 + 1 || secs / kSecsPerYear < kMinYear - 1970 - 1) return std::nullopt;
+  const time_t t = static_cast<time_t>(secs);
+  struct tm tm = {};
+  if (localtime_r(&t, &tm) == nullptr) return std::nullopt;
+  const std::int64_t year = static_cast<std::int64_t>(tm.tm_year) + 1900;
+  if (year < kMinYear || year > kMaxYear) return std::nullopt;
+  return LocalTime{year, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+std::string year_text(std::int64_t year) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, year >= 0 && year <= 9999 ? "%04lld" : "%+05lld", static_cast<long long>(year));
+  return buf;
 }
 
 std::int64_t now_ms() {

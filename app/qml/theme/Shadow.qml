@@ -1,0 +1,27 @@
+import QtQuick
+import Lumivore
+
+// A drop shadow behind `target`: black at `shadowAlpha`, moved down by
+// `offsetY`, blurred by `blur`, for a box with corners of `radius`. Place it
+// before the target among the same parent's children.
+BorderImage {
+    id: shadow
+    required property Item target
+    property real offsetY: 0
+    property real blur: 0
+    property real shadowAlpha: 0
+    property real radius: 0
+
+    readonly property int reach: Shadows.reach(blur)
+    readonly property int patchBorder: Shadows.border(blur, radius)
+
+    x: target.x - reach
+    y: target.y - reach + offsetY
+    width: target.width + 2 * reach
+    height: target.height + 2 * reach
+    border.left: patchBorder
+    border.top: patchBorder
+    border.right: patchBorder
+    border.bottom: patchBorder
+    source: Shadows.source(blur, shadowAlpha, radius)
+}

@@ -1,0 +1,35 @@
+#include "jobs/pending.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+
+#include <atomic>
+
+namespace lumivore::jobs {
+namespace {
+
+std::atomic<int> pending{0};
+
+}  // namespace
+
+int pending_jobs() { return pending.load(std::memory_order_acquire); }
+
+bool wait_until_idle(std::chrono::milliseconds limit) {
+  QDeadlineTimer deadline(limit);
+  while (pending_jobs() > 0) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  }
+  // What the last hand-overs queued (notifications, posts) runs too.
+  QCoreApplication::processEvents();
+  return pending_jobs() == 0;
+}
+
+namespace detail {
+
+void job_started() { pending.fetch_add(1, std::memory_order_acq_rel); }
+void job_finished() { pending.fetch_sub(1, std::memory_order_acq_rel); }
+
+}  // namespace detail
+}  // namespace lumivore::jobs

@@ -1,0 +1,88 @@
+// lumivore-shot VIEW|all [--out DIR]: renders catalogue views offscreen,
+// light then dark, over the demo data directory, into PNG files.
+#include <stdlib.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "shell/startup.h"
+#include "testing/demo_data.h"
+#include "testing/shot.h"
+#include "testing/temp_env.h"
+#include "testing/view_catalogue.h"
+
+Q_IMPORT_QML_PLUGIN(LumivorePlugin)
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr, "usage: lumivore-shot VIEW|all [--out DIR]\nviews:");
+  for (const auto& entry : lumivore::testing::view_catalogue()) {
+    std::fprintf(stderr, " %.*s", static_cast<int>(entry.name.size()), entry.name.data());
+  }
+  std::fprintf(stderr, "\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  namespace fs = std::filesystem;
+  std::string wanted;
+  fs::path out = fs::current_path();
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--out" && i + 1 < argc) {
+      out = argv[++i];
+    } else if (wanted.empty() && !arg.starts_with("-")) {
+      wanted = arg;
+    } else {
+      return usage();
+    }
+  }
+  if (wanted.empty()) return usage();
+
+  std::vector<const lumivore::testing::ViewEntry*> views;
+  for (const auto& entry : lumivore::testing::view_catalogue()) {
+    if (wanted == "all" || entry.name == wanted) views.push_back(&entry);
+  }
+  if (views.empty()) {
+    std::fprintf(stderr, "lumivore-shot: no view named \"%s\"\n", wanted.c_str());
+    return usage();
+  }
+
+  // The same pictures on every machine: offscreen, software-rendered, UTC.
+  lumivore_core::testing::TempDir runtime_dir;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_QUICK_BACKEND", "software", 1);
+  setenv("XDG_RUNTIME_DIR", runtime_dir.path().c_str(), 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+
+  auto demo = lumivore::testing::build_demo_data(fs::path(LUMIVORE_BINARY_DIR) / "demo",
+                                                 fs::path(LUMIVORE_SOURCE_DIR) / "app/testdata/fixtures");
+  if (!demo) {
+    std::fprintf(stderr, "lumivore-shot: %s\n", demo.error().to_string().c_str());
+    return 1;
+  }
+
+  QApplication app(argc, argv);
+  lumivore::shell::prepare_application();
+  for (const auto* entry : views) {
+    for (const bool dark : {false, true}) {
+      auto path = lumivore::testing::render_view(*entry, dark, demo->data_dir, out);
+      if (!path) {
+        std::fprintf(stderr, "lumivore-shot: %s\n", path.error().to_string().c_str());
+        return 1;
+      }
+      std::printf("%s\n", path->c_str());
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,36 @@
+// Every view of the application, with what it takes to show one: its QML
+// file, its size and how its model is made from a data directory. The load
+// test, the screenshot tool and the UI benchmark all run over this table.
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace lumivore::testing {
+
+struct ViewEntry {
+  std::string_view name;
+  // Below the module's resource root, "testing/TokenSheet.qml".
+  std::string_view qml;
+  QSize size;
+  // Makes the view's model over a data directory; empty for views that
+  // need none. The model goes to the view as its "model" property.
+  std::function<std::unique_ptr<QObject>(const std::filesystem::path& data_dir)> make_model;
+
+  QUrl url() const;
+};
+
+std::span<const ViewEntry> view_catalogue();
+
+// The entry named `name`, or null.
+const ViewEntry* find_view(std::string_view name);
+
+}  // namespace lumivore::testing
