@@ -102,7 +102,8 @@ class Theme : public QObject {
   ~Theme() override;
 
   // The application's theme, made before any QML loads; replaces the one
-  // before. Without one, `instance` makes a theme that asks no desktop.
+  // before, so engines that hold that one must be gone. Without one,
+  // `instance` makes a theme that asks no desktop.
   static Theme& install(std::unique_ptr<DesktopSettings> desktop);
   static Theme& instance();
   // The QML singleton: the installed theme, owned by C++.
