@@ -3,13 +3,14 @@ import QtQuick.Layouts
 import Lumivore
 
 // Every design token of the current mode, for the screenshot tool: the
-// colours with their names, the agent and part colours, and the number
-// styles. Not reachable from the application.
+// colours with their names, the agent and part colours, the number styles,
+// tinted icons and sprite frames, a box rounded on two corners and the two
+// shadows. Not reachable from the application.
 Rectangle {
     id: sheet
     objectName: "token-sheet"
-    width: 1200
-    height: 1100
+    width: 1280
+    height: 1800
     color: Theme.bg_canvas
 
     component Swatch: Item {
@@ -96,21 +97,105 @@ Rectangle {
             spacing: 32
             Repeater {
                 model: [
-                    { size: 12, line: 17, weight: 400 },
-                    { size: 14, line: 20, weight: 500 },
-                    { size: 20, line: 26, weight: 500 },
-                    { size: 32, line: 38, weight: 600 }
+                    { font: Styles.num12, line: Styles.num12LineHeight },
+                    { font: Styles.num14Medium, line: Styles.num14MediumLineHeight },
+                    { font: Styles.num20Medium, line: Styles.num20MediumLineHeight },
+                    { font: Styles.num32Semibold, line: Styles.num32SemiboldLineHeight }
                 ]
                 delegate: Text {
                     required property var modelData
                     text: "1,234,567.89 万"
                     textFormat: Text.PlainText
-                    font.pixelSize: modelData.size
-                    font.weight: modelData.weight
+                    font: modelData.font
                     lineHeight: modelData.line
                     lineHeightMode: Text.FixedHeight
                     color: Theme.text
                 }
+            }
+        }
+        GroupTitle { text: "Icons" }
+        Row {
+            objectName: "tinted-icons"
+            spacing: 12
+            Repeater {
+                model: ["check", "chevron-down", "info", "loader-circle", "square-terminal", "download",
+                        "search", "star-fill", "triangle-alert", "circle-x", "copy", "settings"]
+                delegate: Icon {
+                    required property string modelData
+                    required property int index
+                    name: modelData
+                    color: index % 3 === 0 ? Theme.accent : index % 3 === 1 ? Theme.text_secondary : Theme.danger
+                    size: 20
+                }
+            }
+        }
+        GroupTitle { text: "Sprite frames" }
+        Row {
+            objectName: "sprite-frames"
+            spacing: 2
+            Repeater {
+                model: 27
+                delegate: TintedSprite {
+                    required property int modelData
+                    color: Theme.agentColor(modelData % 12)
+                    index: modelData
+                    size: 40
+                }
+            }
+        }
+        GroupTitle { text: "Radii and shadows" }
+        Item {
+            objectName: "boxes"
+            Layout.fillWidth: true
+            Layout.preferredHeight: 120
+            RoundedBox {
+                objectName: "top-rounded-box"
+                x: 0
+                y: 8
+                width: 200
+                height: 96
+                color: Theme.bg_subtle
+                borderColor: Theme.border_strong
+                topLeftRadius: 12
+                topRightRadius: 12
+                borderLeft: 1
+                borderTop: 1
+                borderRight: 1
+                borderBottom: 1
+            }
+            Shadow {
+                target: smallBox
+                offsetY: Theme.shadowSmY
+                blur: Theme.shadowSmBlur
+                shadowAlpha: Theme.shadowSmAlpha
+                radius: smallBox.radius
+            }
+            Rectangle {
+                id: smallBox
+                objectName: "shadow-sm-box"
+                x: 240
+                y: 8
+                width: 200
+                height: 96
+                radius: 8
+                color: Theme.bg_raised
+            }
+            Shadow {
+                target: mediumBox
+                offsetY: Theme.shadowMdY
+                blur: Theme.shadowMdBlur
+                shadowAlpha: Theme.shadowMdAlpha
+                radius: mediumBox.radius
+            }
+            Rectangle {
+                id: mediumBox
+                objectName: "shadow-md-box"
+                x: 480
+                y: 8
+                width: 200
+                height: 96
+                radius: 8
+                color: Theme.bg_raised
             }
         }
         Item {

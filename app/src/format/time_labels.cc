@@ -1,6 +1,7 @@
 #include "format/time_labels.h"
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "analysis/days.h"
@@ -32,9 +33,12 @@ std::string format_relative_time(std::int64_t ms) {
   const std::optional<timefmt::LocalTime> then = timefmt::local_time(ms);
   if (!then) return {};
   const std::int64_t now = now_ms();
-  // Within the calendar's range the difference cannot overflow. Future times
-  // wrap to huge unsigned values and skip the two short forms.
-  const auto elapsed = static_cast<std::uint64_t>((now - ms) / 1000);
+  // Future times wrap to huge unsigned values and skip the two short forms;
+  // so does a difference beyond the integers (only a clock pinned far off).
+  std::int64_t diff = 0;
+  const std::uint64_t elapsed = __builtin_sub_overflow(now, ms, &diff)
+                                    ? std::numeric_limits<std::uint64_t>::max()
+                                    : static_cast<std::uint64_t>(diff / 1000);
   if (elapsed < 60) return "刚刚";
   if (elapsed < 3600) return std::to_string(elapsed / 60) + " 分钟前";
   const std::optional<timefmt::LocalTime> today = timefmt::local_time(now);

@@ -97,6 +97,9 @@ TEST_F(TimeLabels, OutsideTheCalendarIsEmpty) {
     EXPECT_EQ(format_datetime(t), "") << t;
   }
   EXPECT_NE(format_datetime(utc(262142, 6, 1, 0, 0)), "");
+  // A clock pinned at the far end: the difference overflows, shown as a date.
+  const PinnedClock far_off(std::numeric_limits<std::int64_t>::max());
+  EXPECT_EQ(format_relative_time(utc(-200000, 1, 1, 0, 0)), "");
 }
 
 TEST_F(TimeLabels, ClockChangeZone) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "format/clock.h"
 #include "shell/startup.h"
 #include "testing/demo_data.h"
 #include "testing/shot.h"
@@ -64,6 +65,8 @@ int main(int argc, char** argv) {
   setenv("XDG_RUNTIME_DIR", runtime_dir.path().c_str(), 1);
   setenv("TZ", "UTC", 1);
   tzset();
+  // 2026-05-11 11:49 UTC, just after the newest fixture message.
+  lumivore::ui::pin_clock(1'778'500'140'000);
 
   auto demo = lumivore::testing::build_demo_data(fs::path(LUMIVORE_BINARY_DIR) / "demo",
                                                  fs::path(LUMIVORE_SOURCE_DIR) / "app/testdata/fixtures");

@@ -2,10 +2,12 @@
 
 #include <stdlib.h>
 
+#include <memory>
 #include <string>
 
 #include "jobs/pending.h"
 #include "testing/harness.h"
+#include "theme/theme.h"
 
 namespace lumivore::testing {
 
@@ -14,8 +16,9 @@ lumivore_core::Result<std::filesystem::path> render_view(const ViewEntry& entry,
                                                          const std::filesystem::path& out_dir) {
   const std::string mode = dark ? "dark" : "light";
   const std::string what = std::string(entry.name) + " (" + mode + ")";
-  // The theme reads the appearance when its engine makes it.
+  // A theme reads the appearance when it is made.
   setenv("LUMIVORE_APPEARANCE", mode.c_str(), 1);
+  theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
   MessageGuard guard;
   std::unique_ptr<QObject> model;
   QVariantMap properties;

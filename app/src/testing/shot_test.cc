@@ -52,6 +52,7 @@ TEST(Shot, EveryViewRendersLightAndDarkTheSameTwice) {
   ScopedEnv env;
   guard_demo_variables(env);
   for (const ViewEntry& entry : view_catalogue()) {
+    std::string pictures[2];
     for (const bool dark : {false, true}) {
       auto first = render_view(entry, dark, dir / "data", dir / "first");
       auto second = render_view(entry, dark, dir / "data", dir / "second");
@@ -59,7 +60,10 @@ TEST(Shot, EveryViewRendersLightAndDarkTheSameTwice) {
       ASSERT_TRUE(second.has_value()) << second.error().to_string();
       EXPECT_EQ(first->filename(), std::string(entry.name) + (dark ? "-dark.png" : "-light.png"));
       EXPECT_EQ(read_file(*first), read_file(*second)) << entry.name;
+      pictures[dark] = read_file(*first);
     }
+    // The mode reaches the view.
+    EXPECT_NE(pictures[0], pictures[1]) << entry.name;
   }
 }
 

@@ -10,11 +10,10 @@
 namespace lumivore::theme {
 namespace {
 
-using lumivore_core::utf8::trim;
-
 using lumivore_core::Error;
 using lumivore_core::Result;
 using lumivore_core::Unexpected;
+using lumivore_core::utf8::trim;
 using nlohmann::json;
 
 constexpr std::string_view kModes[] = {"light", "dark"};

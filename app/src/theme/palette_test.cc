@@ -148,8 +148,9 @@ TEST(TokenPalettes, ShippedFileGroups) {
   }
   EXPECT_EQ(tokens.at("type").at("mono").at("family"), "monospace");
   // The colour table in the file follows the palette's order.
+  const nlohmann::ordered_json in_order = nlohmann::ordered_json::parse(text);
   std::size_t i = 0;
-  for (const auto& [name, value] : nlohmann::ordered_json::parse(text).at("color").items()) {
+  for (const auto& [name, value] : in_order.at("color").items()) {
     ASSERT_LT(i, kColorTokens.size());
     EXPECT_EQ(name, kColorTokens[i++].name);
   }

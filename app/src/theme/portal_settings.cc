@@ -58,6 +58,8 @@ std::optional<Rgba> accent_from(const QVariant& value) {
 }  // namespace
 
 PortalSettings::PortalSettings(QDBusConnection bus, QObject* parent) : DesktopSettings(parent), bus_(std::move(bus)) {
+  // The signal's value arrives as a QDBusVariant, looked up by type id.
+  qRegisterMetaType<QDBusVariant>();
   if (bus_.isConnected())
     bus_.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
                 SLOT(on_setting_changed(QString, QString, QDBusVariant)));

@@ -108,7 +108,11 @@ class PrivateBus {
 
 class PortalSettingsTest : public ::testing::Test {
  protected:
-  PortalSettingsTest() { server_thread_.start(); }
+  PortalSettingsTest() {
+    // The stand-in relays a signal with a variant; its adaptor looks the type up by id.
+    qRegisterMetaType<QDBusVariant>();
+    server_thread_.start();
+  }
   ~PortalSettingsTest() override {
     // Back to this thread before it goes, so the bus's adaptors see its end here.
     if (portal_.thread() == &server_thread_) {

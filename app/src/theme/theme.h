@@ -85,6 +85,13 @@ class Theme : public QObject {
   Q_PROPERTY(QColor data_ref READ data_ref NOTIFY paletteChanged)
   Q_PROPERTY(QColor grid READ grid NOTIFY paletteChanged)
   Q_PROPERTY(QColor axis READ axis NOTIFY paletteChanged)
+  // The shadow tokens: y offset and blur in px, and the black's alpha.
+  Q_PROPERTY(qreal shadowSmY READ shadow_sm_y NOTIFY paletteChanged)
+  Q_PROPERTY(qreal shadowSmBlur READ shadow_sm_blur NOTIFY paletteChanged)
+  Q_PROPERTY(qreal shadowSmAlpha READ shadow_sm_alpha NOTIFY paletteChanged)
+  Q_PROPERTY(qreal shadowMdY READ shadow_md_y NOTIFY paletteChanged)
+  Q_PROPERTY(qreal shadowMdBlur READ shadow_md_blur NOTIFY paletteChanged)
+  Q_PROPERTY(qreal shadowMdAlpha READ shadow_md_alpha NOTIFY paletteChanged)
   Q_PROPERTY(bool dark READ dark NOTIFY darkChanged)
   Q_PROPERTY(bool reduceMotion READ reduce_motion NOTIFY reduceMotionChanged)
 
@@ -95,7 +102,8 @@ class Theme : public QObject {
   ~Theme() override;
 
   // The application's theme, made before any QML loads; replaces the one
-  // before. Without one, `instance` makes a theme that asks no desktop.
+  // before, so engines that hold that one must be gone. Without one,
+  // `instance` makes a theme that asks no desktop.
   static Theme& install(std::unique_ptr<DesktopSettings> desktop);
   static Theme& instance();
   // The QML singleton: the installed theme, owned by C++.
@@ -127,6 +135,13 @@ class Theme : public QObject {
   QColor name() const { return to_qcolor(palette().name); }
   LUMIVORE_COLOR_TOKENS(LUMIVORE_GETTER)
 #undef LUMIVORE_GETTER
+
+  qreal shadow_sm_y() const { return palette().shadow_sm.y; }
+  qreal shadow_sm_blur() const { return palette().shadow_sm.blur; }
+  qreal shadow_sm_alpha() const { return palette().shadow_sm.alpha; }
+  qreal shadow_md_y() const { return palette().shadow_md.y; }
+  qreal shadow_md_blur() const { return palette().shadow_md.blur; }
+  qreal shadow_md_alpha() const { return palette().shadow_md.alpha; }
 
   static QColor to_qcolor(Rgba color);
 

@@ -203,7 +203,11 @@ TEST_F(ThemeTest, AgentAndPartColours) {
   EXPECT_EQ(hex(light->contextPartColor(6)), "#FF3D8FA6");
   EXPECT_EQ(hex(light->tokenPartColor(0)), "#FF1F5FB0");
   EXPECT_EQ(light->tokenPartColor(4).alpha(), 0);
+  EXPECT_FLOAT_EQ(light->shadow_md_y(), 6);
+  EXPECT_FLOAT_EQ(light->shadow_md_blur(), 16);
+  EXPECT_FLOAT_EQ(light->shadow_md_alpha(), 0.1f);
   const auto dark = make(scheme(true));
+  EXPECT_FLOAT_EQ(dark->shadow_sm_alpha(), 0.4f);
   EXPECT_EQ(hex(dark->agentColor(Agent::Grok)), "#FFE4E4E7");
   EXPECT_EQ(hex(dark->contextPartColor(0)), "#FF5B5E64");
 }
