@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iostream>
 
+#include "base/env.h"
+
 namespace lumivore::shell {
 
 namespace {
@@ -25,6 +27,8 @@ bool event_wakes(const WatchEvent& event) {
     return !path.string().ends_with("-shm");
   });
 }
+
+bool watch_debug_enabled() { return lumivore_core::getenv_str("LUMIVORE_DEBUG_WATCH").has_value(); }
 
 std::string watch_debug_line(const WatchEvent& event) {
   std::string line = "[watch] ";

@@ -11,6 +11,9 @@ namespace lumivore::shell {
 
 bool event_wakes(const WatchEvent& event);
 
+// LUMIVORE_DEBUG_WATCH is present (an empty value too).
+bool watch_debug_enabled();
+
 // "[watch] " with the event's kind and its paths.
 std::string watch_debug_line(const WatchEvent& event);
 

@@ -76,6 +76,12 @@ TEST(WatchHandler, DebugLinesOnlyWithTheFlag) {
   WatchHandler(tx, false).handle_event(event);
   WatchHandler(tx, true).handle_event({Kind::Access, {"/r"}});
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[watch] Access [\"/r\"]\n");
+
+  lumivore_core::testing::ScopedEnv env;
+  env.unset("LUMIVORE_DEBUG_WATCH");
+  EXPECT_FALSE(watch_debug_enabled());
+  env.set("LUMIVORE_DEBUG_WATCH", "");
+  EXPECT_TRUE(watch_debug_enabled());
 }
 
 // The watcher over a temporary home, with the handler's filter; a test
