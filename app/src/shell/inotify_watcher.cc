@@ -77,6 +77,7 @@ struct InotifyWatcher::State {
   UniqueFd inotify;
   UniqueFd stop;
   Callback callback;
+  std::vector<fs::path> roots;
   std::map<int, Watch> watches;
   std::thread thread;
 
@@ -141,7 +142,13 @@ struct InotifyWatcher::State {
     auto found = watches.find(event.wd);
     if (found == watches.end()) return;
     if (event.mask & IN_IGNORED) {
+      const fs::path gone = found->second.dir;
       watches.erase(found);
+      // A root that was removed is watched for again, so it is picked up
+      // when it comes back.
+      for (const fs::path& root : roots) {
+        if (root == gone || (root.parent_path() == gone && !is_real_dir(root))) place_root(root);
+      }
       return;
     }
     const std::string name = event.len > 0 ? std::string(event.name) : std::string();
@@ -206,7 +213,8 @@ Result<std::unique_ptr<InotifyWatcher>> InotifyWatcher::start(std::vector<fs::pa
   state->stop.reset(eventfd(0, EFD_CLOEXEC));
   if (!state->stop) return lumivore_core::fail(std::string("eventfd: ") + std::strerror(errno));
   state->callback = std::move(callback);
-  for (const fs::path& root : roots) state->place_root(root);
+  state->roots = std::move(roots);
+  for (const fs::path& root : state->roots) state->place_root(root);
   State* raw = state.get();
   state->thread = std::thread([raw] {
     pthread_setname_np(pthread_self(), "watcher");

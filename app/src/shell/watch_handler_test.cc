@@ -183,6 +183,21 @@ TEST(InotifyWatcher, ARootCreatedLaterIsPickedUp) {
   EXPECT_TRUE(w.wakes_for(root / "s.jsonl"));
 }
 
+TEST(InotifyWatcher, ARemovedRootIsPickedUpAgainWhenItComesBack) {
+  TempDir home;
+  const fs::path root = home / ".codex" / "sessions";
+  fs::create_directories(root);
+  Watched w({root}, home / "marker");
+  fs::remove_all(root);
+  EXPECT_TRUE(w.quiet_for(home / "nothing"));
+  fs::create_directories(root);
+  EXPECT_TRUE(w.wakes_for(root));
+  EXPECT_TRUE(w.quiet_for(home / "nothing"));
+  w.forget();
+  write_file(root / "rollout.jsonl", "{}\n");
+  EXPECT_TRUE(w.wakes_for(root / "rollout.jsonl"));
+}
+
 TEST(InotifyWatcher, AFileRootIsWatchedByNameAndItsWal) {
   TempDir home;
   const fs::path db = home / "store" / "state.vscdb";
