@@ -169,18 +169,23 @@ TEST(InotifyWatcher, NewSubdirectoriesAreWatched) {
   EXPECT_TRUE(w.wakes_for(logs / "2026" / "12" / "rollout.jsonl"));
 }
 
+// Creating the missing root wakes, and so does a log written into it.
+void expect_watched_once_created(Watched& w, const fs::path& root) {
+  fs::create_directories(root);
+  EXPECT_TRUE(w.wakes_for(root));
+  EXPECT_TRUE(w.quiet_for(root.root_path() / "nothing"));
+  w.forget();
+  write_file(root / "s.jsonl", "{}\n");
+  EXPECT_TRUE(w.wakes_for(root / "s.jsonl"));
+}
+
 TEST(InotifyWatcher, ARootCreatedLaterIsPickedUp) {
   TempDir home;
   const fs::path root = home / "later" / "deeper" / "logs";
   Watched w({root}, home / "marker");
   write_file(home / "later" / "unrelated.txt", "x");
   EXPECT_TRUE(w.quiet_for(home / "later" / "unrelated.txt"));
-  fs::create_directories(root);
-  EXPECT_TRUE(w.wakes_for(root));
-  EXPECT_TRUE(w.quiet_for(home / "nothing"));
-  w.forget();
-  write_file(root / "s.jsonl", "{}\n");
-  EXPECT_TRUE(w.wakes_for(root / "s.jsonl"));
+  expect_watched_once_created(w, root);
 }
 
 TEST(InotifyWatcher, ARemovedRootIsPickedUpAgainWhenItComesBack) {
@@ -190,12 +195,7 @@ TEST(InotifyWatcher, ARemovedRootIsPickedUpAgainWhenItComesBack) {
   Watched w({root}, home / "marker");
   fs::remove_all(root);
   EXPECT_TRUE(w.quiet_for(home / "nothing"));
-  fs::create_directories(root);
-  EXPECT_TRUE(w.wakes_for(root));
-  EXPECT_TRUE(w.quiet_for(home / "nothing"));
-  w.forget();
-  write_file(root / "rollout.jsonl", "{}\n");
-  EXPECT_TRUE(w.wakes_for(root / "rollout.jsonl"));
+  expect_watched_once_created(w, root);
 }
 
 TEST(InotifyWatcher, AFileRootIsWatchedByNameAndItsWal) {
