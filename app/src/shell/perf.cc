@@ -18,7 +18,7 @@ std::optional<Swim> swim_switch;
 
 Swim swim_mode() {
   if (!swim_switch) {
-    const auto value = lumivore_core::getenv_str("LUMIVORE_SWIM");
+    const auto value = lumivore_core::getenv_present("LUMIVORE_SWIM");
     if (value == "never") {
       swim_switch = Swim::Never;
     } else if (value == "always") {
@@ -40,8 +40,8 @@ std::array<PerfStep, 3> perf_steps(const PerfTiming& timing) {
 }
 
 bool start(QObject& context, PerfHooks hooks, const PerfTiming& timing) {
-  const bool perf = lumivore_core::getenv_str("LUMIVORE_PERF").has_value();
-  const bool swim = lumivore_core::getenv_str("LUMIVORE_SWIM").has_value();
+  const bool perf = lumivore_core::getenv_present("LUMIVORE_PERF").has_value();
+  const bool swim = lumivore_core::getenv_present("LUMIVORE_SWIM").has_value();
   if (!perf && !swim) return false;
   if (hooks.keep_on_top) hooks.keep_on_top();
   if (!perf) return false;

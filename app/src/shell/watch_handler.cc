@@ -28,7 +28,7 @@ bool event_wakes(const WatchEvent& event) {
   });
 }
 
-bool watch_debug_enabled() { return lumivore_core::getenv_str("LUMIVORE_DEBUG_WATCH").has_value(); }
+bool watch_debug_enabled() { return lumivore_core::getenv_present("LUMIVORE_DEBUG_WATCH").has_value(); }
 
 std::string watch_debug_line(const WatchEvent& event) {
   std::string line = "[watch] ";

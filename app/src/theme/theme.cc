@@ -21,7 +21,7 @@ std::unique_ptr<Theme>& installed() {
 
 // A variable is set when present and valid text.
 std::optional<std::string> setting(std::string_view name) {
-  std::optional<std::string> value = lumivore_core::getenv_str(name);
+  std::optional<std::string> value = lumivore_core::getenv_present(name);
   if (value && !lumivore_core::utf8::valid(*value)) return std::nullopt;
   return value;
 }

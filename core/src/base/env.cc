@@ -11,6 +11,12 @@ std::optional<std::string> getenv_str(std::string_view name) {
   return std::string(v);
 }
 
+std::optional<std::string> getenv_present(std::string_view name) {
+  const std::string key(name);
+  if (const char* v = std::getenv(key.c_str())) return std::string(v);
+  return std::nullopt;
+}
+
 std::optional<std::string> env(std::string_view name) {
   if (auto v = getenv_str("LUMIVORE_" + std::string(name))) return v;
   return getenv_str("QW_" + std::string(name));

@@ -14,4 +14,8 @@ std::optional<std::string> env(std::string_view name);
 // A plain environment variable (no prefixes); none when empty.
 std::optional<std::string> getenv_str(std::string_view name);
 
+// A plain environment variable as set, the empty text included: for
+// switches whose mere presence counts.
+std::optional<std::string> getenv_present(std::string_view name);
+
 }  // namespace lumivore_core
