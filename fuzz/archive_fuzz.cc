@@ -22,7 +22,6 @@ namespace archive = lumivore_core::archive;
 archive::Archive open_archive(const std::filesystem::path& path) {
   auto a = archive::Archive::open(path);
   check(a.has_value());
-  archive::register_path(path);
   check(a->conn().exec("PRAGMA synchronous=OFF").has_value());
   return std::move(*a);
 }
@@ -69,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const std::uint64_t from : {std::uint64_t{0}, static_cast<std::uint64_t>(split_point(input))}) {
     std::vector<std::uint64_t> offsets;
-    auto read = lumivore_core::adapters::for_each_line(log, from, [&](std::string_view line, std::uint64_t at) {
+    const archive::ArchivedLines replay(fuzz_home() / "data" / "archive.db");
+    auto read = replay.lines(log, from, [&](std::string_view line, std::uint64_t at) {
       check(at >= from);
       check(offsets.empty() || at >= offsets.back());
       check(line.empty() || line.find('\n') == line.size() - 1 || line.find('\n') == std::string_view::npos);
