@@ -89,7 +89,7 @@ std::string schema_of(sqlite::Connection& conn) {
 
 constexpr std::string_view kSchemaV6 =
     "table auto_pending without rowid\n"
-    "  key TEXT pk1\n"
+    "  key TEXT not null pk1\n"
     "table auto_pending_groups without rowid\n"
     "  agent TEXT not null pk1\n"
     "  project_path TEXT not null pk2\n"

@@ -11,6 +11,7 @@
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
+#include "index/agents_off.h"
 #include "scan/lock.h"
 #include "scan/writer.h"
 #include "testing/temp_env.h"

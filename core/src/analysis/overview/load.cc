@@ -97,45 +97,38 @@ Result<void> read_trees(index::Reader& db, Tally& t) {
 Result<void> read_usage(index::Reader& db, Tally& t, Overview& d) {
   LV_TRY(std::vector<index::UsageGroup> groups, db.usage_groups(t.since, t.until));
   for (index::UsageGroup& g : groups) {
-    std::string& key = g.session_key;
-    std::string& model = g.model;
-    const std::int64_t calls = g.calls;
-    const std::int64_t tokens = g.tokens;
-    const std::int64_t first = g.first;
-    const std::int64_t last = g.last;
-    const double row_cost = g.cost;
-    const double top_cost = g.top_cost;
-    if (!t.priciest || top_cost > t.priciest->cost) t.priciest = PriciestCandidate{key, model, first, last, top_cost};
+    if (!t.priciest || g.top_cost > t.priciest->cost)
+      t.priciest = PriciestCandidate{g.session_key, g.model, g.first, g.last, g.top_cost};
 
-    d.tokens += tokens;
+    d.tokens += g.tokens;
     d.fresh += g.fresh;
     d.cache_read += g.cache_read;
-    d.cost += row_cost;
-    t.first_activity = std::min(t.first_activity, first);
+    d.cost += g.cost;
+    t.first_activity = std::min(t.first_activity, g.first);
 
-    AgentRow& a = agent_row(t, model::Agent::parse(g.agent), first, last);
-    a.calls += calls;
-    a.tokens += tokens;
-    a.cost += row_cost;
-    a.first_ms = std::min(a.first_ms, first);
-    a.last_ms = std::max(a.last_ms, last);
+    AgentRow& a = agent_row(t, model::Agent::parse(g.agent), g.first, g.last);
+    a.calls += g.calls;
+    a.tokens += g.tokens;
+    a.cost += g.cost;
+    a.first_ms = std::min(a.first_ms, g.first);
+    a.last_ms = std::max(a.last_ms, g.last);
 
-    if (const auto date = calendar::parse_date(g.day)) t.day_tokens[*date] += tokens;
+    if (const auto date = calendar::parse_date(g.day)) t.day_tokens[*date] += g.tokens;
 
-    ModelRow& m = t.models[model];
-    m.model = model;
-    m.calls += calls;
-    m.tokens += tokens;
-    m.cost += row_cost;
+    ModelRow& m = t.models[g.model];
+    m.model = g.model;
+    m.calls += g.calls;
+    m.tokens += g.tokens;
+    m.cost += g.cost;
 
-    const Tree tree = tree_of(t, key);
+    const Tree tree = tree_of(t, g.session_key);
     Totals& p = t.project_usage[tree.project];
-    p.tokens += tokens;
-    p.cost += row_cost;
+    p.tokens += g.tokens;
+    p.cost += g.cost;
     auto [it, added] = t.tree_usage.try_emplace(tree.root);
     if (added) t.tree_order.push_back(tree.root);
-    it->second.tokens += tokens;
-    it->second.cost += row_cost;
+    it->second.tokens += g.tokens;
+    it->second.cost += g.cost;
   }
   return {};
 }
@@ -191,25 +184,19 @@ Result<void> read_sessions(index::Reader& db, Tally& t, Overview& d) {
   LV_TRY(std::vector<index::RangeSession> sessions, db.range_sessions(t.since, t.until));
   std::set<int> agents;
   for (index::RangeSession& s : sessions) {
-    std::string& key = s.key;
-    const std::string& project = s.project;
-    const std::int64_t created = s.created;
-    const std::int64_t updated = s.updated;
-    const std::int64_t children = s.children;
-
     ++d.sessions;
-    d.subagents += children;
+    d.subagents += s.children;
     const std::optional<model::Agent> agent = model::Agent::parse(s.agent);
     agents.insert(agent_slot(agent));
-    AgentRow& a = agent_row(t, agent, created, updated);
+    AgentRow& a = agent_row(t, agent, s.created, s.updated);
     ++a.sessions;
-    a.first_ms = std::min(a.first_ms, created);
-    a.last_ms = std::max(a.last_ms, updated);
-    t.first_activity = std::min(t.first_activity, std::max(t.since, created));
-    ++t.project_sessions[project];
-    if (children > 0 && (!t.most_subagents || children > t.most_subagents->second))
-      t.most_subagents.emplace(key, children);
-    t.spans.emplace_back(std::move(key), std::min(t.until, updated) - std::max(t.since, created));
+    a.first_ms = std::min(a.first_ms, s.created);
+    a.last_ms = std::max(a.last_ms, s.updated);
+    t.first_activity = std::min(t.first_activity, std::max(t.since, s.created));
+    ++t.project_sessions[s.project];
+    if (s.children > 0 && (!t.most_subagents || s.children > t.most_subagents->second))
+      t.most_subagents.emplace(s.key, s.children);
+    t.spans.emplace_back(std::move(s.key), std::min(t.until, s.updated) - std::max(t.since, s.created));
   }
   d.agents = agents.size();
   for (auto& [slot, row] : t.agents) d.by_agent.push_back(row);
@@ -274,15 +261,11 @@ Result<void> read_message_minutes(index::Reader& db, const Tally& t, Overview& d
   LV_TRY(const std::vector<index::MinuteKinds> rows, db.message_minutes(t.since, t.until));
   std::vector<std::int64_t> minutes;
   for (const index::MinuteKinds& row : rows) {
-    const std::string& kind = row.kind;
-    const std::int64_t count = row.count;
-    const std::int64_t errors = row.errors;
-    const std::int64_t minute = row.minute;
-    if (kind == "user") d.prompts += count;
-    if (kind == "assistant") d.replies += count;
-    if (kind == "tool_call") d.tool_calls += count;
-    if (kind == "tool_result") d.tool_errors += errors;
-    const std::int64_t start = minute * 60000;
+    if (row.kind == "user") d.prompts += row.count;
+    if (row.kind == "assistant") d.replies += row.count;
+    if (row.kind == "tool_call") d.tool_calls += row.count;
+    if (row.kind == "tool_result") d.tool_errors += row.errors;
+    const std::int64_t start = row.minute * 60000;
     if (minutes.empty() || minutes.back() != start) minutes.push_back(start);
   }
   for (const auto& [first, last] :
