@@ -11,16 +11,16 @@
 #include <optional>
 #include <string>
 
-#include "index/db.h"
+#include "index/reader.h"
 
 namespace {
 
-using lumivore_core::index::Db;
+using lumivore_core::index::Reader;
 
 std::string g_index;
 
-std::optional<Db> open_index(benchmark::State& state) {
-  auto db = Db::open_ro(g_index);
+std::optional<Reader> open_index(benchmark::State& state) {
+  auto db = Reader::open(g_index);
   if (!db) {
     state.SkipWithError(("open index: " + db.error().to_string()).c_str());
     return std::nullopt;
@@ -29,7 +29,7 @@ std::optional<Db> open_index(benchmark::State& state) {
 }
 
 void BM_SessionListPage(benchmark::State& state) {
-  std::optional<Db> db = open_index(state);
+  std::optional<Reader> db = open_index(state);
   if (!db) return;
   lumivore_core::index::SessionFilter filter;
   filter.limit = 50;
@@ -42,7 +42,7 @@ void BM_SessionListPage(benchmark::State& state) {
 BENCHMARK(BM_SessionListPage)->Unit(benchmark::kMillisecond);
 
 void BM_UsageBy(benchmark::State& state) {
-  std::optional<Db> db = open_index(state);
+  std::optional<Reader> db = open_index(state);
   if (!db) return;
   const auto dim = static_cast<lumivore_core::index::UsageDim>(state.range(0));
   for (auto _ : state) {
@@ -55,7 +55,7 @@ void BM_UsageBy(benchmark::State& state) {
 BENCHMARK(BM_UsageBy)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_Search(benchmark::State& state, const char* word) {
-  std::optional<Db> db = open_index(state);
+  std::optional<Reader> db = open_index(state);
   if (!db) return;
   for (auto _ : state) {
     auto hits = db->search_in(word, {}, 30);

@@ -145,13 +145,58 @@ std::string render_error(const Error& error) {
   return out;
 }
 
+namespace {
+
+using Command = Result<void> (*)(const Invocation&);
+
+struct Entry {
+  std::string_view name;
+  Command command;
+  std::string_view synopsis;  // the arguments after the name
+  std::string_view summary;
+};
+
+// Subcommands, matched exactly, in the order the usage lists them.
+constexpr Entry kCommands[] = {
+    {"scan", scan_command, "", "index the agents' new and grown logs"},
+    {"watch", watch_command, "", "scan as the logs grow and print each new call"},
+    {"archive", archive_command, "", "copy the logs into the archive"},
+    {"paths", paths_command, "", "show the data directory, the index and where each agent's logs are looked for"},
+    {"stats", stats_command, "[--days N]", "calls, tokens and cost by agent, model, project and day"},
+    {"sessions", sessions_command, "[--agent claude|codex] [--project NAME] [--limit N] [--all]",
+     "list sessions, most recently updated first"},
+    {"search", search_command, "<text>", "find sessions and messages that contain the text"},
+    {"show", show_command, "<session-key> [--all]", "print a session's transcript"},
+    {"turns", turns_command, "<session-key> [--json]", "a session's turns with their tokens and cost"},
+    {"context", context_command, "<session-key>", "what fills a session's context window"},
+    {"export", export_command, "<session-key> [--html] [-o FILE]", "a session as Markdown or HTML"},
+    {"quota", quota_command, "", "the agents' plan quotas"},
+    {"claude-refresh", claude_refresh_command, "", "renew the stored Claude Code login"},
+    {"bill", bill_command, "[YYYY-MM-DD]", "a day's bill as JSON"},
+    {"day", day_command, "[YYYY-MM-DD] [--prompt]", "the AI report of a day"},
+    {"week", week_command, "[YYYY-MM-DD] [--prompt] [--no-audit]", "the AI report of a week"},
+    {"analyze", analyze_command, "<session-key> [--prompt]", "the AI review of a session"},
+    {"backfill", backfill_command, "[--jobs N] [--force] [--only day|week|session]", "write every missing AI review"},
+    {"ask", ask_command, "<question>", "answer a question from past sessions"},
+    {"ai-test", ai_test_command, "<agent> <model> [effort]", "check that an agent's tool answers as an AI engine"},
+    {"ai-agents", ai_agents_command, "", "the models and efforts each installed agent tool offers"},
+};
+
+}  // namespace
+
+// One line per subcommand: its name and arguments, then what it does.
 std::string usage_text(const std::filesystem::path& index_path) {
-  return "usage: lumivore-cli scan | stats [--days N] | sessions [--agent claude|codex] [--limit N] | search <text> | "
-         "show <key> [--all] | turns <key> | watch | archive | paths\n"
-         "       --json on sessions / search / show / turns prints a versioned JSON document\n"
-         "       lumivore-cli analyze <key> [--prompt] | day [YYYY-MM-DD] [--prompt]   (AI review via pi)\n"
-         "index: " +
-         index_path.string() + "\n";
+  std::string text = "usage: lumivore-cli <subcommand> [arguments]\n";
+  // The summaries start in one column; a longer call pushes its own out.
+  constexpr std::size_t kColumn = 42;
+  for (const Entry& e : kCommands) {
+    std::string call(e.name);
+    if (!e.synopsis.empty()) call += " " + std::string(e.synopsis);
+    text += "  " + call + std::string(call.size() < kColumn ? kColumn - call.size() : 2, ' ') +
+            std::string(e.summary) + "\n";
+  }
+  text += "--json on sessions / search / show / turns prints a versioned JSON document\n";
+  return text + "index: " + index_path.string() + "\n";
 }
 
 namespace {
@@ -161,38 +206,6 @@ Result<void> print_usage(const Invocation& inv) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   return {};
 }
-
-using Command = Result<void> (*)(const Invocation&);
-
-struct Entry {
-  std::string_view name;
-  Command command;
-};
-
-// Subcommands, matched exactly.
-constexpr Entry kCommands[] = {
-    {"scan", scan_command},
-    {"watch", watch_command},
-    {"archive", archive_command},
-    {"paths", paths_command},
-    {"stats", stats_command},
-    {"sessions", sessions_command},
-    {"search", search_command},
-    {"show", show_command},
-    {"turns", turns_command},
-    {"context", context_command},
-    {"export", export_command},
-    {"quota", quota_command},
-    {"claude-refresh", claude_refresh_command},
-    {"bill", bill_command},
-    {"day", day_command},
-    {"week", week_command},
-    {"analyze", analyze_command},
-    {"backfill", backfill_command},
-    {"ask", ask_command},
-    {"ai-test", ai_test_command},
-    {"ai-agents", ai_agents_command},
-};
 
 bool is_help(std::string_view command) { return command == "help" || command == "--help"; }
 

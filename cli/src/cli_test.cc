@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "cli_process_test.h"
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_cli {
@@ -198,7 +199,7 @@ TEST(ClosestSubcommandTest, OnlyCloseNamesAreSuggested) {
 // fails otherwise is reported with status 1, whether the subcommand
 // checked its writes (a JSON document) or not (the usage text).
 TEST_F(CliProcessTest, OutputThatCannotBeWritten) {
-  ASSERT_TRUE(lumivore_core::index::Db::open(dir / "data" / "index.db"));
+  ASSERT_TRUE(lumivore_core::index::Writer::open(dir / "data" / "index.db"));
   struct Case {
     std::vector<std::string> args;
     testing::Stdout to;

@@ -1,6 +1,5 @@
-// Test helpers for adapters: messages as readable lines, a temporary index
-// to apply deltas to, and a log parsed in growths the way the scanner
-// resumes it.
+// Test helpers for adapters: messages as readable lines and a log parsed in
+// growths the way the scanner resumes it, into a TestIndex.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,8 +12,7 @@
 #include <vector>
 
 #include "adapters/adapter.h"
-#include "index/db.h"
-#include "testing/sql_rows.h"
+#include "testing/test_index.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::testing {
@@ -54,37 +52,11 @@ inline std::vector<std::string> describe(const model::FileDelta& d) {
   return out;
 }
 
-class Index {
- public:
-  explicit Index(const std::filesystem::path& path) : db_(index::Db::open(path).value()) {}
-  void apply(const std::vector<model::FileDelta>& batch) {
-    auto r = db_.apply(batch);
-    ASSERT_TRUE(r) << r.error().to_string();
-  }
-  std::string rows(std::string_view sql) { return sql_rows(**db_.conn(), sql); }
-  std::optional<index::FileRow> file_row(const std::filesystem::path& path) {
-    index::FileRows stored = db_.file_rows().value();
-    auto it = stored.find(path.string());
-    if (it == stored.end()) return std::nullopt;
-    return it->second;
-  }
-  // Every stored row of the tables a parse fills.
-  std::string all_rows() {
-    return rows("SELECT * FROM sessions ORDER BY key") +
-           rows("SELECT session_key, seq, ts, kind, name, text, detail, is_error, offset FROM messages "
-                "ORDER BY session_key, seq") +
-           rows("SELECT * FROM usage ORDER BY dedup_key") + rows("SELECT * FROM files ORDER BY path");
-  }
-
- private:
-  index::Db db_;
-};
-
 // Writes `text` to `log` in growths ending at `cuts` (the last one its
 // length), parsing after each growth from the stored offset and state into
 // `index`, as the scanner does. Returns the last delta's end offset.
 inline std::uint64_t parse_in_growths(const adapters::Adapter& adapter, const adapters::FileRef& file,
-                                      std::string_view text, const std::vector<std::size_t>& cuts, Index& index) {
+                                      std::string_view text, const std::vector<std::size_t>& cuts, TestIndex& index) {
   std::uint64_t offset = 0;
   for (std::size_t cut : cuts) {
     write_file(file.path, text.substr(0, cut));
@@ -120,11 +92,11 @@ inline void expect_growths_match_once(const adapters::Adapter& adapter, const st
   cuts.push_back(text.size());
   const adapters::FileRef file{log, text.size(), 0, adapter.agent()};
   write_file(log, text);
-  Index once(dir / "once" / "index.db");
+  TestIndex once(dir / "once" / "index.db");
   auto whole = adapter.parse(file, 0, {});
   ASSERT_TRUE(whole) << whole.error().to_string();
   once.apply({std::move(whole).value()});
-  Index stepwise(dir / "steps" / "index.db");
+  TestIndex stepwise(dir / "steps" / "index.db");
   EXPECT_EQ(parse_in_growths(adapter, file, text, cuts, stepwise), text.size());
   EXPECT_EQ(stepwise.all_rows(), once.all_rows());
 }

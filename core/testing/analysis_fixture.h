@@ -13,7 +13,7 @@
 
 #include "base/ai_scratch.h"
 #include "analysis/days.h"
-#include "index/db.h"
+#include "testing/test_index.h"
 #include "testing/session_delta.h"
 #include "testing/temp_env.h"
 #include "base/timefmt.h"
@@ -46,17 +46,17 @@ class AnalysisIndex : public ::testing::Test {
         .unset("QW_HOME");
     ::tzset();
     std::filesystem::create_directories(dir_ / "tmp");
-    auto opened = index::Db::open(dir_ / "data" / "index.db");
-    EXPECT_TRUE(opened) << opened.error().to_string();
-    db_.emplace(std::move(opened).value());
+    index_.emplace(dir_ / "data" / "index.db");
   }
   ~AnalysisIndex() override {
-    db_.reset();
+    index_.reset();
     env_.reset();
     ::tzset();
   }
 
-  index::Db& db() { return *db_; }
+  // The queries' connection; the rows are written through the writer.
+  index::Reader& db() { return index_->reader(); }
+  index::Writer& writer() { return index_->writer(); }
   std::filesystem::path data_dir() const { return dir_ / "data"; }
   std::string scratch() const { return ai_scratch::dir().string(); }
 
@@ -113,14 +113,14 @@ class AnalysisIndex : public ::testing::Test {
   }
 
   void write() {
-    auto r = db().apply(batch_);
+    auto r = writer().apply(batch_);
     ASSERT_TRUE(r) << r.error().to_string();
     batch_.clear();
   }
 
   lumivore_core::testing::TempDir dir_;
   std::optional<lumivore_core::testing::ScopedEnv> env_;
-  std::optional<index::Db> db_;
+  std::optional<lumivore_core::testing::TestIndex> index_;
   std::vector<model::FileDelta> batch_;
   int calls_ = 0;
 };

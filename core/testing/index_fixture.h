@@ -20,7 +20,7 @@
 
 #include "base/ai_scratch.h"
 #include "analysis/store.h"
-#include "index/db.h"
+#include "testing/test_index.h"
 #include "testing/session_delta.h"
 #include "testing/temp_env.h"
 
@@ -49,10 +49,8 @@ class IndexFixture : public ::testing::Test {
     s.scratch = ai_scratch::dir().string();
     // First: the index attaches the user's store only when it exists.
     write_flags();
-    auto opened = index::Db::open(index_path());
-    ASSERT_TRUE(opened) << opened.error().to_string();
-    s.db.emplace(std::move(opened).value());
-    write_index(*s.db, s.scratch);
+    s.index.emplace(index_path());
+    write_index(s.index->writer(), s.scratch);
   }
 
   static void TearDownTestSuite() {
@@ -60,7 +58,8 @@ class IndexFixture : public ::testing::Test {
     ::tzset();
   }
 
-  static index::Db& db() { return *state_->db; }
+  // The queries' connection, read-only like every reader's.
+  static index::Reader& db() { return state_->index->reader(); }
   static std::filesystem::path index_path() { return state_->dir / "index.db"; }
   // The AI runner's scratch directory, the project of claude:ai.
   static const std::string& scratch() { return state_->scratch; }
@@ -70,7 +69,7 @@ class IndexFixture : public ::testing::Test {
     TempDir dir;
     ScopedEnv env;
     std::string scratch;
-    std::optional<index::Db> db;
+    std::optional<TestIndex> index;
   };
 
   static model::FileDelta session(model::Agent agent, std::string key, std::string project, std::int64_t created,
@@ -112,7 +111,7 @@ class IndexFixture : public ::testing::Test {
   // Prices (per million tokens): claude-sonnet-4 3/15/3.75/6/0.3,
   // claude-haiku-4 1/5/1.25/2/0.1, claude-opus-4 5/25, gpt-5.5 5/30; the
   // costs in the comments follow from them.
-  static void write_index(index::Db& db, const std::string& scratch) {
+  static void write_index(index::Writer& db, const std::string& scratch) {
     using model::Agent;
     using model::MsgKind;
     std::vector<model::FileDelta> batch;
@@ -210,9 +209,7 @@ class IndexFixture : public ::testing::Test {
     ASSERT_TRUE(db.apply(batch));
     // claude:auto, claude:shown, claude:ai and claude:empty become script-run.
     ASSERT_TRUE(db.refresh_auto(ai_scratch::dirs));
-    auto conn = db.conn();
-    ASSERT_TRUE(conn);
-    ASSERT_TRUE((*conn)->exec("DELETE FROM sessions WHERE key = 'codex:lost'"));
+    ASSERT_TRUE(db.conn().exec("DELETE FROM sessions WHERE key = 'codex:lost'"));
   }
 
   static void write_flags() {

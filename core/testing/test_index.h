@@ -1,4 +1,5 @@
-// Test helper: a temporary index that adapters' deltas are applied to, read
+// Test helper: a temporary index, written through its Writer the way the
+// scanner writes, queried through a Reader opened on first use, and read
 // back as text rows.
 #pragma once
 
@@ -10,24 +11,41 @@
 #include <string_view>
 #include <vector>
 
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 #include "testing/sql_rows.h"
 
 namespace lumivore_core::testing {
 
 class TestIndex {
  public:
-  explicit TestIndex(const std::filesystem::path& path) : db_(index::Db::open(path).value()) {}
+  explicit TestIndex(std::filesystem::path path) : path_(std::move(path)) {
+    auto opened = index::Writer::open(path_);
+    EXPECT_TRUE(opened) << opened.error().to_string();
+    if (opened) writer_.emplace(std::move(opened).value());
+  }
+
+  const std::filesystem::path& path() const { return path_; }
+  index::Writer& writer() { return *writer_; }
+  index::Reader& reader() {
+    if (!reader_) {
+      auto opened = index::Reader::open(path_);
+      EXPECT_TRUE(opened) << opened.error().to_string();
+      reader_.emplace(std::move(opened).value());
+    }
+    return *reader_;
+  }
 
   void apply(const std::vector<model::FileDelta>& batch) {
-    auto r = db_.apply(batch);
+    auto r = writer_->apply(batch);
     ASSERT_TRUE(r) << r.error().to_string();
   }
 
-  std::string rows(std::string_view sql) { return sql_rows(**db_.conn(), sql); }
+  // Rows as the writer sees them: every agent's.
+  std::string rows(std::string_view sql) { return sql_rows(writer_->conn(), sql); }
 
   std::optional<index::FileRow> file_row(const std::filesystem::path& path) {
-    index::FileRows stored = db_.file_rows().value();
+    index::FileRows stored = writer_->file_rows().value();
     auto it = stored.find(path.string());
     if (it == stored.end()) return std::nullopt;
     return it->second;
@@ -43,7 +61,9 @@ class TestIndex {
   }
 
  private:
-  index::Db db_;
+  std::filesystem::path path_;
+  std::optional<index::Writer> writer_;
+  std::optional<index::Reader> reader_;
 };
 
 }  // namespace lumivore_core::testing

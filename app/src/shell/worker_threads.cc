@@ -8,7 +8,7 @@
 
 #include "archive/archive.h"
 #include "base/memory.h"
-#include "index/db.h"
+#include "index/reader.h"
 
 namespace lumivore::shell {
 
@@ -28,11 +28,7 @@ lumivore_core::Result<void> start_named_thread(const std::string& name, std::fun
 ScanLoopDeps scanner_loop_deps(lumivore_core::scan::Scanner& scanner) {
   ScanLoopDeps deps;
   deps.scan = [&scanner](const lumivore_core::scan::Progress& progress) { return scanner.scan(progress); };
-  deps.return_memory = [&scanner] {
-    scanner.pool().run_on_each_thread([] { lumivore_core::memory::release_free_memory(); });
-    scanner.shrink();
-    lumivore_core::memory::release_free_memory();
-  };
+  deps.return_memory = [&scanner] { scanner.return_memory(); };
   return deps;
 }
 
@@ -46,7 +42,7 @@ ArchiveLoopDeps archive_loop_deps(std::filesystem::path archive_path) {
 }
 
 std::int64_t last_usage_ts(const std::filesystem::path& index_path, lumivore_core::model::Agent agent) {
-  auto db = lumivore_core::index::Db::open_ro(index_path);
+  auto db = lumivore_core::index::Reader::open(index_path);
   if (!db) return 0;
   auto last = db.value().last_use(agent);
   return last ? last.value() : 0;

@@ -16,6 +16,7 @@
 #include "index/path.h"
 #include "model/settings.h"
 #include "quota/claude.h"
+#include "index/reader.h"
 #include "scan/scanner.h"
 
 namespace lumivore::testing {
@@ -63,14 +64,13 @@ void write_script(const fs::path& path, const std::string& body) {
 
 // The newest main session, for its review.
 lumivore_core::Result<std::string> newest_session(lumivore_core::scan::Scanner& scanner) {
-  auto conn = scanner.db().conn();
-  if (!conn) return lumivore_core::fail(std::move(conn).error());
-  auto statement = (*conn)->prepare("SELECT key FROM sessions WHERE kind = 'main' ORDER BY updated_at DESC LIMIT 1");
-  if (!statement) return lumivore_core::fail(std::move(statement).error());
-  auto row = statement->step();
-  if (!row) return lumivore_core::fail(std::move(row).error());
-  if (!*row) return lumivore_core::fail("the demo index holds no session");
-  return statement->text(0);
+  LV_TRY(lumivore_core::index::Reader reader, lumivore_core::index::Reader::open(scanner.writer().path()));
+  lumivore_core::index::SessionFilter filter;
+  filter.include_hidden = true;
+  filter.limit = 1;
+  LV_TRY(const std::vector<lumivore_core::model::SessionInfo> newest, reader.sessions(filter));
+  if (newest.empty()) return lumivore_core::fail("the demo index holds no session");
+  return newest.front().key;
 }
 
 struct DemoReport {

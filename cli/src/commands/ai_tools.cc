@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "model/agent.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "engine/call.h"
 #include "engine/engine.h"
 #include "engine/models.h"
@@ -41,7 +41,7 @@ Result<void> ai_test_command(const Invocation& inv) {
 }
 
 Result<void> ai_agents_command(const Invocation& inv) {
-  LV_TRY(lumivore_core::index::Db db, lumivore_core::index::Db::open_ro(inv.index_path));
+  LV_TRY(lumivore_core::index::Reader db, lumivore_core::index::Reader::open(inv.index_path));
   const lumivore_core::settings::Settings settings = lumivore_core::settings::Settings::load();
   std::vector<lumivore_core::settings::AiChoice> choices;
   if (settings.ai) choices.push_back(*settings.ai);

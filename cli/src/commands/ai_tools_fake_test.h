@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "analysis/store.h"
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 #include "model/settings.h"
 #include "testing/script.h"
 #include "testing/temp_env.h"
@@ -77,9 +78,9 @@ class AiCommandTest : public ::testing::Test {
     ASSERT_TRUE(saved) << saved.error().to_string();
   }
 
-  lumivore_core::index::Db& index() {
+  lumivore_core::index::Writer& index() {
     if (!db_) {
-      auto opened = lumivore_core::index::Db::open(index_path());
+      auto opened = lumivore_core::index::Writer::open(index_path());
       EXPECT_TRUE(opened) << opened.error().to_string();
       db_.emplace(std::move(opened).value());
     }
@@ -149,7 +150,7 @@ class AiCommandTest : public ::testing::Test {
 
   lumivore_core::testing::TempDir dir_;
   lumivore_core::testing::ScopedEnv env_;
-  std::optional<lumivore_core::index::Db> db_;
+  std::optional<lumivore_core::index::Writer> db_;
 };
 
 }  // namespace lumivore_cli::testing

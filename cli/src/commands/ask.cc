@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "analysis/store.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "engine/runner.h"
 #include "format.h"
 #include "model/settings.h"
@@ -57,7 +57,7 @@ Result<void> ask_command(const Invocation& inv) {
     write_text(stderr, "(the answering prompt follows from the planning call's reply; nothing was sent)\n");
     return {};
   }
-  LV_TRY(lumivore_core::index::Db db, lumivore_core::index::Db::open_ro(inv.index_path));
+  LV_TRY(lumivore_core::index::Reader db, lumivore_core::index::Reader::open(inv.index_path));
   LV_TRY(lumivore_core::analysis::AnalysisStore store,
          lumivore_core::analysis::AnalysisStore::open(lumivore_core::analysis::AnalysisStore::default_path()));
   const auto start = std::chrono::steady_clock::now();

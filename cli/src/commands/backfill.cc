@@ -13,7 +13,7 @@
 
 #include "analysis/days.h"
 #include "analysis/store.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "engine/runner.h"
 #include "commands/review.h"
 #include "model/settings.h"
@@ -93,7 +93,7 @@ std::string one_line(std::string text) {
   return text;
 }
 
-Result<engine::RunnerReply> produce(WorkerContext& ctx, const ReviewJob& job, const std::string& id, index::Db& index,
+Result<engine::RunnerReply> produce(WorkerContext& ctx, const ReviewJob& job, const std::string& id, index::Reader& index,
                                     analysis::AnalysisStore& store) {
   LV_TRY(const ReviewPrompt prompt, review_prompt(job, index, store));
   LV_TRY(engine::RunnerReply reply, ctx.runner.run(prompt.system, prompt.prompt));
@@ -141,7 +141,7 @@ bool has_review(analysis::AnalysisStore& store, const ReviewJob& job, const std:
 }
 
 // Past active days, ascending, and the Mondays of past weeks among them.
-Result<std::pair<std::vector<Date>, std::vector<Date>>> past_days_and_weeks(index::Db& index) {
+Result<std::pair<std::vector<Date>, std::vector<Date>>> past_days_and_weeks(index::Reader& index) {
   const Date today = analysis::local_date(lumivore_core::timefmt::now_ms());
   LV_TRY(const std::vector<index::DayRow> rows, index.active_days(0));
   std::vector<Date> days;
@@ -163,7 +163,7 @@ Result<std::pair<std::vector<Date>, std::vector<Date>>> past_days_and_weeks(inde
 }  // namespace
 
 Result<WorkerConnections> open_worker_connections(const std::filesystem::path& index_path) {
-  LV_TRY(index::Db index, index::Db::open_ro(index_path));
+  LV_TRY(index::Reader index, index::Reader::open(index_path));
   LV_TRY(analysis::AnalysisStore store, analysis::AnalysisStore::open(analysis::AnalysisStore::default_path()));
   return WorkerConnections{std::move(index), std::move(store)};
 }
@@ -201,7 +201,7 @@ Result<void> backfill(const std::filesystem::path& index_path, const BackfillOpt
   if (!runner && !options.prompt_only) return fail(std::move(runner).error());
   const std::string primary_model = runner ? runner->primary.model : std::string();
   LV_TRY(WorkerConnections own, open_worker_connections(index_path));
-  index::Db& index = own.index;
+  index::Reader& index = own.index;
   analysis::AnalysisStore& store = own.store;
 
   LV_TRY(auto days_weeks, past_days_and_weeks(index));

@@ -13,7 +13,7 @@
 
 #include "analysis/store.h"
 #include "cli.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_cli {
@@ -24,7 +24,7 @@ lumivore_core::Result<void> backfill_command(const Invocation& inv);
 
 // A worker's own connections: a read-only index and the analyses store.
 struct WorkerConnections {
-  lumivore_core::index::Db index;
+  lumivore_core::index::Reader index;
   lumivore_core::analysis::AnalysisStore store;
 };
 using OpenWorker = std::function<lumivore_core::Result<WorkerConnections>(const std::filesystem::path& index_path)>;

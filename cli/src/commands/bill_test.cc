@@ -4,7 +4,8 @@
 
 #include "analysis/days.h"
 #include "cli_process_test.h"
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 #include "testing/temp_env.h"
 #include "base/timefmt.h"
 
@@ -61,7 +62,7 @@ class BillCommandTest : public ::testing::Test {
   }
 
   void write_index() {
-    auto db = lumivore_core::index::Db::open(index());
+    auto db = lumivore_core::index::Writer::open(index());
     ASSERT_TRUE(db) << db.error().to_string();
     model::FileDelta x = session(model::Agent::Codex, "codex:x");
     call(x, kDay + 9 * kHour, "gpt-5.5", 24'691, 1'000, 0, 0, "high");

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "analysis/context.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "format.h"
 #include "base/utf8.h"
 
@@ -54,7 +54,7 @@ void print_snapshot(const context::Moment& moment, const context::ContextSnapsho
 
 Result<void> context_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli context <session-key>");
-  LV_TRY(lumivore_core::index::Db db, lumivore_core::index::Db::open_ro(inv.index_path));
+  LV_TRY(lumivore_core::index::Reader db, lumivore_core::index::Reader::open(inv.index_path));
   LV_TRY(const std::optional<lumivore_core::model::SessionInfo> session, db.session(inv.args[1]));
   if (!session) return fail("no such session");
   const auto start = std::chrono::steady_clock::now();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "index/db.h"
+#include "index/reader.h"
 #include "analysis/export.h"
 #include "base/unique_fd.h"
 
@@ -110,7 +110,7 @@ Result<void> export_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli export <session-key> [--html] [-o FILE]");
   const std::string& key = inv.args[1];
   LV_TRY(const std::optional<std::string> out, option_arg(inv.args, "-o"));
-  LV_TRY(lumivore_core::index::Db db, lumivore_core::index::Db::open_ro(inv.index_path));
+  LV_TRY(lumivore_core::index::Reader db, lumivore_core::index::Reader::open(inv.index_path));
   LV_TRY(const std::optional<lumivore_core::model::SessionInfo> session, db.session(key));
   if (!session) return fail("no such session");
   const std::vector<std::string> keys{key};

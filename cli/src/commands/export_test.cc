@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 #include "base/unique_fd.h"
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_cli {
@@ -55,7 +56,7 @@ class ExportCommandTest : public ::testing::Test {
     u.model = "gpt-5.5";
     u.input = 1000;
     d.usage.push_back(u);
-    auto db = lumivore_core::index::Db::open(dir_ / "data" / "index.db");
+    auto db = lumivore_core::index::Writer::open(dir_ / "data" / "index.db");
     EXPECT_TRUE(db && db->apply({&d, 1}));
   }
 

@@ -11,32 +11,13 @@
 #include "progress.h"
 #include "base/paths.h"
 #include "scan/scanner.h"
+#include "scan/writer.h"
 
 namespace lumivore_cli {
 
 using lumivore_core::Result;
 
 namespace {
-
-std::uintmax_t size_or_zero(const std::filesystem::path& path) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  return ec ? 0 : size;
-}
-
-// A fresh index may still hold most of its pages in the write-ahead log.
-// A checkpoint moves them into the file; when a reader keeps it from
-// finishing, the log's size is counted as well.
-std::uintmax_t index_size(lumivore_core::index::Db& db, const std::filesystem::path& path) {
-  bool complete = false;
-  if (auto conn = db.conn()) {
-    if (auto stmt = (*conn)->prepare("PRAGMA wal_checkpoint(PASSIVE)"); stmt && stmt->step().value_or(false))
-      complete = stmt->i64(0) == 0 && stmt->i64(1) == stmt->i64(2);
-  }
-  std::filesystem::path wal = path;
-  wal += "-wal";
-  return size_or_zero(path) + (complete ? 0 : size_or_zero(wal));
-}
 
 // The pass's failures under its summary, one log a line.
 void print_failures(const lumivore_core::scan::ScanStats& stats) {
@@ -70,8 +51,9 @@ Result<void> scan_command(const Invocation& inv) {
                line.end(), stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
                elapsed_text(stats.elapsed, 1).c_str());
   print_failures(stats);
+  if (stats.parsed >= lumivore_core::scan::kShrinkJobs) scanner.return_memory();
   std::fprintf(stderr, "index: %s (%.0f MB)\n", inv.index_path.c_str(),
-               static_cast<double>(index_size(scanner.db(), inv.index_path)) / 1e6);
+               static_cast<double>(scanner.writer().disk_size()) / 1e6);
   if (stats.discovered == 0)
     std::fputs("no agent logs found: `lumivore-cli paths` shows where each agent's logs are looked for\n", stderr);
   return {};

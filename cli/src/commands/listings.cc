@@ -86,7 +86,7 @@ std::string reset_time(std::int64_t unix_secs) {
   return dash == std::string::npos ? std::string() : full.substr(dash + 1);
 }
 
-Result<void> print_section(index::Db& index, const Section& section, std::int64_t from) {
+Result<void> print_section(index::Reader& index, const Section& section, std::int64_t from) {
   LV_TRY(std::vector<index::UsageTotal> rows,
          index.usage_by(section.dim, from, std::numeric_limits<std::int64_t>::max()));
   if (section.dim == index::UsageDim::Day && rows.size() >= 2) {
@@ -116,7 +116,7 @@ Result<std::optional<model::Agent>> agent_filter(const Args& args) {
 }
 
 // Full paths are matched before last path components.
-Result<std::optional<std::string>> project_filter(index::Db& index, const Args& args) {
+Result<std::optional<std::string>> project_filter(index::Reader& index, const Args& args) {
   LV_TRY(const std::optional<std::string> wanted, option_arg(args, "--project"));
   if (!wanted) return std::optional<std::string>();
   LV_TRY(const std::vector<index::ProjectRow> projects, index.projects());
@@ -148,13 +148,13 @@ std::string transcript_line(const model::Message& m, bool all) {
 
 }  // namespace
 
-Result<model::SessionInfo> find_session(index::Db& index, std::string_view key) {
+Result<model::SessionInfo> find_session(index::Reader& index, std::string_view key) {
   LV_TRY(std::optional<model::SessionInfo> session, index.session(key));
   if (!session) return fail("no such session");
   return std::move(*session);
 }
 
-Result<std::optional<index::SessionUsage>> folded_usage(index::Db& index, const std::string& key) {
+Result<std::optional<index::SessionUsage>> folded_usage(index::Reader& index, const std::string& key) {
   LV_TRY(const auto usage, index.session_usage(std::span(&key, 1), true));
   return usage_of(usage, key);
 }
@@ -166,7 +166,7 @@ Result<void> stats_command(const Invocation& inv) {
   if (ec || status.type() == std::filesystem::file_type::not_found) {
     return fail("no index yet: run `lumivore-cli scan`");
   }
-  LV_TRY(index::Db index, index::Db::open_ro(inv.index_path));
+  LV_TRY(index::Reader index, index::Reader::open(inv.index_path));
   const std::int64_t from = stats_start(days);
   for (const Section& section : kSections) LV_CHECK(print_section(index, section, from));
   LV_TRY(const std::optional<model::Quota> quota, index.quota(model::Agent::Codex));
@@ -182,7 +182,7 @@ Result<void> sessions_command(const Invocation& inv) {
   index::SessionFilter filter;
   LV_TRY(filter.agent, agent_filter(inv.args));
   LV_TRY(filter.limit, i64_option(inv.args, "--limit", 20, 1));
-  LV_TRY(index::Db index, index::Db::open_ro(inv.index_path));
+  LV_TRY(index::Reader index, index::Reader::open(inv.index_path));
   LV_TRY(filter.project, project_filter(index, inv.args));
   filter.include_hidden = has_flag(inv.args, "--all");
   LV_TRY(const std::vector<model::SessionInfo> sessions, index.sessions(filter));
@@ -209,7 +209,7 @@ Result<void> search_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli search <text>");
   const std::string& text = inv.args[1];
   LV_TRY(const std::int64_t limit, i64_option(inv.args, "--limit", 30, 1));
-  LV_TRY(index::Db index, index::Db::open_ro(inv.index_path));
+  LV_TRY(index::Reader index, index::Reader::open(inv.index_path));
   const auto started = std::chrono::steady_clock::now();
   LV_TRY(std::vector<index::SearchHit> hits, index.search(text, limit));
   // The index adds title hits to its `limit` message hits.
@@ -230,7 +230,7 @@ Result<void> show_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli show <session-key> [--all]");
   const std::string& key = inv.args[1];
   const bool all = has_flag(inv.args, "--all");
-  LV_TRY(index::Db index, index::Db::open_ro(inv.index_path));
+  LV_TRY(index::Reader index, index::Reader::open(inv.index_path));
   LV_TRY(const model::SessionInfo session, find_session(index, key));
   if (inv.json) {
     LV_TRY(const std::optional<index::SessionUsage> usage, folded_usage(index, key));

@@ -7,18 +7,18 @@
 #include <string_view>
 
 #include "cli.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_cli {
 
 // The session of a key, or the error "no such session".
-lumivore_core::Result<lumivore_core::model::SessionInfo> find_session(lumivore_core::index::Db& db,
+lumivore_core::Result<lumivore_core::model::SessionInfo> find_session(lumivore_core::index::Reader& db,
                                                                       std::string_view key);
 
 // One session's tokens and cost with its sub-agents' folded in; none when
 // neither has a model call.
-lumivore_core::Result<std::optional<lumivore_core::index::SessionUsage>> folded_usage(lumivore_core::index::Db& db,
+lumivore_core::Result<std::optional<lumivore_core::index::SessionUsage>> folded_usage(lumivore_core::index::Reader& db,
                                                                                    const std::string& key);
 
 // Token and cost tables by agent, model, project and day ("--days N": the

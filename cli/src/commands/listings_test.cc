@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "cli_process_test.h"
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 #include "format.h"
 #include "base/json.h"
 #include "base/sqlite.h"
@@ -133,7 +134,7 @@ class ListingsTest : public ::testing::Test {
         .set("LUMIVORE_DATA_DIR", (s.dir / "data").string())
         .unset("LUMIVORE_DB")
         .unset("QW_DB");
-    auto db = lumivore_core::index::Db::open(s.dir / "data" / "index.db");
+    auto db = lumivore_core::index::Writer::open(s.dir / "data" / "index.db");
     ASSERT_TRUE(db) << db.error().to_string();
     ASSERT_TRUE(db->apply(fixture_sessions()));
     ASSERT_TRUE(db->refresh_auto(lumivore_core::ai_scratch::dirs));
@@ -160,10 +161,29 @@ class ListingsTest : public ::testing::Test {
 
 TEST_F(ListingsTest, HelpNamesTheIndex) {
   EXPECT_EQ(out({"help"}),
-            "usage: lumivore-cli scan | stats [--days N] | sessions [--agent claude|codex] [--limit N] | search "
-            "<text> | show <key> [--all] | turns <key> | watch | archive | paths\n"
-            "       --json on sessions / search / show / turns prints a versioned JSON document\n"
-            "       lumivore-cli analyze <key> [--prompt] | day [YYYY-MM-DD] [--prompt]   (AI review via pi)\n"
+            "usage: lumivore-cli <subcommand> [arguments]\n"
+            "  scan                                      index the agents' new and grown logs\n"
+            "  watch                                     scan as the logs grow and print each new call\n"
+            "  archive                                   copy the logs into the archive\n"
+            "  paths                                     show the data directory, the index and where each agent's logs are looked for\n"
+            "  stats [--days N]                          calls, tokens and cost by agent, model, project and day\n"
+            "  sessions [--agent claude|codex] [--project NAME] [--limit N] [--all]  list sessions, most recently updated first\n"
+            "  search <text>                             find sessions and messages that contain the text\n"
+            "  show <session-key> [--all]                print a session's transcript\n"
+            "  turns <session-key> [--json]              a session's turns with their tokens and cost\n"
+            "  context <session-key>                     what fills a session's context window\n"
+            "  export <session-key> [--html] [-o FILE]   a session as Markdown or HTML\n"
+            "  quota                                     the agents' plan quotas\n"
+            "  claude-refresh                            renew the stored Claude Code login\n"
+            "  bill [YYYY-MM-DD]                         a day's bill as JSON\n"
+            "  day [YYYY-MM-DD] [--prompt]               the AI report of a day\n"
+            "  week [YYYY-MM-DD] [--prompt] [--no-audit] the AI report of a week\n"
+            "  analyze <session-key> [--prompt]          the AI review of a session\n"
+            "  backfill [--jobs N] [--force] [--only day|week|session]  write every missing AI review\n"
+            "  ask <question>                            answer a question from past sessions\n"
+            "  ai-test <agent> <model> [effort]          check that an agent's tool answers as an AI engine\n"
+            "  ai-agents                                 the models and efforts each installed agent tool offers\n"
+            "--json on sessions / search / show / turns prints a versioned JSON document\n"
             "index: " +
                 index().string() + "\n");
 }
@@ -561,7 +581,7 @@ TEST(ListingsNoIndexTest, StatsAsksForAScanAndPrintsEmptySections) {
   EXPECT_FALSE(fs::exists(dir / "data" / "index.db"));
 
   // An index without usage: every head, no row, no quota line.
-  ASSERT_TRUE(lumivore_core::index::Db::open(dir / "data" / "index.db"));
+  ASSERT_TRUE(lumivore_core::index::Writer::open(dir / "data" / "index.db"));
   const auto empty = testing::run_cli({"stats"});
   EXPECT_EQ(empty.status, 0) << empty.err;
   const std::string head =
@@ -726,7 +746,7 @@ TEST(StatsDaysTest, CountsFromTheLocalMidnightOfTheFirstDay) {
   add(d, MsgKind::User, "hi", now - 2 * kDay);
   call(d, "today", now, "claude-haiku-4-5", 1);
   call(d, "two days ago", now - 2 * kDay, "claude-haiku-4-5", 1);
-  auto db = lumivore_core::index::Db::open(dir / "data" / "index.db");
+  auto db = lumivore_core::index::Writer::open(dir / "data" / "index.db");
   ASSERT_TRUE(db);
   ASSERT_TRUE(db->apply(std::vector<model::FileDelta>{d}));
 

@@ -35,7 +35,7 @@ void print_window(std::FILE* out, std::string_view label, const model::Quota& q)
   write(out, quota_window_line(label, q.used_percent, q.resets_at));
 }
 
-Result<void> print_codex(lumivore_core::index::Db& db, const QuotaEndpoints& endpoints, std::FILE* out) {
+Result<void> print_codex(lumivore_core::index::Reader& db, const QuotaEndpoints& endpoints, std::FILE* out) {
   Result<model::Quota> live = lumivore_core::quota::codex::fetch(endpoints.codex);
   if (live) {
     print_window(out, "Codex", *live);
@@ -91,7 +91,7 @@ std::string fetch_error_text(const claude_quota::FetchError& error) {
   return "Other(" + render_error(std::get<claude_quota::Other>(error).error).substr(kPrefix.size()) + ")";
 }
 
-Result<void> print_quotas(lumivore_core::index::Db& db, const QuotaEndpoints& endpoints, std::FILE* out) {
+Result<void> print_quotas(lumivore_core::index::Reader& db, const QuotaEndpoints& endpoints, std::FILE* out) {
   LV_CHECK(print_codex(db, endpoints, out));
   print_claude(endpoints, out);
   print_grok(endpoints, out);
@@ -99,7 +99,7 @@ Result<void> print_quotas(lumivore_core::index::Db& db, const QuotaEndpoints& en
 }
 
 Result<void> quota_command(const Invocation& inv) {
-  LV_TRY(lumivore_core::index::Db db, lumivore_core::index::Db::open_ro(inv.index_path));
+  LV_TRY(lumivore_core::index::Reader db, lumivore_core::index::Reader::open(inv.index_path));
   return print_quotas(db, QuotaEndpoints{}, stdout);
 }
 

@@ -10,7 +10,7 @@
 #include "quota/claude.h"
 #include "cli.h"
 #include "quota/codex.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 #include "quota/grok.h"
 
@@ -35,7 +35,7 @@ std::string fetch_error_text(const lumivore_core::quota::claude::FetchError& err
 // Grok, each line written to `out` as soon as it is known. A vendor that
 // cannot be read is reported on its line; only the query of the stored
 // Codex reading fails the call.
-lumivore_core::Result<void> print_quotas(lumivore_core::index::Db& db, const QuotaEndpoints& endpoints, std::FILE* out);
+lumivore_core::Result<void> print_quotas(lumivore_core::index::Reader& db, const QuotaEndpoints& endpoints, std::FILE* out);
 
 // "quota": print_quotas over the index, opened read-only.
 lumivore_core::Result<void> quota_command(const Invocation& inv);

@@ -9,6 +9,7 @@
 #include "testing/fake_curl.h"
 #include "testing/script.h"
 #include "testing/temp_env.h"
+#include "index/writer.h"
 
 namespace lumivore_cli {
 namespace {
@@ -95,14 +96,14 @@ class PrintQuotasTest : public UtcTest {
         .set("GROK_API_KEY", "gk");
     write_file(home() / ".codex" / "auth.json", R"({"tokens":{"access_token":"cx"}})");
     write_file(home() / ".claude" / ".credentials.json", R"({"claudeAiOauth":{"accessToken":"cl"}})");
-    EXPECT_TRUE(lumivore_core::index::Db::open(index()));
+    EXPECT_TRUE(lumivore_core::index::Writer::open(index()));
   }
 
   fs::path home() const { return dir_ / "home"; }
   fs::path index() const { return dir_ / "index.db"; }
 
   void store_codex_reading(double used) {
-    auto db = lumivore_core::index::Db::open(index());
+    auto db = lumivore_core::index::Writer::open(index());
     ASSERT_TRUE(db);
     lumivore_core::model::FileDelta d;
     d.path = "/logs/rollout.jsonl";
@@ -112,7 +113,7 @@ class PrintQuotasTest : public UtcTest {
   }
 
   std::string print() {
-    auto db = lumivore_core::index::Db::open_ro(index());
+    auto db = lumivore_core::index::Reader::open(index());
     EXPECT_TRUE(db);
     const lumivore_core::quota::Endpoint e{"https://vendor.example.test", curl_.path()};
     char* buf = nullptr;
@@ -186,7 +187,7 @@ TEST_F(QuotaCommandTest, EveryReaderFailingStillEndsWell) {
   EXPECT_EQ(no_index.out, "");
 
   fs::create_directories(dir_ / "data");
-  ASSERT_TRUE(lumivore_core::index::Db::open(dir_ / "data" / "index.db"));
+  ASSERT_TRUE(lumivore_core::index::Writer::open(dir_ / "data" / "index.db"));
   testing::CliRun r = testing::run_cli({"quota"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,

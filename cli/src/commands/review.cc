@@ -64,7 +64,7 @@ struct SessionData {
 
 // The session, its messages, sub-agents and summed cost, condensed; none
 // for an unknown key.
-Result<std::optional<SessionData>> session_prompt(index::Db& db, const std::string& key) {
+Result<std::optional<SessionData>> session_prompt(index::Reader& db, const std::string& key) {
   LV_TRY(std::optional<lumivore_core::model::SessionInfo> session, db.session(key));
   if (!session) return std::optional<SessionData>();
   LV_TRY(const std::vector<lumivore_core::model::Message> messages, db.messages(key));
@@ -98,7 +98,7 @@ std::string review_id(const ReviewJob& job) {
   return {};
 }
 
-Result<ReviewPrompt> review_prompt(const ReviewJob& job, index::Db& db, analysis::AnalysisStore& store) {
+Result<ReviewPrompt> review_prompt(const ReviewJob& job, index::Reader& db, analysis::AnalysisStore& store) {
   switch (job.kind) {
     case ReviewJob::Kind::Day: {
       LV_TRY(const analysis::Day day, analysis::load_day(db, job.date));
@@ -151,7 +151,7 @@ Result<void> run_review(std::string_view prompt, std::string_view system, std::s
 
 Result<void> day_command(const Invocation& inv) {
   LV_TRY(const Date date, date_argument(inv.args, 1));
-  LV_TRY(index::Db db, index::Db::open_ro(inv.index_path));
+  LV_TRY(index::Reader db, index::Reader::open(inv.index_path));
   LV_TRY(const analysis::Day day, analysis::load_day(db, date));
   const std::string& date_text = day.date;
   std::fprintf(stderr,
@@ -167,7 +167,7 @@ Result<void> day_command(const Invocation& inv) {
 
 Result<void> week_command(const Invocation& inv) {
   LV_TRY(const Date start, date_argument(inv.args, 7));
-  LV_TRY(index::Db db, index::Db::open_ro(inv.index_path));
+  LV_TRY(index::Reader db, index::Reader::open(inv.index_path));
   const Clock::time_point started = Clock::now();
   LV_TRY(const analysis::Week week, analysis::load_seven_days(db, start, !has_flag(inv.args, "--no-audit")));
   std::fprintf(stderr, "week of %s: %s tokens (last week %s), $%.2f, %" PRId64 " prompts, %" PRId64
@@ -185,7 +185,7 @@ Result<void> week_command(const Invocation& inv) {
 
 Result<void> analyze_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli analyze <session-key> [--prompt]");
-  LV_TRY(index::Db db, index::Db::open_ro(inv.index_path));
+  LV_TRY(index::Reader db, index::Reader::open(inv.index_path));
   LV_TRY(std::optional<SessionData> data, session_prompt(db, inv.args[1]));
   if (!data) return fail("no such session");
   return run_review(data->prompt, review::kSessionSystemPrompt, analysis::session_id(inv.args[1]),

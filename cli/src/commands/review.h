@@ -12,7 +12,7 @@
 #include "analysis/days.h"
 #include "analysis/store.h"
 #include "cli.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_cli {
@@ -41,7 +41,7 @@ struct ReviewPrompt {
 // The prompts of one review, from the caller's own connections: "no
 // sessions" for a day without sessions, "no activity" for a week without
 // tokens and prompts, "no such session" for an unknown key.
-lumivore_core::Result<ReviewPrompt> review_prompt(const ReviewJob& job, lumivore_core::index::Db& db,
+lumivore_core::Result<ReviewPrompt> review_prompt(const ReviewJob& job, lumivore_core::index::Reader& db,
                                                   lumivore_core::analysis::AnalysisStore& store);
 
 // Prints the prompt alone, redacted, with `prompt_only`; otherwise has the configured

@@ -58,7 +58,7 @@ std::string turn_lines(const turns::Turn& t) {
 Result<void> turns_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli turns <session-key> [--json]");
   const std::string& key = inv.args[1];
-  LV_TRY(index::Db index, index::Db::open_ro(inv.index_path));
+  LV_TRY(index::Reader index, index::Reader::open(inv.index_path));
   LV_TRY(const lumivore_core::model::SessionInfo session, find_session(index, key));
   LV_TRY(const std::vector<turns::Turn> list, turns::load(index, key));
   if (inv.json) {

@@ -5,9 +5,10 @@
 #include <ctime>
 #include <thread>
 
-#include "index/db.h"
+#include "index/reader.h"
 #include "format.h"
 #include "scan/scanner.h"
+#include "scan/writer.h"
 
 namespace lumivore_cli {
 
@@ -61,8 +62,9 @@ Result<void> watch(const std::filesystem::path& index_path, std::FILE* out, cons
   using lumivore_core::scan::Scanner;
   const lumivore_core::scan::Progress silent = [](std::uint64_t, std::uint64_t) {};
   LV_TRY(Scanner scanner, Scanner::open(index_path));
-  LV_CHECK(scanner.scan(silent));
-  LV_TRY(lumivore_core::index::Db db, lumivore_core::index::Db::open_ro(index_path));
+  LV_TRY(const lumivore_core::scan::ScanStats first, scanner.scan(silent));
+  if (first.parsed >= lumivore_core::scan::kShrinkJobs) scanner.return_memory();
+  LV_TRY(lumivore_core::index::Reader db, lumivore_core::index::Reader::open(index_path));
   std::int64_t cursor = 0;
   {
     LV_TRY(const std::vector<RecentCall> newest, db.recent_calls(1));

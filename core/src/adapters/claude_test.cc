@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "adapters/line_reader.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "testing/adapter_rows.h"
 
 namespace lumivore_core::adapters::claude {
@@ -17,7 +17,7 @@ using model::MsgKind;
 using testing::describe;
 using testing::ms;
 using testing::ts;
-using testing::Index;
+using testing::TestIndex;
 
 
 // The small fixture tree: a home with ~/.claude and a separate
@@ -271,7 +271,7 @@ TEST_F(ClaudeTest, FixtureTreeFillsTheIndex) {
   const Claude claude;
   std::vector<FileDelta> batch;
   for (const FileRef& f : claude.discover()) batch.push_back(claude.parse(f, 0, {}).value());
-  Index index(dir_ / "data" / "index.db");
+  TestIndex index(dir_ / "data" / "index.db");
   index.apply(batch);
 
   EXPECT_EQ(index.rows("SELECT key, kind, parent_key, native_id, custom_title, ai_title, first_prompt, project_path, "
@@ -317,7 +317,7 @@ TEST_F(ClaudeTest, StreamedResponseSplitOverTwoScansKeepsItsFinalUsage) {
            "}}}";
   };
   const fs::path log = projects_ / "p" / "s.jsonl";
-  Index index(dir_ / "data" / "index.db");
+  TestIndex index(dir_ / "data" / "index.db");
   const std::string usage = "SELECT dedup_key, ts, input, output, cache_read FROM usage";
   const std::string expected = "c:msg_1:req_1|" + std::to_string(ms(1)) + "|3|1502|900\n";
 
@@ -346,7 +346,7 @@ TEST_F(ClaudeTest, RealSessionCountsEveryStreamedResponseWithItsFinalOutput) {
   std::vector<FileDelta> batch;
   for (const FileRef& f : claude.discover()) batch.push_back(parse(f.path));
   ASSERT_EQ(batch.size(), 3u);
-  Index index(dir_ / "data" / "index.db");
+  TestIndex index(dir_ / "data" / "index.db");
   index.apply(batch);
   const std::string parent = "claude:4d5611e5-241a-462a-8d15-5122611a9569";
   EXPECT_EQ(index.rows("SELECT session_key, count(*), sum(output) FROM usage GROUP BY session_key ORDER BY 1"),

@@ -7,7 +7,8 @@
 #include <filesystem>
 
 #include "adapters/adapter.h"
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 #include "base/json.h"
 #include "testing/temp_env.h"
 
@@ -72,12 +73,10 @@ TEST_P(RealFixtureTest, SessionsAndUsageMatchTheManifest) {
     ASSERT_TRUE(d) << f.path << ": " << d.error().to_string();
     deltas.push_back(std::move(d).value());
   }
-  auto db = index::Db::open(tmp / "data/index.db");
+  auto db = index::Writer::open(tmp / "data/index.db");
   ASSERT_TRUE(db) << db.error().to_string();
   ASSERT_TRUE(db->apply(deltas));
-  auto conn = db->conn();
-  ASSERT_TRUE(conn);
-  sqlite::Connection& c = **conn;
+  sqlite::Connection& c = db->conn();
 
   const json::Json manifest = *json::parse(testing::read_file(src / "manifest.json"));
   for (const json::Json& s : manifest["sessions"]) {

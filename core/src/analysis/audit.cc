@@ -78,7 +78,7 @@ void find(Audit& a, Period period) {
 
 }  // namespace
 
-Result<Audit> audit(std::span<const index::UsageCall> calls, std::span<const DaySession> day_sessions, index::Db& db,
+Result<Audit> audit(std::span<const index::UsageCall> calls, std::span<const DaySession> day_sessions, index::Reader& db,
                     Period period) {
   Audit a;
   std::vector<std::int64_t> context_sums;  // per session, beside a.sessions

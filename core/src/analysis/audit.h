@@ -12,7 +12,7 @@
 
 #include "model/agent.h"
 #include "analysis/days.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_core::analysis {
@@ -59,7 +59,7 @@ enum class Period { Day, Week };
 // Audits the period's calls. `day_sessions` (a day's, empty for a week)
 // supply prompts, compactions and failures; other sessions' titles come
 // from the index, whose error ends the audit.
-Result<Audit> audit(std::span<const index::UsageCall> calls, std::span<const DaySession> day_sessions, index::Db& db,
+Result<Audit> audit(std::span<const index::UsageCall> calls, std::span<const DaySession> day_sessions, index::Reader& db,
                     Period period);
 
 }  // namespace lumivore_core::analysis

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/temp_env.h"
+#include "testing/test_index.h"
 
 namespace lumivore_core::analysis {
 namespace {
@@ -40,7 +41,7 @@ std::string joined(const std::vector<std::string>& items) {
 
 class AuditTest : public ::testing::Test {
  protected:
-  AuditTest() : db_(index::Db::open(dir_ / "index.db").value()) {
+  AuditTest() : index_(dir_ / "index.db") {
     model::FileDelta d;
     d.agent = model::Agent::Claude;
     d.path = "/logs/known.jsonl";
@@ -50,18 +51,18 @@ class AuditTest : public ::testing::Test {
     d.custom_title = "Known title";
     d.project_path = "/w/alpha";
     d.full_replace = true;
-    EXPECT_TRUE(db_.apply(std::span(&d, 1)));
+    EXPECT_TRUE(index_.writer().apply(std::span(&d, 1)));
   }
 
   Audit run(const std::vector<index::UsageCall>& calls, const std::vector<DaySession>& days = {},
             Period period = Period::Day) {
-    auto a = audit(calls, days, db_, period);
+    auto a = audit(calls, days, index_.reader(), period);
     EXPECT_TRUE(a) << a.error().to_string();
     return a ? std::move(a).value() : Audit();
   }
 
   testing::TempDir dir_;
-  index::Db db_;
+  testing::TestIndex index_;
 };
 
 TEST_F(AuditTest, SessionRulesGiveTheirFlagsAndTags) {
@@ -206,8 +207,8 @@ TEST_F(AuditTest, NoCallsIsTheEmptyAudit) {
 }
 
 TEST_F(AuditTest, SessionLookupErrorEndsTheAudit) {
-  ASSERT_TRUE((*db_.conn())->exec("DROP TABLE sessions"));
-  const auto a = audit(std::vector<index::UsageCall>{call("claude:known", 1, 1)}, {}, db_, Period::Day);
+  ASSERT_TRUE(index_.writer().conn().exec("DROP TABLE sessions"));
+  const auto a = audit(std::vector<index::UsageCall>{call("claude:known", 1, 1)}, {}, index_.reader(), Period::Day);
   ASSERT_FALSE(a);
   EXPECT_NE(a.error().to_string().find("sessions"), std::string::npos) << a.error().to_string();
 }

@@ -32,7 +32,7 @@ std::optional<double> spent(const std::vector<model::Quota>& readings, std::int6
 
 }  // namespace
 
-Result<DayBill> load_bill(index::Db& db, Date date) {
+Result<DayBill> load_bill(index::Reader& db, Date date) {
   const auto [start, end] = day_bounds(date);
   LV_TRY(std::vector<index::ModelEffort> rows, db.usage_by_model_effort(start, end, kWithoutOwnRuns));
   std::stable_sort(rows.begin(), rows.end(),

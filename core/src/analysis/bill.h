@@ -9,7 +9,7 @@
 
 #include "model/agent.h"
 #include "analysis/days.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_core::analysis {
@@ -33,6 +33,6 @@ struct DayBill {
 // The program's own AI runs are left out whatever the connection's setting,
 // which is restored on return. Claude Code's readings come from its quota
 // history file, read only when Claude Code has usage that day.
-Result<DayBill> load_bill(index::Db& db, Date date);
+Result<DayBill> load_bill(index::Reader& db, Date date);
 
 }  // namespace lumivore_core::analysis

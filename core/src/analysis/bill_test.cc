@@ -107,7 +107,7 @@ TEST_F(BillTest, DayWithoutUsageAndErrors) {
   write();
   EXPECT_EQ(render(bill(date(2024, 1, 11))), "0 0.000000 0\n");
 
-  ASSERT_TRUE((*db().conn())->exec("DROP TABLE quota_samples"));
+  ASSERT_TRUE(writer().conn().exec("DROP TABLE quota_samples"));
   auto b = load_bill(db(), kDay);
   ASSERT_FALSE(b);
   EXPECT_NE(b.error().to_string().find("quota_samples"), std::string::npos) << b.error().to_string();

@@ -210,7 +210,7 @@ std::int64_t estimate_tokens(std::string_view text) {
   return whole + static_cast<std::int64_t>(std::llround(static_cast<double>(other) / 3.6));
 }
 
-Result<ContextData> load(index::Db& db, const model::SessionInfo& session) {
+Result<ContextData> load(index::Reader& db, const model::SessionInfo& session) {
   ContextData data;
   LV_TRY(data.calls, db.session_calls(session.key));
   LV_TRY(const std::vector<model::Message> messages, db.messages(session.key));

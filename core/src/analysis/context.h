@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_core::context {
@@ -72,6 +72,6 @@ std::int64_t estimate_tokens(std::string_view text);
 
 // Builds the breakdown from the index and, when it can be read, the
 // session's log; only the index's queries can make it fail.
-Result<ContextData> load(index::Db& db, const model::SessionInfo& session);
+Result<ContextData> load(index::Reader& db, const model::SessionInfo& session);
 
 }  // namespace lumivore_core::context

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "testing/temp_env.h"
+#include "testing/test_index.h"
 
 namespace lumivore_core::context {
 namespace {
@@ -127,12 +128,11 @@ class ContextLoadTest : public ::testing::Test {
     delta_.created_at = 0;
     delta_.updated_at = 1;
     delta_.full_replace = true;
-    auto db = index::Db::open(dir_ / "data" / "index.db");
-    EXPECT_TRUE(db);
-    EXPECT_TRUE(db->apply({&delta_, 1}));
-    auto info = db->session(delta_.key);
+    testing::TestIndex index(dir_ / "data" / "index.db");
+    index.apply({delta_});
+    auto info = index.reader().session(delta_.key);
     EXPECT_TRUE(info && *info);
-    auto data = load(*db, **info);
+    auto data = load(index.reader(), **info);
     EXPECT_TRUE(data) << data.error().to_string();
     return data ? std::move(data).value() : ContextData();
   }

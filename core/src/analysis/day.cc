@@ -49,7 +49,7 @@ class Slots {
 
 // The day's messages grouped by root session (steps 2 to 7): the listed
 // sessions, the counters, and every message time of the day, sorted.
-Result<std::vector<std::int64_t>> gather_sessions(index::Db& db, std::int64_t start, std::int64_t end, Day& day) {
+Result<std::vector<std::int64_t>> gather_sessions(index::Reader& db, std::int64_t start, std::int64_t end, Day& day) {
   LV_TRY(std::vector<index::TimedMessage> timed, db.messages_between(start, end, kWithoutOwnRuns));
   std::map<std::string, std::vector<model::Message>> groups;  // by root key, byte order
   for (index::TimedMessage& t : timed) {
@@ -123,7 +123,7 @@ void count_minutes(const std::vector<std::int64_t>& times, Day& day) {
   }
 }
 
-Result<void> count_usage(index::Db& db, std::int64_t start, std::int64_t end, Day& day) {
+Result<void> count_usage(index::Reader& db, std::int64_t start, std::int64_t end, Day& day) {
   LV_TRY(const auto agents, db.usage_by(index::UsageDim::Agent, start, end, kWithoutOwnRuns));
   for (const index::UsageTotal& t : agents) {
     day.cost += t.cost;
@@ -142,7 +142,7 @@ Result<void> count_usage(index::Db& db, std::int64_t start, std::int64_t end, Da
 
 }  // namespace
 
-Result<Day> load_day(index::Db& db, Date date) {
+Result<Day> load_day(index::Reader& db, Date date) {
   Day day;
   day.date = format_date(date);
   const auto [start, end] = day_bounds(date);

@@ -11,7 +11,7 @@
 #include "analysis/audit.h"
 #include "analysis/bill.h"
 #include "analysis/days.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_core::analysis {
@@ -54,6 +54,6 @@ struct Day {
 // The program's own AI runs are left out whatever the connection's setting,
 // which is restored on return; internal sessions and messages whose root
 // session is not indexed are left out of the sessions and their figures.
-Result<Day> load_day(index::Db& db, Date date);
+Result<Day> load_day(index::Reader& db, Date date);
 
 }  // namespace lumivore_core::analysis

@@ -150,7 +150,7 @@ TEST_F(DayTest, PromptRunsAndSlots) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE((*db().conn())->exec("DELETE FROM messages; DELETE FROM sessions"));
+    ASSERT_TRUE(writer().conn().exec("DELETE FROM messages; DELETE FROM sessions"));
     const auto x = session(Agent::Claude, "claude:x", "/w");
     for (const std::int64_t ts : c.first) msg(x, MsgKind::User, ts);
     const auto y = session(Agent::Claude, "claude:y", "/w");
@@ -177,7 +177,7 @@ TEST_F(DayTest, LocalDayOfTheZone) {
 
 TEST_F(DayTest, QueryErrorEndsIt) {
   write_day();
-  ASSERT_TRUE((*db().conn())->exec("DROP TABLE usage"));
+  ASSERT_TRUE(writer().conn().exec("DROP TABLE usage"));
   auto r = load_day(db(), kDay);
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().to_string().find("usage"), std::string::npos) << r.error().to_string();

@@ -73,6 +73,20 @@ Json with_session(std::string_view schema, const model::SessionInfo& info,
   return out;
 }
 
+Json model_object(const index::ModelEffort& m) {
+  Json out = Json::object();
+  out["model"] = m.model;
+  out["effort"] = m.effort;
+  out["calls"] = m.calls;
+  out["tokens"] = m.tokens;
+  out["cost"] = m.cost;
+  out["input"] = m.input;
+  out["output"] = m.output;
+  out["cache_write"] = m.cache_writes;
+  out["cache_read"] = m.cache_reads;
+  return out;
+}
+
 }  // namespace
 
 Json session(const model::SessionInfo& info, const std::optional<index::SessionUsage>& usage) {
@@ -136,6 +150,34 @@ Json search(std::string_view query, std::span<const index::SearchHit> hits) {
   out["schema"] = "lumivore.search/1";
   out["query"] = query;
   out["hits"] = std::move(items);
+  return out;
+}
+
+Json bill(analysis::Date date, const analysis::DayBill& bill) {
+  Json agents = Json::array();
+  for (const analysis::AgentBill& a : bill.agents) {
+    Json agent = Json::object();
+    agent["agent"] = a.agent.id();
+    agent["name"] = a.agent.display_name();
+    agent["tokens"] = a.tokens;
+    agent["cost"] = a.cost;
+    agent["calls"] = a.calls;
+    if (a.quota_spent) {
+      agent["quota"] = Json{{"spent_pct", *a.quota_spent}};
+    } else {
+      agent["quota"] = nullptr;
+    }
+    Json models = Json::array();
+    for (const auto& m : a.models) models.push_back(model_object(m));
+    agent["models"] = std::move(models);
+    agents.push_back(std::move(agent));
+  }
+  Json out = Json::object();
+  out["date"] = analysis::format_date(date);
+  out["tokens"] = bill.tokens;
+  out["cost"] = bill.cost;
+  out["calls"] = bill.calls;
+  out["agents"] = std::move(agents);
   return out;
 }
 

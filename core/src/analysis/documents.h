@@ -1,5 +1,6 @@
-// The versioned JSON documents that the command-line tool prints with
-// "--json": a session, a transcript, a session's turns and search hits.
+// The JSON documents that the command-line tool prints: with "--json" the
+// versioned ones (a session, a transcript, a session's turns, search hits),
+// and the day bill always.
 // Every object keeps its keys in the printed order, and an absent optional
 // value is printed as null with its key present. None of these fails.
 #pragma once
@@ -8,7 +9,8 @@
 #include <span>
 #include <string_view>
 
-#include "index/db.h"
+#include "analysis/bill.h"
+#include "index/reader.h"
 #include "base/json.h"
 #include "analysis/turns.h"
 
@@ -33,5 +35,9 @@ json::Json turns(const model::SessionInfo& info, const std::optional<index::Sess
 
 // "lumivore.search/1": the query text and one object per hit.
 json::Json search(std::string_view query, std::span<const index::SearchHit> hits);
+
+// The day bill, without a schema: date, totals, and each agent with its
+// quota and models, in the bill's order.
+json::Json bill(analysis::Date date, const analysis::DayBill& bill);
 
 }  // namespace lumivore_core::documents

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "index/db.h"
+#include "index/reader.h"
 
 namespace lumivore_core::exporter {
 

@@ -4,7 +4,6 @@
 #include <limits>
 #include <unordered_map>
 
-#include "index/sql.h"
 #include "base/json_unique.h"
 #include "analysis/overview/calendar.h"
 #include "model/text.h"
@@ -18,6 +17,7 @@ constexpr std::int64_t kHitsPerQuery = 200;
 constexpr std::size_t kMaxQueries = 8;
 constexpr std::size_t kMaxSessions = 30;
 constexpr std::size_t kMaxExcerpts = 4;
+constexpr std::int64_t kPeriodSessions = 60;
 
 std::optional<std::string> optional_text(const json::Json& object, std::string_view key, bool& wrong) {
   const auto it = object.find(key);
@@ -99,7 +99,7 @@ struct Found {
   }
 };
 
-Result<void> search(index::Db& db, const Plan& plan, const Bounds& bounds, std::optional<model::Agent> agent,
+Result<void> search(index::Reader& db, const Plan& plan, const Bounds& bounds, std::optional<model::Agent> agent,
                     Found& found) {
   index::SearchFilter filter;
   filter.agent = agent;
@@ -124,25 +124,10 @@ Result<void> search(index::Db& db, const Plan& plan, const Bounds& bounds, std::
 }
 
 // Sessions of the period alone, for a plan that names dates but no words.
-Result<void> list_period(index::Db& db, const Bounds& bounds, std::optional<model::Agent> agent, Found& found) {
-  LV_TRY(sqlite::Connection * c, db.conn());
-  // The same visibility rule as every list: a session the user hid stays
-  // hidden, one the user chose to show is shown even when a script ran it.
-  const std::string text = std::string("SELECT s.key FROM sessions s WHERE s.kind = 'main' AND s.user_msgs > 0 AND ") +
-                           index::sql::visible() +
-                           "\n               AND s.updated_at >= ?1 AND s.created_at < ?2 AND (?3 IS NULL OR s.agent = "
-                           "?3)\n             ORDER BY s.updated_at DESC LIMIT 60";
-  LV_TRY(sqlite::Statement stmt, c->prepare(text));
-  const std::optional<std::string_view> agent_id =
-      agent ? std::optional<std::string_view>(agent->id()) : std::nullopt;
-  stmt.bind_all(bounds.lower.value_or(0), bounds.upper.value_or(std::numeric_limits<std::int64_t>::max()), agent_id);
-  std::vector<std::string> keys;
-  for (;;) {
-    LV_TRY(const bool row, stmt.step());
-    if (!row) break;
-    LV_TRY(std::string key, index::sql::text(stmt, 0));
-    keys.push_back(std::move(key));
-  }
+Result<void> list_period(index::Reader& db, const Bounds& bounds, std::optional<model::Agent> agent, Found& found) {
+  LV_TRY(const std::vector<std::string> keys,
+         db.period_sessions(bounds.lower.value_or(0), bounds.upper.value_or(std::numeric_limits<std::int64_t>::max()),
+                            agent, kPeriodSessions));
   for (const std::string& key : keys) {
     LV_TRY(const std::optional<model::SessionInfo> info, db.session(key));
     if (info) found.tally(key, *info);
@@ -168,7 +153,7 @@ std::string local_date(std::int64_t ms) { return calendar::date_text(calendar::l
 
 }  // namespace
 
-Result<Excerpts> gather(index::Db& db, analysis::AnalysisStore* store, const Plan& plan, std::size_t budget) {
+Result<Excerpts> gather(index::Reader& db, analysis::AnalysisStore* store, const Plan& plan, std::size_t budget) {
   const Bounds bounds = bounds_of(plan);
   const std::optional<model::Agent> agent = plan.agent ? model::Agent::parse(*plan.agent) : std::nullopt;
   Found found;

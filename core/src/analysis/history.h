@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis/store.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "engine/runner.h"
 #include "base/error.h"
 
@@ -72,7 +72,7 @@ std::string answering_prompt(std::string_view question, std::string_view excerpt
 // Plans with the runner at its lowest efforts, gathers up to 40000
 // characters of excerpts and answers with the runner as configured. Blocks
 // for both AI runs; the first failure is the error.
-Result<Answer> ask(index::Db& db, analysis::AnalysisStore* store, const engine::AiRunner& runner,
+Result<Answer> ask(index::Reader& db, analysis::AnalysisStore* store, const engine::AiRunner& runner,
                    std::string_view question);
 
 // The plan in a planning reply: the one JSON object between its first "{"
@@ -85,6 +85,6 @@ Plan parse_plan(std::string_view reply);
 // at most 30 sessions, the whole text clipped to `budget` characters.
 // Sessions the user would not see in a list are left out. `store` adds
 // each session's stored AI review when given.
-Result<Excerpts> gather(index::Db& db, analysis::AnalysisStore* store, const Plan& plan, std::size_t budget);
+Result<Excerpts> gather(index::Reader& db, analysis::AnalysisStore* store, const Plan& plan, std::size_t budget);
 
 }  // namespace lumivore_core::history

@@ -19,7 +19,7 @@ std::string planning_prompt_now(std::string_view question) {
   return planning_prompt(calendar::date_text(calendar::local_stamp(timefmt::now_ms()).day), question);
 }
 
-Result<Answer> ask(index::Db& db, analysis::AnalysisStore* store, const engine::AiRunner& runner,
+Result<Answer> ask(index::Reader& db, analysis::AnalysisStore* store, const engine::AiRunner& runner,
                    std::string_view question) {
   // Planning is a small task: every choice runs at its engine's lowest effort.
   engine::AiRunner planner = runner;

@@ -10,6 +10,7 @@
 #include "engine/runner.h"
 #include "analysis/history.h"
 #include "testing/temp_env.h"
+#include "testing/test_index.h"
 
 namespace lumivore_core::history {
 namespace {
@@ -75,9 +76,9 @@ class HistoryAskTest : public ::testing::Test {
     m.ts = 1'704'067'200'000;
     d.messages.push_back(m);
     d.user_msgs = 1;
-    auto db = index::Db::open(dir_ / "index.db");
-    EXPECT_TRUE(db && db->apply({&d, 1}));
-    db_.emplace(std::move(*db));
+    index_.emplace(dir_ / "index.db");
+    index_->apply({d});
+    db_ = &index_->reader();
   }
   ~HistoryAskTest() override { ::tzset(); }
 
@@ -90,7 +91,8 @@ class HistoryAskTest : public ::testing::Test {
 
   testing::TempDir dir_;
   testing::ScopedEnv env_;
-  std::optional<index::Db> db_;
+  std::optional<testing::TestIndex> index_;
+  index::Reader* db_ = nullptr;
   std::shared_ptr<ScriptedEngine> primary_ = std::make_shared<ScriptedEngine>(std::vector<std::string_view>{"low", "high"});
   std::shared_ptr<ScriptedEngine> fallback_ = std::make_shared<ScriptedEngine>(std::vector<std::string_view>{});
 };

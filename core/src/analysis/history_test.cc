@@ -9,6 +9,7 @@
 #include "testing/temp_env.h"
 #include "base/utf8.h"
 #include "base/ai_scratch.h"
+#include "testing/test_index.h"
 
 namespace lumivore_core::history {
 namespace {
@@ -80,17 +81,16 @@ class HistoryGatherTest : public ::testing::Test {
     d.updated_at = d.updated_at ? std::max(*d.updated_at, ts) : ts;
   }
 
-  index::Db& open() {
+  index::Reader& open() {
     // The store first: the index attaches it only when it exists.
     auto store = analysis::AnalysisStore::open(dir_ / "analyses.db");
     EXPECT_TRUE(store);
     for (const auto& [key, hidden] : flags_) EXPECT_TRUE(store->set_hidden(key, hidden));
-    auto rw = index::Db::open(dir_ / "index.db");
-    EXPECT_TRUE(rw);
-    EXPECT_TRUE(rw->apply(batch_));
-    EXPECT_TRUE(rw->refresh_auto(ai_scratch::dirs));
+    index_.emplace(dir_ / "index.db");
+    index_->apply(batch_);
+    EXPECT_TRUE(index_->writer().refresh_auto(ai_scratch::dirs));
     store_.emplace(std::move(*store));
-    db_.emplace(std::move(*rw));
+    db_ = &index_->reader();
     return *db_;
   }
 
@@ -116,7 +116,8 @@ class HistoryGatherTest : public ::testing::Test {
   testing::ScopedEnv env_;
   std::vector<model::FileDelta> batch_;
   std::vector<std::pair<std::string, bool>> flags_;
-  std::optional<index::Db> db_;
+  std::optional<testing::TestIndex> index_;
+  index::Reader* db_ = nullptr;
   std::optional<analysis::AnalysisStore> store_;
 };
 

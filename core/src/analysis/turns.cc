@@ -214,7 +214,7 @@ std::vector<Turn> turns(std::span<const model::Message> messages, std::span<cons
   return out;
 }
 
-Result<std::vector<Turn>> load(index::Db& db, std::string_view session_key) {
+Result<std::vector<Turn>> load(index::Reader& db, std::string_view session_key) {
   LV_TRY(const std::vector<model::Message> messages, db.messages(session_key));
   LV_TRY(const std::vector<index::UsageCall> calls, db.session_calls(session_key));
   LV_TRY(const std::vector<model::SessionInfo> children, db.children(session_key));

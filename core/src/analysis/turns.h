@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_core::turns {
@@ -54,7 +54,7 @@ std::vector<Turn> turns(std::span<const model::Message> messages, std::span<cons
 
 // Reads the session's messages and calls and those of its direct sub-agents
 // and returns their turns; the first failing query's error is returned as is.
-Result<std::vector<Turn>> load(index::Db& db, std::string_view session_key);
+Result<std::vector<Turn>> load(index::Reader& db, std::string_view session_key);
 
 // The paths one tool call writes: none unless the (case-insensitive) name is
 // a file-changing tool. The input is the detail when present, else the text.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "testing/index_fixture.h"
+#include "testing/test_index.h"
 
 namespace lumivore_core::turns {
 namespace {
@@ -271,10 +272,9 @@ TEST_F(TurnsLoadTest, ReadsTheSessionAndItsDirectSubagents) {
 
 TEST(TurnsLoadErrorTest, AFailingQueryIsReturned) {
   testing::TempDir dir;
-  auto broken = index::Db::open(dir / "index.db");
-  ASSERT_TRUE(broken);
-  ASSERT_TRUE((*broken->conn())->exec("DROP TABLE usage"));
-  const auto loaded = load(*broken, "claude:p");
+  testing::TestIndex broken(dir / "index.db");
+  ASSERT_TRUE(broken.writer().conn().exec("DROP TABLE usage"));
+  const auto loaded = load(broken.reader(), "claude:p");
   ASSERT_FALSE(loaded);
   EXPECT_EQ(loaded.error().to_string(), "no such table: usage");
 }

@@ -18,7 +18,7 @@ std::int64_t active_minutes(const std::vector<std::int64_t>& times) {
   return sum;
 }
 
-Result<void> fill_days(index::Db& db, Week& w) {
+Result<void> fill_days(index::Reader& db, Week& w) {
   const std::int64_t start = day_bounds(w.start).first;
   const std::int64_t end = day_bounds(add_days(w.start, 7)).first;
   LV_TRY(const auto by_day, db.usage_by(index::UsageDim::Day, start, end, kWithoutOwnRuns));
@@ -56,11 +56,11 @@ std::int64_t tokens_of(const index::UsageTotal& t) { return t.input + t.output +
 
 std::string project_label(std::string_view path) { return utf8::lossy(model::project_name(path)); }
 
-Result<Week> load_week(index::Db& db, Date date, bool with_audit) {
+Result<Week> load_week(index::Reader& db, Date date, bool with_audit) {
   return load_seven_days(db, week_start(date), with_audit);
 }
 
-Result<Week> load_seven_days(index::Db& db, Date first, bool with_audit) {
+Result<Week> load_seven_days(index::Reader& db, Date first, bool with_audit) {
   Week w;
   w.start = first;
   const std::int64_t start = day_bounds(w.start).first;

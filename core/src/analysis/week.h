@@ -11,7 +11,7 @@
 #include "analysis/audit.h"
 #include "analysis/days.h"
 #include "analysis/store.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 
 namespace lumivore_core::analysis {
@@ -54,10 +54,10 @@ struct Week {
 
 // The Monday-to-Sunday week of `date`. The program's own AI runs are left
 // out whatever the connection's setting, which is restored on return.
-Result<Week> load_week(index::Db& db, Date date, bool with_audit);
+Result<Week> load_week(index::Reader& db, Date date, bool with_audit);
 // The same for the seven days from `first`, whatever weekday it is (the
 // command line's week review starts on the date it is given).
-Result<Week> load_seven_days(index::Db& db, Date first, bool with_audit);
+Result<Week> load_seven_days(index::Reader& db, Date first, bool with_audit);
 
 // The week's stored daily reports, Monday first; a day without one, or
 // whose read fails, is left out.

@@ -45,7 +45,7 @@ class WeekTest : public testing::AnalysisIndex {
     use(gone, at(kLastWed, 10), "gpt-5.5", {.input = 100'000});  // 0.50
     write();
     // A call of an agent this build does not know.
-    ASSERT_TRUE((*db().conn())->exec("UPDATE usage SET agent = 'zzz' WHERE session_key = 'claude:stray'"));
+    ASSERT_TRUE(writer().conn().exec("UPDATE usage SET agent = 'zzz' WHERE session_key = 'claude:stray'"));
   }
 
   static std::string days(const Week& w) {
@@ -134,7 +134,7 @@ TEST_F(WeekTest, SevenDaysStartOnTheirFirstDayWhateverTheWeekday) {
 }
 
 TEST_F(WeekTest, QueryErrorEndsIt) {
-  ASSERT_TRUE((*db().conn())->exec("DROP TABLE usage"));
+  ASSERT_TRUE(writer().conn().exec("DROP TABLE usage"));
   auto w = load_week(db(), kMon, true);
   ASSERT_FALSE(w);
   EXPECT_NE(w.error().to_string().find("usage"), std::string::npos) << w.error().to_string();

@@ -140,7 +140,7 @@ Result<std::vector<PiModel>> Pi::models() {
   return list_pi_models(*program);
 }
 
-Result<std::vector<index::ModelEffort>> recent_rows(index::Db& db, std::int64_t now) {
+Result<std::vector<index::ModelEffort>> recent_rows(index::Reader& db, std::int64_t now) {
   return db.usage_by_model_effort(now - kRecentWindowMs, now + 1);
 }
 
@@ -158,7 +158,7 @@ RecentUse recent_use(std::span<const index::ModelEffort> rows) {
   return use;
 }
 
-Result<RecentUse> recent_use(index::Db& db, std::int64_t now) {
+Result<RecentUse> recent_use(index::Reader& db, std::int64_t now) {
   LV_TRY(const std::vector<index::ModelEffort> rows, recent_rows(db, now));
   return recent_use(rows);
 }
@@ -182,7 +182,7 @@ std::vector<RecentModel> recent_models(std::span<const index::ModelEffort> rows,
   return models;
 }
 
-Result<std::vector<RecentModel>> recent_models(index::Db& db, Agent agent, std::int64_t now) {
+Result<std::vector<RecentModel>> recent_models(index::Reader& db, Agent agent, std::int64_t now) {
   LV_TRY(const std::vector<index::ModelEffort> rows, recent_rows(db, now));
   return recent_models(rows, agent);
 }
@@ -199,7 +199,7 @@ std::string command_model(Agent agent, std::string_view model) {
   return std::string(model);
 }
 
-std::optional<std::string> pi_provider_from_log(index::Db& db, std::string_view model, std::int64_t since) {
+std::optional<std::string> pi_provider_from_log(index::Reader& db, std::string_view model, std::int64_t since) {
   auto log = db.latest_log_with_model(Agent::Pi, model, since);
   if (!log || !*log) return std::nullopt;
   const std::optional<std::string> text = file::read_text(**log);
@@ -232,7 +232,7 @@ std::vector<std::string> efforts(const Engine& engine, std::span<const std::stri
 
 OptionSources default_sources() { return OptionSources{all(), [] { return Pi::models(); }}; }
 
-std::vector<AgentOption> options(index::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices,
+std::vector<AgentOption> options(index::Reader& db, std::int64_t now, std::span<const settings::AiChoice> choices,
                                  const OptionSources& sources) {
   const std::int64_t since = now - kRecentWindowMs;
   // One query serves the recent use and every agent's models.
@@ -317,7 +317,7 @@ std::vector<AgentOption> options(index::Db& db, std::int64_t now, std::span<cons
   return out;
 }
 
-std::vector<AgentOption> options(index::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices) {
+std::vector<AgentOption> options(index::Reader& db, std::int64_t now, std::span<const settings::AiChoice> choices) {
   return options(db, now, choices, default_sources());
 }
 

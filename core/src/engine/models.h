@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "model/agent.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "engine/engine.h"
 #include "base/error.h"
 #include "model/settings.h"
@@ -60,13 +60,13 @@ Result<std::vector<PiModel>> list_pi_models(const std::filesystem::path& program
 // --- recent use ----------------------------------------------------------
 
 // The usage rows of [now - 30 days, now + 1 ms).
-Result<std::vector<index::ModelEffort>> recent_rows(index::Db& db, std::int64_t now);
+Result<std::vector<index::ModelEffort>> recent_rows(index::Reader& db, std::int64_t now);
 // Tokens per agent of those rows, largest first (stable).
 RecentUse recent_use(std::span<const index::ModelEffort> rows);
-Result<RecentUse> recent_use(index::Db& db, std::int64_t now);
+Result<RecentUse> recent_use(index::Reader& db, std::int64_t now);
 // One agent's rows grouped by model, largest first (stable).
 std::vector<RecentModel> recent_models(std::span<const index::ModelEffort> rows, model::Agent agent);
-Result<std::vector<RecentModel>> recent_models(index::Db& db, model::Agent agent, std::int64_t now);
+Result<std::vector<RecentModel>> recent_models(index::Reader& db, model::Agent agent, std::int64_t now);
 
 // --- recorded model to the tool's model option -------------------------
 
@@ -76,7 +76,7 @@ Result<std::vector<RecentModel>> recent_models(index::Db& db, model::Agent agent
 std::string command_model(model::Agent agent, std::string_view model);
 // The provider under which Pi last used `model` since `since`, read from
 // the newest Pi log that used it.
-std::optional<std::string> pi_provider_from_log(index::Db& db, std::string_view model, std::int64_t since);
+std::optional<std::string> pi_provider_from_log(index::Reader& db, std::string_view model, std::int64_t since);
 
 // The engine's effort levels, then (when its logs record efforts) the
 // other observed efforts from least to most effort.
@@ -95,8 +95,8 @@ OptionSources default_sources();
 // One option per available engine, largest recent use first, equal use by
 // display name. `choices` are the configured AI choices (preferred first).
 // Never fails: a failing source counts as empty.
-std::vector<AgentOption> options(index::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices,
+std::vector<AgentOption> options(index::Reader& db, std::int64_t now, std::span<const settings::AiChoice> choices,
                                  const OptionSources& sources);
-std::vector<AgentOption> options(index::Db& db, std::int64_t now, std::span<const settings::AiChoice> choices);
+std::vector<AgentOption> options(index::Reader& db, std::int64_t now, std::span<const settings::AiChoice> choices);
 
 }  // namespace lumivore_core::engine

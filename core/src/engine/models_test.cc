@@ -11,6 +11,7 @@
 #include "testing/fake_agents.h"
 #include "testing/script.h"
 #include "testing/temp_env.h"
+#include "testing/test_index.h"
 
 namespace lumivore_core::engine {
 namespace {
@@ -222,9 +223,7 @@ class OptionsTest : public ::testing::Test {
     env_.set("LUMIVORE_HOME", (dir_ / "home").string())
         .set("KIMI_CODE_HOME", (dir_ / "kimi").string())
         .set("XDG_DATA_HOME", (dir_ / "xdg").string());
-    auto opened = index::Db::open(dir_ / "index.db");
-    EXPECT_TRUE(opened) << opened.error().to_string();
-    db_.emplace(std::move(opened).value());
+    index_.emplace(dir_ / "index.db");
   }
 
   struct Call {
@@ -256,24 +255,25 @@ class OptionsTest : public ::testing::Test {
       d.usage.push_back(std::move(u));
     }
     const model::FileDelta batch[] = {std::move(d)};
-    auto r = db_->apply(batch);
+    auto r = index_->writer().apply(batch);
     ASSERT_TRUE(r) << r.error().to_string();
   }
 
   TempDir dir_;
   ScopedEnv env_;
-  std::optional<index::Db> db_;
+  std::optional<testing::TestIndex> index_;
+  index::Reader& reader() { return index_->reader(); }
 };
 
 TEST_F(OptionsTest, RecentQueriesCoverThirtyDays) {
   session(Agent::Codex, "codex:a", "/l/a", {{"gpt-5", "high", 100}});
   session(Agent::Codex, "codex:old", "/l/old", {{"gpt-4", "", 900}}, kNow - kRecentWindowMs - 1);
   session(Agent::Claude, "claude:n", "/l/n", {{"opus", "", 40}}, kNow);
-  auto use = recent_use(*db_, kNow);
+  auto use = recent_use(reader(), kNow);
   ASSERT_TRUE(use) << use.error().to_string();
   ASSERT_EQ(use->size(), 2u);
   EXPECT_EQ((*use)[0], std::make_pair(Agent(Agent::Codex), std::int64_t{100}));
-  auto models = recent_models(*db_, Agent::Codex, kNow);
+  auto models = recent_models(reader(), Agent::Codex, kNow);
   ASSERT_TRUE(models);
   EXPECT_EQ(*models, (std::vector<RecentModel>{{"gpt-5", {"high"}, 100}}));
 }
@@ -285,8 +285,8 @@ TEST_F(OptionsTest, PiProviderFromTheNewestLogThatUsedTheModel) {
              "[{\"provider\":\"wrong\",\"model\":\"glm-4.6\"}]\n"
              "{\"message\":{\"usage\":{},\"api\":{\"provider\":\"zai\",\"model\":\"vendor/glm-4.6\"}}}\n");
   session(Agent::Pi, "pi:a", dir_ / "pi.jsonl", {{"glm-4.6", "", 10}});
-  EXPECT_EQ(pi_provider_from_log(*db_, "glm-4.6", kNow - kRecentWindowMs), "zai");
-  EXPECT_EQ(pi_provider_from_log(*db_, "other", kNow - kRecentWindowMs), std::nullopt);
+  EXPECT_EQ(pi_provider_from_log(reader(), "glm-4.6", kNow - kRecentWindowMs), "zai");
+  EXPECT_EQ(pi_provider_from_log(reader(), "other", kNow - kRecentWindowMs), std::nullopt);
 }
 
 TEST_F(OptionsTest, OffersOnePerInstalledEngineWithModelsReadyForTheTool) {
@@ -320,7 +320,7 @@ TEST_F(OptionsTest, OffersOnePerInstalledEngineWithModelsReadyForTheTool) {
       {"pi", "custom/pinned", std::nullopt},
       {"pi", "bedrock/whatever", "low"},
   };
-  const std::vector<AgentOption> offers = options(*db_, kNow, choices, sources);
+  const std::vector<AgentOption> offers = options(reader(), kNow, choices, sources);
   ASSERT_EQ(offers.size(), 3u);  // Claude Code is not installed
 
   // Equal recent tokens (625) sort by display name: Codex before Grok Build.
@@ -351,7 +351,7 @@ TEST_F(OptionsTest, ModelsThatMapToOneTextAreSummed) {
   sources.pi_models = [] {
     return Result<std::vector<PiModel>>(std::vector<PiModel>{{"zai", "glm", "", false}});
   };
-  const std::vector<AgentOption> offers = options(*db_, kNow, {}, sources);
+  const std::vector<AgentOption> offers = options(reader(), kNow, {}, sources);
   ASSERT_EQ(offers.size(), 1u);
   EXPECT_EQ(models_text(offers[0].models), "zai/glm=15 ");
 }
@@ -360,8 +360,8 @@ TEST_F(OptionsTest, FailingSourcesCountAsEmpty) {
   OptionSources sources;
   sources.engines = {std::make_shared<FakeEngine>(Agent::Pi, std::vector<std::string_view>{}, false)};
   sources.pi_models = [] { return Result<std::vector<PiModel>>(fail("找不到 pi")); };
-  ASSERT_TRUE((*db_->conn())->exec("DROP TABLE usage"));
-  const std::vector<AgentOption> offers = options(*db_, kNow, {}, sources);
+  ASSERT_TRUE(index_->writer().conn().exec("DROP TABLE usage"));
+  const std::vector<AgentOption> offers = options(reader(), kNow, {}, sources);
   ASSERT_EQ(offers.size(), 1u);
   EXPECT_TRUE(offers[0].models.empty());
   EXPECT_EQ(offers[0].recent, 0);

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 #include "testing/sql_rows.h"
 #include "testing/temp_env.h"
 
@@ -39,7 +40,7 @@ TEST_F(AgentsOffTest, SetKeepsKnownIdsSortedOnceAndCountsRealChanges) {
 class FilteredViewsTest : public AgentsOffTest {
  protected:
   void SetUp() override {
-    auto rw = Db::open(dir_ / "index.db");
+    auto rw = Writer::open(dir_ / "index.db");
     ASSERT_TRUE(rw) << rw.error().to_string();
     rw_.emplace(std::move(rw).value());
     std::vector<model::FileDelta> batch;
@@ -59,35 +60,38 @@ class FilteredViewsTest : public AgentsOffTest {
     }
     ASSERT_TRUE(rw_->apply(batch));
     // A message whose session has no row: nothing says it is switched off.
-    ASSERT_TRUE((*rw_->conn())->exec(
+    ASSERT_TRUE(rw_->conn().exec(
         "INSERT INTO messages (session_key, seq, kind, text) VALUES ('orphan:1', 0, 'user', 'x')"));
   }
 
   // What a reader sees through the unqualified names, and the main tables.
-  static std::string visible(Db& db) {
+  static std::string visible(Reader& db) {
     auto c = db.conn();
     if (!c) return "error: " + c.error().to_string();
-    return sql_rows(**c,
+    return visible(**c);
+  }
+  static std::string visible(sqlite::Connection& c) {
+    return sql_rows(c,
                     "SELECT (SELECT group_concat(key) FROM sessions), (SELECT group_concat(dedup_key) FROM usage), "
                     "(SELECT group_concat(session_key) FROM (SELECT session_key FROM messages ORDER BY 1)), "
                     "(SELECT count(*) FROM main.sessions), (SELECT count(*) FROM main.usage)");
   }
 
   testing::TempDir dir_;
-  std::optional<Db> rw_;
+  std::optional<Writer> rw_;
 };
 
 TEST_F(FilteredViewsTest, ReadersHideSwitchedOffAgentsWhileMainStillCountsThem) {
-  auto ro = Db::open_ro(dir_ / "index.db");
+  auto ro = Reader::open(dir_ / "index.db");
   ASSERT_TRUE(ro);
   EXPECT_EQ(visible(*ro), "claude:1,codex:1|claude:1,codex:1|claude:1,codex:1,orphan:1|2|2\n");
 
   set_agents_off({"claude"});
   EXPECT_EQ(visible(*ro), "codex:1|codex:1|codex:1,orphan:1|2|2\n");
-  auto late = Db::open_ro(dir_ / "index.db");  // opened after the change
+  auto late = Reader::open(dir_ / "index.db");  // opened after the change
   ASSERT_TRUE(late);
   EXPECT_EQ(visible(*late), "codex:1|codex:1|codex:1,orphan:1|2|2\n");
-  EXPECT_EQ(visible(*rw_), "claude:1,codex:1|claude:1,codex:1|claude:1,codex:1,orphan:1|2|2\n");
+  EXPECT_EQ(visible(rw_->conn()), "claude:1,codex:1|claude:1,codex:1|claude:1,codex:1,orphan:1|2|2\n");
 
   set_agents_off({});
   EXPECT_EQ(visible(*ro), "claude:1,codex:1|claude:1,codex:1|claude:1,codex:1,orphan:1|2|2\n");
@@ -95,7 +99,7 @@ TEST_F(FilteredViewsTest, ReadersHideSwitchedOffAgentsWhileMainStillCountsThem) 
 }
 
 TEST_F(FilteredViewsTest, FailedRebuildFailsTheQueryReportsOncePerChangeAndRetries) {
-  auto ro = Db::open_ro(dir_ / "index.db");
+  auto ro = Reader::open(dir_ / "index.db");
   ASSERT_TRUE(ro);
   sqlite::Connection* raw = *ro->conn();
   // A temporary table in the way makes "DROP VIEW IF EXISTS temp.sessions" fail.

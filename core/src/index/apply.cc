@@ -3,7 +3,7 @@
 // sees and writes every agent's rows.
 #include <string>
 
-#include "index/db.h"
+#include "index/writer.h"
 
 namespace lumivore_core::index {
 namespace {
@@ -81,8 +81,8 @@ constexpr std::string_view kUpsertFile =
 // a delta wrote, and the groups (agent and project) they were and are in,
 // whose prompt counts may have changed.
 constexpr std::string_view kTouchGroup =
-    "INSERT OR IGNORE INTO temp.touched_groups SELECT agent, project_path FROM sessions WHERE key = ?1";
-constexpr std::string_view kTouchKey = "INSERT OR IGNORE INTO temp.touched_keys VALUES (?1)";
+    "INSERT OR IGNORE INTO auto_pending_groups SELECT agent, project_path FROM sessions WHERE key = ?1";
+constexpr std::string_view kTouchKey = "INSERT OR IGNORE INTO auto_pending VALUES (?1)";
 
 bool is_indexed(model::MsgKind kind) { return kind == model::MsgKind::User || kind == model::MsgKind::Assistant; }
 
@@ -181,7 +181,7 @@ std::string prompt_prefix_sql() {
 
 }  // namespace
 
-Result<void> Db::apply_delta(const FileDelta& d) {
+Result<void> Writer::apply_delta(const FileDelta& d) {
   if (!d.key.empty()) {
     if (d.full_replace) LV_CHECK(clear_transcript(conn_, d.key));
     LV_CHECK(run_keyed(conn_, kTouchGroup, d.key));
@@ -195,7 +195,7 @@ Result<void> Db::apply_delta(const FileDelta& d) {
   return write_file_row(conn_, d);
 }
 
-Result<void> Db::apply(std::span<const FileDelta> batch) {
+Result<void> Writer::apply(std::span<const FileDelta> batch) {
   // The guard rolls back on the first failure, so no row of the batch stays.
   LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn_, "BEGIN DEFERRED"));
   for (const FileDelta& d : batch) LV_CHECK(apply_delta(d));
@@ -205,16 +205,15 @@ Result<void> Db::apply(std::span<const FileDelta> batch) {
 // A main session counts as run by a script when its source says so, when it
 // has no user message, when it is one of our own AI runs, or when its prompt
 // prefix recurs in at least five main sessions of one agent in one project.
-// Recomputed in both directions; other kinds are never touched. The first
-// call on a connection looks at every main session (a pass cut short before
-// its refresh leaves nothing behind), later calls only at what the batches
-// since the last call touched.
-Result<std::int64_t> Db::refresh_auto(sql::OwnRunDirs own_runs) {
+// Recomputed in both directions; other kinds are never touched. Only what
+// the batches since the last refresh touched is looked at: the pending
+// tables are written with the rows, so a pass cut short before its refresh
+// leaves them for the next one.
+Result<std::int64_t> Writer::refresh_auto(sql::OwnRunDirs own_runs) {
   const std::string prefix = prompt_prefix_sql();
   const std::string scope =
-      auto_refreshed_ ? " AND (key IN (SELECT key FROM temp.touched_keys) OR (agent, project_path) IN "
-                        "(SELECT agent, project_path FROM temp.touched_groups))"
-                      : "";
+      " AND (key IN (SELECT key FROM auto_pending) OR (agent, project_path) IN "
+      "(SELECT agent, project_path FROM auto_pending_groups))";
   const std::string sql =
       "WITH batch AS (SELECT agent, project_path, " + prefix +
       " AS prefix FROM sessions WHERE kind = 'main' AND first_prompt != ''" + scope +
@@ -225,11 +224,12 @@ Result<std::int64_t> Db::refresh_auto(sql::OwnRunDirs own_runs) {
       " OR (agent, project_path, " + prefix + ") IN (SELECT agent, project_path, prefix FROM batch) "
       "THEN 1 ELSE 0 END AS a FROM sessions WHERE kind = 'main'" + scope + ") "
       "UPDATE sessions SET auto = next.a FROM next WHERE sessions.key = next.key AND sessions.auto != next.a";
+  LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn_, "BEGIN IMMEDIATE"));
   LV_TRY(sqlite::Statement stmt, conn_.prepare(sql));
   LV_CHECK(stmt.run());
   const std::int64_t changed = conn_.changes();
-  LV_CHECK(conn_.exec("DELETE FROM temp.touched_keys; DELETE FROM temp.touched_groups;"));
-  auto_refreshed_ = true;
+  LV_CHECK(conn_.exec("DELETE FROM auto_pending; DELETE FROM auto_pending_groups;"));
+  LV_CHECK(tx.commit());
   return changed;
 }
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/ai_scratch.h"
-#include "index/db.h"
+#include "index/writer.h"
 #include "testing/sql_rows.h"
 #include "testing/temp_env.h"
 
@@ -58,7 +58,7 @@ model::Quota quota(std::int64_t ts, double used) {
 class ApplyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = Db::open(dir_ / "index.db");
+    auto opened = Writer::open(dir_ / "index.db");
     ASSERT_TRUE(opened) << opened.error().to_string();
     db_.emplace(std::move(opened).value());
   }
@@ -68,7 +68,7 @@ class ApplyTest : public ::testing::Test {
     ASSERT_TRUE(r) << r.error().to_string();
   }
 
-  sqlite::Connection& conn() { return **db_->conn(); }
+  sqlite::Connection& conn() { return db_->conn(); }
   std::string rows(std::string_view sql) { return sql_rows(conn(), sql); }
   // Messages whose text the full-text index finds for `word`.
   std::string fts(std::string_view word) {
@@ -77,7 +77,7 @@ class ApplyTest : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  std::optional<Db> db_;
+  std::optional<Writer> db_;
 };
 
 TEST_F(ApplyTest, DeltaWithoutSessionWritesOnlyQuotaAndFileRow) {
@@ -326,6 +326,12 @@ class RefreshAutoTest : public ApplyTest {
     return d;
   }
   std::string auto_keys() { return rows("SELECT group_concat(key, ' ') FROM (SELECT key FROM sessions WHERE auto = 1 ORDER BY key)"); }
+  void reopen() {
+    db_.reset();
+    auto opened = Writer::open(dir_ / "index.db");
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    db_.emplace(std::move(opened).value());
+  }
   std::int64_t refresh() {
     auto n = db_->refresh_auto(ai_scratch::dirs);
     EXPECT_TRUE(n) << n.error().to_string();
@@ -403,6 +409,32 @@ TEST_F(RefreshAutoTest, LaterRefreshesLookOnlyAtWhatTheBatchesTouched) {
   apply({moved});
   EXPECT_EQ(refresh(), 5);
   EXPECT_EQ(auto_keys(), "claude:alone\n");
+}
+
+// The pending sessions are stored with the rows: a new connection (the next
+// command-line scan) refreshes what an earlier one left, and no more.
+TEST_F(RefreshAutoTest, PendingSessionsOutliveTheirConnection) {
+  for (int i = 1; i <= 5; ++i) apply({main_session("claude:" + std::to_string(i), "nightly report " + std::to_string(i))});
+  apply({main_session("claude:alone", "something else", "/other")});
+  reopen();  // as after a pass cut short before its refresh
+  EXPECT_EQ(refresh(), 5);
+
+  ASSERT_TRUE(conn().exec("UPDATE sessions SET auto = 1 WHERE key = 'claude:alone'"));
+  reopen();
+  apply({main_session("claude:new", "a person typed this", "/third")});
+  EXPECT_EQ(refresh(), 0);
+  EXPECT_EQ(auto_keys(), "claude:1 claude:2 claude:3 claude:4 claude:5 claude:alone\n");
+  EXPECT_EQ(rows("SELECT (SELECT count(*) FROM auto_pending), (SELECT count(*) FROM auto_pending_groups)"), "0|0\n");
+}
+
+// An index written before the pending tables existed may hold flags that
+// lag behind its rows: its first refresh looks at every main session.
+TEST_F(RefreshAutoTest, AnIndexWithoutPendingTablesIsRefreshedWhole) {
+  for (int i = 1; i <= 5; ++i) apply({main_session("claude:" + std::to_string(i), "nightly report " + std::to_string(i))});
+  ASSERT_TRUE(conn().exec("DROP TABLE auto_pending; DROP TABLE auto_pending_groups;"));
+  reopen();
+  EXPECT_EQ(refresh(), 5);
+  EXPECT_EQ(refresh(), 0);
 }
 
 TEST(AiRunClauseTest, QuotesTheTemporaryDirectory) {

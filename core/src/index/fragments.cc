@@ -10,6 +10,11 @@ std::string visible(std::string_view alias) {
   return "coalesce((SELECT hidden FROM session_flags f WHERE f.key = " + a + ".key), " + a + ".auto) = 0";
 }
 
+std::string hidden_family_keys() {
+  return "SELECT s.key FROM sessions s JOIN sessions m ON m.key = coalesce(s.parent_key, s.key) WHERE NOT (" +
+         visible("m") + ")";
+}
+
 std::string own_run_clause(OwnRunDirs dirs) {
   std::string clause =
       "(project_path GLOB '/var/folders/*/T/lumivore-ai'"

@@ -14,6 +14,10 @@ namespace lumivore_core::index::sql {
 // over the sessions table as `alias`.
 std::string visible(std::string_view alias = "s");
 
+// The keys of every session whose family's top-level session is not
+// visible: the sub-agents of a hidden session go with it.
+std::string hidden_family_keys();
+
 // Every token a call was billed for, over the usage table as `u`.
 inline constexpr std::string_view kTokenSum =
     "(u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read)";

@@ -39,7 +39,7 @@ CREATE TABLE IF NOT EXISTS sessions (
   user_msgs INTEGER NOT NULL DEFAULT 0,
   assistant_msgs INTEGER NOT NULL DEFAULT 0,
   file_path TEXT NOT NULL DEFAULT '',
-  -- Run by a script, not a person (see Db::refresh_auto).
+  -- Run by a script, not a person (see Writer::refresh_auto).
   auto INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS idx_sessions_list ON sessions(kind, updated_at DESC);
@@ -100,11 +100,22 @@ CREATE TABLE IF NOT EXISTS quota_samples (
   resets_at INTEGER NOT NULL DEFAULT 0,
   PRIMARY KEY (agent, ts)
 ) WITHOUT ROWID;
+-- Derived: the main sessions, and the agent and project groups, whose
+-- automatic flag awaits its refresh. Written with the rows they follow.
+CREATE TABLE IF NOT EXISTS auto_pending (
+  key TEXT PRIMARY KEY
+) WITHOUT ROWID;
+CREATE TABLE IF NOT EXISTS auto_pending_groups (
+  agent TEXT NOT NULL,
+  project_path TEXT NOT NULL,
+  PRIMARY KEY (agent, project_path)
+) WITHOUT ROWID;
 )sql";
 
 inline constexpr std::string_view kDrop =
     "DROP TABLE IF EXISTS messages_fts; DROP TABLE IF EXISTS messages; DROP TABLE IF EXISTS sessions; "
     "DROP TABLE IF EXISTS files; DROP TABLE IF EXISTS usage; DROP TABLE IF EXISTS quota; "
-    "DROP TABLE IF EXISTS quota_samples; DROP TABLE IF EXISTS meta;";
+    "DROP TABLE IF EXISTS quota_samples; DROP TABLE IF EXISTS meta; DROP TABLE IF EXISTS auto_pending; "
+    "DROP TABLE IF EXISTS auto_pending_groups;";
 
 }  // namespace lumivore_core::index::schema

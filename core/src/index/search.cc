@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "index/db.h"
+#include "index/reader.h"
 #include "index/sql.h"
 #include "base/utf8.h"
 
@@ -107,7 +107,7 @@ sql::Param param(std::optional<model::Agent> agent) {
 
 }  // namespace
 
-Result<std::vector<SearchHit>> Db::search_in(std::string_view text, const SearchFilter& filter, std::int64_t limit) {
+Result<std::vector<SearchHit>> Reader::search_in(std::string_view text, const SearchFilter& filter, std::int64_t limit) {
   const std::string_view trimmed = utf8::trim(text);
   if (trimmed.empty()) return std::vector<SearchHit>();
   const std::vector<std::string_view> terms = utf8::split_white_space(trimmed);
@@ -144,7 +144,7 @@ Result<std::vector<SearchHit>> Db::search_in(std::string_view text, const Search
   return hits;
 }
 
-Result<std::vector<SearchHit>> Db::search(std::string_view text, std::int64_t limit) {
+Result<std::vector<SearchHit>> Reader::search(std::string_view text, std::int64_t limit) {
   return search_in(text, SearchFilter{}, limit);
 }
 

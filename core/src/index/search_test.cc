@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "index/db.h"
+#include "index/reader.h"
+#include "testing/test_index.h"
 #include "testing/index_fixture.h"
 
 namespace lumivore_core::index {
@@ -17,7 +18,7 @@ class SearchTest : public testing::IndexFixture {
   void TearDown() override { set_agents_off({}); }
 
   // One line per hit: "key|seq|kind|minutes|snippet|parent title".
-  static std::string hits(Db& db, std::string_view text, const SearchFilter& filter = {}, std::int64_t limit = 400) {
+  static std::string hits(Reader& db, std::string_view text, const SearchFilter& filter = {}, std::int64_t limit = 400) {
     return lines(db.search_in(text, filter, limit));
   }
 
@@ -112,7 +113,7 @@ TEST_F(SearchTest, HitsForTextAndScope) {
 }
 
 TEST_F(SearchTest, HiddenAndScriptRunSessionsAreSearchedSwitchedOffAgentsAreNot) {
-  auto ro = Db::open_ro(index_path());
+  auto ro = Reader::open(index_path());
   ASSERT_TRUE(ro) << ro.error().to_string();
   EXPECT_EQ(hits(*ro, "starred"),
             "cursor:r|-1|meta|390|starred and hidden|-\n"
@@ -140,9 +141,9 @@ TEST_F(SearchTest, UnscopedSearchIsTheScopedOneWithoutAScope) {
 
 TEST(SearchErrorTest, BlankTextRunsNoStatementAndFailuresAreReturned) {
   testing::TempDir dir;
-  auto db = Db::open(dir / "index.db");
-  ASSERT_TRUE(db);
-  ASSERT_TRUE((*db->conn())->exec("DROP TABLE messages_fts"));
+  testing::TestIndex index(dir / "index.db");
+  ASSERT_TRUE(index.writer().conn().exec("DROP TABLE messages_fts"));
+  Reader* db = &index.reader();
   const auto blank = db->search_in("  ", {}, 10);
   ASSERT_TRUE(blank);
   EXPECT_TRUE(blank->empty());

@@ -1,9 +1,9 @@
-// Session and message queries. On a read-only Db the names sessions,
+// Session and message queries. On a Reader the names sessions,
 // messages and usage are the views without switched-off agents; main.*
 // reaches every agent.
 #include <string>
 
-#include "index/db.h"
+#include "index/reader.h"
 #include "index/sql.h"
 #include "model/text.h"
 #include "base/utf8.h"
@@ -90,21 +90,21 @@ Result<model::SessionInfo> session_from_row(const Statement& row) {
   return s;
 }
 
-Result<std::optional<model::SessionInfo>> Db::session(std::string_view key) {
+Result<std::optional<model::SessionInfo>> Reader::session(std::string_view key) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(select_sessions("WHERE s.key = ?")));
   stmt.bind(1, key);
   return sql::first(stmt, session_from_row);
 }
 
-Result<std::vector<model::SessionInfo>> Db::children(std::string_view parent_key) {
+Result<std::vector<model::SessionInfo>> Reader::children(std::string_view parent_key) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(select_sessions("WHERE s.parent_key = ? ORDER BY s.created_at")));
   stmt.bind(1, parent_key);
   return sql::collect(stmt, session_from_row);
 }
 
-Result<std::vector<model::SessionInfo>> Db::sessions(const SessionFilter& filter) {
+Result<std::vector<model::SessionInfo>> Reader::sessions(const SessionFilter& filter) {
   std::string sql = select_sessions("WHERE s.kind = 'main'");
   sql::Params params;
   if (filter.agent) {
@@ -139,7 +139,7 @@ Result<std::vector<model::SessionInfo>> Db::sessions(const SessionFilter& filter
   return sql::collect(stmt, session_from_row);
 }
 
-Result<std::vector<model::Message>> Db::messages(std::string_view session_key) {
+Result<std::vector<model::Message>> Reader::messages(std::string_view session_key) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached("SELECT seq, ts, kind, name, text, detail, is_error, offset FROM messages "
                                    "WHERE session_key = ? ORDER BY seq"));
@@ -147,7 +147,7 @@ Result<std::vector<model::Message>> Db::messages(std::string_view session_key) {
   return sql::collect(stmt, [](const Statement& row) { return message_from_row(row, 0); });
 }
 
-Result<std::vector<ProjectRow>> Db::projects() {
+Result<std::vector<ProjectRow>> Reader::projects() {
   const std::string sql =
       "SELECT s.project_path, count(*), max(s.updated_at) FROM sessions s "
       "WHERE s.kind='main' AND s.project_path != '' AND (s.user_msgs > 0 OR s.assistant_msgs > 0) AND " +
@@ -164,17 +164,17 @@ Result<std::vector<ProjectRow>> Db::projects() {
   });
 }
 
-Result<std::int64_t> Db::session_count(std::optional<model::Agent> agent) {
+Result<std::int64_t> Reader::session_count(std::optional<model::Agent> agent) {
   LV_TRY(sqlite::Connection * c, conn());
   return main_session_count(*c, "sessions", agent);
 }
 
-Result<std::int64_t> Db::indexed_session_count(std::optional<model::Agent> agent) {
+Result<std::int64_t> Reader::indexed_session_count(std::optional<model::Agent> agent) {
   LV_TRY(sqlite::Connection * c, conn());
   return main_session_count(*c, "main.sessions", agent);
 }
 
-Result<std::int64_t> Db::hidden_count(std::optional<model::Agent> agent, std::optional<std::string_view> project) {
+Result<std::int64_t> Reader::hidden_count(std::optional<model::Agent> agent, std::optional<std::string_view> project) {
   const std::string sql = "SELECT count(*) FROM sessions s WHERE " + std::string(kMainWithMessages) +
                           " AND (?1 IS NULL OR s.agent = ?1) AND (?2 IS NULL OR s.project_path = ?2) AND NOT " +
                           sql::visible();
@@ -184,14 +184,14 @@ Result<std::int64_t> Db::hidden_count(std::optional<model::Agent> agent, std::op
   return count_of(stmt);
 }
 
-Result<std::int64_t> Db::starred_count() {
+Result<std::int64_t> Reader::starred_count() {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached("SELECT count(*) FROM sessions s "
                                    "WHERE s.key IN (SELECT key FROM session_marks WHERE starred = 1)"));
   return count_of(stmt);
 }
 
-Result<std::vector<DayRow>> Db::active_days(std::int64_t since, const sql::Scope& scope) {
+Result<std::vector<DayRow>> Reader::active_days(std::int64_t since, const sql::Scope& scope) {
   const std::string sql =
       "SELECT date(m.ts / 1000, 'unixepoch', 'localtime') d, "
       "count(DISTINCT coalesce(s.parent_key, m.session_key)), count(*) "
@@ -210,7 +210,7 @@ Result<std::vector<DayRow>> Db::active_days(std::int64_t since, const sql::Scope
   });
 }
 
-Result<std::vector<std::int64_t>> Db::prompt_times(std::int64_t from, std::int64_t to, const sql::Scope& scope) {
+Result<std::vector<std::int64_t>> Reader::prompt_times(std::int64_t from, std::int64_t to, const sql::Scope& scope) {
   const std::string sql =
       "SELECT m.ts FROM messages m JOIN sessions s ON s.key = m.session_key "
       "WHERE m.kind = 'user' AND m.ts >= ?1 AND m.ts < ?2 AND s.kind != 'internal'" +
@@ -221,7 +221,7 @@ Result<std::vector<std::int64_t>> Db::prompt_times(std::int64_t from, std::int64
   return sql::collect(stmt, [](const Statement& row) { return sql::i64(row, 0); });
 }
 
-Result<std::vector<TimedMessage>> Db::messages_between(std::int64_t from, std::int64_t to,
+Result<std::vector<TimedMessage>> Reader::messages_between(std::int64_t from, std::int64_t to,
                                                       const sql::Scope& scope) {
   const std::string sql =
       "SELECT m.session_key, s.parent_key, m.seq, m.ts, m.kind, m.name, m.text, m.detail, m.is_error, m.offset "
@@ -239,7 +239,7 @@ Result<std::vector<TimedMessage>> Db::messages_between(std::int64_t from, std::i
   });
 }
 
-Result<std::optional<std::string>> Db::latest_log_with_model(model::Agent agent, std::string_view model,
+Result<std::optional<std::string>> Reader::latest_log_with_model(model::Agent agent, std::string_view model,
                                                              std::int64_t since) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached("SELECT s.file_path FROM usage u JOIN sessions s ON s.key = u.session_key "

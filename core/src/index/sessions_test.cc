@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "index/db.h"
+#include "index/reader.h"
+#include "testing/test_index.h"
 #include "testing/index_fixture.h"
 #include "testing/temp_env.h"
 #include "base/ai_scratch.h"
@@ -140,7 +141,7 @@ TEST_F(SessionQueriesTest, CountsFollowTheVisibilityRule) {
 }
 
 TEST_F(SessionQueriesTest, SwitchedOffAgentsLeaveReadOnlyCountsButNotIndexedOnes) {
-  auto ro = Db::open_ro(index_path());
+  auto ro = Reader::open(index_path());
   ASSERT_TRUE(ro) << ro.error().to_string();
   set_agents_off({"codex"});
   EXPECT_EQ(value(ro->session_count(std::nullopt)), 2);
@@ -269,9 +270,8 @@ TEST_F(SessionQueriesTest, LatestLogWithModel) {
 class SessionRowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto opened = Db::open(dir_ / "index.db");
-    ASSERT_TRUE(opened) << opened.error().to_string();
-    db_.emplace(std::move(opened).value());
+    index_.emplace(dir_ / "index.db");
+    db_ = &index_->reader();
     write_row();
   }
   void write_row() {
@@ -281,12 +281,13 @@ class SessionRowTest : public ::testing::Test {
     d.project_path = "/w/a";
     d.user_msgs = 1;
     const model::FileDelta batch[] = {d};
-    ASSERT_TRUE(db_->apply(batch));
+    ASSERT_TRUE(index_->writer().apply(batch));
   }
-  void exec(std::string_view sql) { ASSERT_TRUE((*db_->conn())->exec(sql)); }
+  void exec(std::string_view sql) { ASSERT_TRUE(index_->writer().conn().exec(sql)); }
 
   testing::TempDir dir_;
-  std::optional<Db> db_;
+  std::optional<testing::TestIndex> index_;
+  Reader* db_ = nullptr;
 };
 
 TEST_F(SessionRowTest, UnknownAgentAndKindReadAsDefaults) {

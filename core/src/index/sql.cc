@@ -1,6 +1,6 @@
 #include "index/sql.h"
 
-#include "index/db.h"
+#include "index/reader.h"
 
 namespace lumivore_core::index::sql {
 namespace {

@@ -1,5 +1,5 @@
-// Pieces shared by the index's read queries (db_sessions.cc, db_usage.cc,
-// db_search.cc): fixed SQL texts, parameter lists and typed column reads.
+// Pieces shared by the index's read queries (sessions.cc, usage.cc, search.cc,
+// overview.cc): fixed SQL texts, parameter lists and typed column reads.
 #pragma once
 
 #include <cstdint>

@@ -6,7 +6,7 @@
 // forty pattern matches per row were most of the query's time.
 #include <string>
 
-#include "index/db.h"
+#include "index/reader.h"
 #include "index/sql.h"
 #include "model/pricing.h"
 #include "model/text.h"
@@ -126,7 +126,7 @@ Result<Family> family_from_row(const Statement& row) {
 
 }  // namespace
 
-Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, std::int64_t to,
+Result<std::vector<UsageTotal>> Reader::usage_by(UsageDim dim, std::int64_t from, std::int64_t to,
                                            const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(const std::string_view range, usage_range(*c, from, to));
@@ -156,13 +156,13 @@ Result<std::vector<UsageTotal>> Db::usage_by(UsageDim dim, std::int64_t from, st
   });
 }
 
-Result<std::vector<ModelEffort>> Db::usage_by_model_effort(std::int64_t from, std::int64_t to,
+Result<std::vector<ModelEffort>> Reader::usage_by_model_effort(std::int64_t from, std::int64_t to,
                                                          const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(const std::string_view range, usage_range(*c, from, to));
   // One group per agent, model and effort: priced once each.
   const std::string sql =
-      "SELECT u.agent, u.model, u.effort, u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read, " +
+      "SELECT u.agent, u.model, u.effort, " + std::string(sql::kTokenSum) + ", " +
       pricing::cost_sql("u.") +
       ", u.calls, u.input, u.output, u.cache_write_5m + u.cache_write_1h, u.cache_read FROM (SELECT u.agent AS agent, "
       "u.model AS model, u.effort AS effort, " + std::string(kTokenSums) + " FROM usage u WHERE " + std::string(range) +
@@ -185,7 +185,7 @@ Result<std::vector<ModelEffort>> Db::usage_by_model_effort(std::int64_t from, st
   });
 }
 
-Result<std::unordered_map<std::string, SessionUsage>> Db::session_usage(std::span<const std::string> keys,
+Result<std::unordered_map<std::string, SessionUsage>> Reader::session_usage(std::span<const std::string> keys,
                                                                         bool fold_children) {
   std::unordered_map<std::string, SessionUsage> usage;
   if (keys.empty()) return usage;
@@ -197,7 +197,7 @@ Result<std::unordered_map<std::string, SessionUsage>> Db::session_usage(std::spa
   const std::string_view group = fold_children ? "coalesce(s.parent_key, u.session_key)" : "u.session_key";
   const std::string sql =
       "SELECT " + std::string(group) +
-      ", sum(u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read), sum(" +
+      ", sum(" + std::string(sql::kTokenSum) + "), sum(" +
       pricing::cost_sql("u.") + ") FROM usage u LEFT JOIN sessions s ON s.key = u.session_key WHERE " +
       condition + " GROUP BY 1";
   LV_TRY(sqlite::Connection * c, conn());
@@ -218,7 +218,7 @@ Result<std::unordered_map<std::string, SessionUsage>> Db::session_usage(std::spa
   }
 }
 
-Result<std::unordered_map<std::string, double>> Db::session_costs(std::span<const std::string> keys) {
+Result<std::unordered_map<std::string, double>> Reader::session_costs(std::span<const std::string> keys) {
   LV_TRY(const auto usage, session_usage(keys, true));
   std::unordered_map<std::string, double> costs;
   costs.reserve(usage.size());
@@ -226,7 +226,7 @@ Result<std::unordered_map<std::string, double>> Db::session_costs(std::span<cons
   return costs;
 }
 
-Result<std::vector<UsageCall>> Db::session_calls(std::string_view session_key) {
+Result<std::vector<UsageCall>> Reader::session_calls(std::string_view session_key) {
   const std::string sql = select_calls("NULL") + "FROM usage u WHERE u.session_key = ?1 ORDER BY u.ts";
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
@@ -234,7 +234,7 @@ Result<std::vector<UsageCall>> Db::session_calls(std::string_view session_key) {
   return sql::collect(stmt, call_from_row);
 }
 
-Result<std::vector<UsageCall>> Db::usage_calls_between(std::int64_t from, std::int64_t to,
+Result<std::vector<UsageCall>> Reader::usage_calls_between(std::int64_t from, std::int64_t to,
                                                      const sql::Scope& scope) {
   const std::string sql = select_calls("s.parent_key") +
                           "FROM usage u LEFT JOIN sessions s ON s.key = u.session_key "
@@ -246,7 +246,7 @@ Result<std::vector<UsageCall>> Db::usage_calls_between(std::int64_t from, std::i
   return sql::collect(stmt, call_from_row);
 }
 
-Result<TokenBuckets> Db::token_buckets(std::int64_t from, std::int64_t to, std::int64_t step) {
+Result<TokenBuckets> Reader::token_buckets(std::int64_t from, std::int64_t to, std::int64_t step) {
   LV_TRY(const std::int64_t n, bucket_count(from, to, step));
   TokenBuckets buckets;
   for (model::Agent agent : model::Agent::all()) buckets.emplace(agent, std::vector<double>(n, 0.0));
@@ -270,7 +270,7 @@ Result<TokenBuckets> Db::token_buckets(std::int64_t from, std::int64_t to, std::
   }
 }
 
-Result<std::vector<model::CostPoint>> Db::cost_points(model::Agent agent, std::int64_t since) {
+Result<std::vector<model::CostPoint>> Reader::cost_points(model::Agent agent, std::int64_t since) {
   const std::string sql = "SELECT u.ts, coalesce(s.project_path, ''), " + pricing::cost_sql("u.") +
                           " FROM usage u LEFT JOIN sessions s ON s.key = u.session_key "
                           "WHERE u.agent = ?1 AND u.ts >= ?2 ORDER BY u.ts";
@@ -286,7 +286,7 @@ Result<std::vector<model::CostPoint>> Db::cost_points(model::Agent agent, std::i
   });
 }
 
-Result<std::vector<RecentCall>> Db::recent_calls(std::int64_t limit) {
+Result<std::vector<RecentCall>> Reader::recent_calls(std::int64_t limit) {
   const std::string sql =
       "SELECT u.ts, u.agent, u.model, coalesce(s.project_path, ''), u.input + u.cache_write_5m + u.cache_write_1h, "
       "u.output, u.cache_read, " +
@@ -310,7 +310,7 @@ Result<std::vector<RecentCall>> Db::recent_calls(std::int64_t limit) {
   });
 }
 
-Result<std::vector<LiveSession>> Db::live_sessions(std::int64_t active_since, std::int64_t counted_since) {
+Result<std::vector<LiveSession>> Reader::live_sessions(std::int64_t active_since, std::int64_t counted_since) {
   LV_TRY(sqlite::Connection * c, conn());
   std::vector<Family> families;
   {
@@ -323,7 +323,7 @@ Result<std::vector<LiveSession>> Db::live_sessions(std::int64_t active_since, st
     LV_TRY(families, sql::collect(stmt, family_from_row));
   }
   LV_TRY(Statement totals,
-         c->cached("SELECT coalesce(sum(u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read), 0), "
+         c->cached("SELECT coalesce(sum(" + std::string(sql::kTokenSum) + "), 0), "
                    "count(*) FROM usage u JOIN sessions s ON s.key = u.session_key "
                    "WHERE u.ts >= ?1 AND coalesce(s.parent_key, s.key) = ?2"));
   std::vector<LiveSession> live;
@@ -343,7 +343,7 @@ Result<std::vector<LiveSession>> Db::live_sessions(std::int64_t active_since, st
   return live;
 }
 
-Result<std::int64_t> Db::last_use(model::Agent agent) {
+Result<std::int64_t> Reader::last_use(model::Agent agent) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached("SELECT max(ts) FROM main.usage WHERE agent = ?1"));
   stmt.bind(1, agent.id());
@@ -352,7 +352,7 @@ Result<std::int64_t> Db::last_use(model::Agent agent) {
   return last ? last->value_or(0) : 0;
 }
 
-Result<std::optional<model::Quota>> Db::quota(model::Agent agent) {
+Result<std::optional<model::Quota>> Reader::quota(model::Agent agent) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt,
          c->cached("SELECT ts, plan, used_percent, window_minutes, resets_at FROM quota WHERE agent = ?"));
@@ -360,7 +360,7 @@ Result<std::optional<model::Quota>> Db::quota(model::Agent agent) {
   return sql::first(stmt, [agent](const Statement& row) { return quota_from_row(row, agent, true); });
 }
 
-Result<std::vector<model::Quota>> Db::quota_samples(model::Agent agent, std::int64_t since) {
+Result<std::vector<model::Quota>> Reader::quota_samples(model::Agent agent, std::int64_t since) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached("SELECT ts, used_percent, window_minutes, resets_at FROM quota_samples "
                                    "WHERE agent = ?1 AND ts >= ?2 ORDER BY ts"));

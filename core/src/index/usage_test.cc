@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "index/db.h"
+#include "index/reader.h"
+#include "testing/test_index.h"
 #include "model/pricing.h"
 #include "testing/index_fixture.h"
 #include "base/ai_scratch.h"
@@ -117,7 +118,7 @@ TEST_F(UsageQueriesTest, UsageByAgreesWithPricingEachCall) {
   };
   const std::pair<std::int64_t, std::int64_t> ranges[] = {
       {0, std::numeric_limits<std::int64_t>::max()}, {kFrom, kTo}, {at(2), at(5)}, {at(24), at(24) + 1}};
-  auto ro = Db::open_ro(index_path());
+  auto ro = Reader::open(index_path());
   ASSERT_TRUE(ro) << ro.error().to_string();
   for (const bool codex_off : {false, true}) {
     set_agents_off(codex_off ? std::vector<std::string>{"codex"} : std::vector<std::string>{});
@@ -300,7 +301,7 @@ TEST_F(UsageQueriesTest, TokenBucketsRefuseSpansTheyCannotDivide) {
 }
 
 TEST_F(UsageQueriesTest, SwitchedOffAgentKeepsItsSeriesAndItsLastUse) {
-  auto ro = Db::open_ro(index_path());
+  auto ro = Reader::open(index_path());
   ASSERT_TRUE(ro) << ro.error().to_string();
   set_agents_off({"codex"});
   const auto buckets = value(ro->token_buckets(kDay1, at(9), 3 * testing::kHour));
@@ -388,9 +389,9 @@ TEST_F(UsageQueriesTest, LastUseAndQuota) {
 
 TEST(UsageQueriesErrorTest, EmptyKeyListTouchesNoDatabase) {
   testing::TempDir dir;
-  auto db = Db::open(dir / "index.db");
-  ASSERT_TRUE(db);
-  ASSERT_TRUE((*db->conn())->exec("DROP TABLE usage"));
+  testing::TestIndex index(dir / "index.db");
+  ASSERT_TRUE(index.writer().conn().exec("DROP TABLE usage"));
+  Reader* db = &index.reader();
   const auto none = db->session_usage({}, true);
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());

@@ -1,5 +1,5 @@
-// The records that the index's read queries return (declared on `Db` in
-// db.h): sessions, messages, usage and cost totals, quota readings and
+// The records that the index's read queries return (declared on `Reader` in
+// index/reader.h): sessions, messages, usage and cost totals, quota readings and
 // search hits.
 #pragma once
 

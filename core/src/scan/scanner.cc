@@ -4,9 +4,11 @@
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
+#include "index/agents_off.h"
 #include "index/path.h"
 #include "scan/lock.h"
 #include "scan/writer.h"
+#include "base/memory.h"
 #include "base/utf8.h"
 
 namespace lumivore_core::scan {
@@ -32,8 +34,8 @@ Result<Scanner> Scanner::open(const std::filesystem::path& index_path) {
   LV_TRY(std::unique_ptr<ParsePool> pool, ParsePool::make());
   std::filesystem::path archive_path = index::sibling(index_path, "archive.db");
   Adapters list = adapters::adapters();
-  LV_TRY(index::Db db, index::Db::open(index_path));
-  return Scanner(std::move(db), std::move(list), std::move(archive_path), index_path, std::move(pool));
+  LV_TRY(index::Writer writer, index::Writer::open(index_path));
+  return Scanner(std::move(writer), std::move(list), std::move(archive_path), std::move(pool));
 }
 
 namespace {
@@ -66,11 +68,11 @@ void Scanner::plan_gone_files(const index::FileRows& rows, const std::vector<std
 }
 
 Result<ScanStats> Scanner::scan(const Progress& progress) {
-  LV_TRY(const ScanLock lock, ScanLock::acquire(db_path_, on_wait_));
+  LV_TRY(const ScanLock lock, ScanLock::acquire(writer_.path(), on_wait_));
   // Planned after the wait, from the rows the other pass left.
   const Clock::time_point start = Clock::now();
   ScanStats stats;
-  LV_TRY(const index::FileRows rows, db_.file_rows());
+  LV_TRY(const index::FileRows rows, writer_.file_rows());
   const std::vector<std::string> off = index::agents_off();
 
   std::vector<ScanJob> jobs;
@@ -94,15 +96,21 @@ Result<ScanStats> Scanner::scan(const Progress& progress) {
     const std::uint64_t total = jobs.size();
     if (progress) progress(0, total);
     const archive::ArchivedLines archived(archive_path_);
-    LV_CHECK(write_deltas(db_, adapters_, archived, *pool_, std::move(jobs), stats, progress, total));
+    LV_CHECK(write_deltas(writer_, adapters_, archived, *pool_, std::move(jobs), stats, progress, total));
   }
   stats.elapsed = Clock::now() - start;
   return stats;
 }
 
 void Scanner::shrink() {
-  db_.shrink();
-  db_.trim_wal(db_path_, std::uint64_t{64} << 20);
+  writer_.shrink();
+  writer_.trim_wal(std::uint64_t{64} << 20);
+}
+
+void Scanner::return_memory() {
+  pool_->run_on_each_thread([] { memory::release_free_memory(); });
+  shrink();
+  memory::release_free_memory();
 }
 
 }  // namespace lumivore_core::scan

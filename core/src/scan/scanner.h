@@ -14,7 +14,7 @@
 #include <memory>
 #include <optional>
 
-#include "index/db.h"
+#include "index/writer.h"
 #include "base/error.h"
 #include "scan/job.h"
 #include "scan/pool.h"
@@ -63,28 +63,29 @@ class Scanner {
   // Hands the connection's memory back and truncates a write-ahead log grown
   // past 64 MiB. Reports nothing.
   void shrink();
+  // After a pass that parsed much: every pool thread, the connection and
+  // the calling thread hand their free memory back.
+  void return_memory();
 
   // Between passes the owner may run a task on each pool thread.
   ParsePool& pool() { return *pool_; }
-  index::Db& db() { return db_; }
+  index::Writer& writer() { return writer_; }
   const std::filesystem::path& archive_path() const { return archive_path_; }
 
  private:
-  Scanner(index::Db db, Adapters adapters, std::filesystem::path archive_path, std::filesystem::path db_path,
+  Scanner(index::Writer writer, Adapters adapters, std::filesystem::path archive_path,
           std::unique_ptr<ParsePool> pool)
-      : db_(std::move(db)),
+      : writer_(std::move(writer)),
         adapters_(std::move(adapters)),
         archive_path_(std::move(archive_path)),
-        db_path_(std::move(db_path)),
         pool_(std::move(pool)) {}
 
   void plan_gone_files(const index::FileRows& rows, const std::vector<std::string>& off,
                        std::vector<ScanJob>& jobs, ScanStats& stats) const;
 
-  index::Db db_;
+  index::Writer writer_;
   Adapters adapters_;
   std::filesystem::path archive_path_;
-  std::filesystem::path db_path_;
   std::function<void()> on_wait_;
   // Last, so its threads stop before the connection closes.
   std::unique_ptr<ParsePool> pool_;

@@ -11,9 +11,11 @@
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
+#include "index/agents_off.h"
 #include "scan/lock.h"
 #include "scan/writer.h"
 #include "testing/temp_env.h"
+#include "index/writer.h"
 
 namespace lumivore_core::scan {
 namespace {
@@ -98,15 +100,14 @@ class ScannerTest : public ::testing::Test {
 
   // The texts of a session's messages in order.
   std::vector<std::string> texts(Scanner& s, const std::string& key) {
-    auto conn = s.db().conn();
-    auto q = (*conn)->prepare("SELECT text FROM messages WHERE session_key = ?1 ORDER BY seq");
+    auto q = s.writer().conn().prepare("SELECT text FROM messages WHERE session_key = ?1 ORDER BY seq");
     q->bind(1, key);
     std::vector<std::string> out;
     while (*q->step()) out.push_back(q->text(0));
     return out;
   }
 
-  std::int64_t count(Scanner& s, const std::string& sql) { return (*s.db().conn())->query_i64(sql)->value_or(-1); }
+  std::int64_t count(Scanner& s, const std::string& sql) { return s.writer().conn().query_i64(sql)->value_or(-1); }
 
   TempDir dir_;
   ScopedEnv env_;
@@ -191,7 +192,7 @@ TEST_F(ScannerTest, UnreadableStoredStateStartsOver) {
   testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z"));
   Scanner s = open();
   scan(s);
-  ASSERT_TRUE((*s.db().conn())->exec("UPDATE files SET state = 'not json'"));
+  ASSERT_TRUE(s.writer().conn().exec("UPDATE files SET state = 'not json'"));
   testing::append_file(log("s1.jsonl"), user_line("two", "2025-01-02T03:04:06.000Z"));
   const ScanStats st = scan(s);
   EXPECT_EQ(st.messages, 2u);
@@ -269,7 +270,7 @@ class ScriptedAdapter : public adapters::Adapter {
 
 TEST(WriteDeltasTest, FailedAndThrowingParsesAreCountedAndTheRestWritten) {
   TempDir dir;
-  auto index = index::Db::open(dir / "index.db");
+  auto index = index::Writer::open(dir / "index.db");
   ASSERT_TRUE(index);
   auto pool = ParsePool::make(2);
   ASSERT_TRUE(pool);
@@ -300,7 +301,7 @@ TEST(WriteDeltasTest, AFileGoneBeforeItsParseIsAnErrorOnly) {
   env.set("CLAUDE_CONFIG_DIR", (dir / "claude").string()).set("LUMIVORE_DATA_DIR", (dir / "data").string());
   const fs::path here = dir / "claude" / "projects" / "p" / "here.jsonl";
   testing::write_file(here, user_line("still here", "2025-01-02T03:04:05.000Z"));
-  auto index = index::Db::open(dir / "index.db");
+  auto index = index::Writer::open(dir / "index.db");
   auto pool = ParsePool::make(2);
   Adapters list = adapters::adapters();
   std::vector<ScanJob> jobs = {
@@ -345,7 +346,7 @@ TEST(WriteDeltasTest, ACallInTwoLogsAlwaysLandsWithTheSameOne) {
   for (int run = 0; run < 10; ++run) {
     SCOPED_TRACE(run);
     TempDir dir;
-    auto index = index::Db::open(dir / "index.db");
+    auto index = index::Writer::open(dir / "index.db");
     ASSERT_TRUE(index);
     auto pool = ParsePool::make(4);
     ASSERT_TRUE(pool);
@@ -360,7 +361,7 @@ TEST(WriteDeltasTest, ACallInTwoLogsAlwaysLandsWithTheSameOne) {
     ScanStats stats;
     ASSERT_TRUE(write_deltas(*index, list, adapters::log_files(), **pool, std::move(jobs), stats, nullptr, 2));
     ASSERT_EQ(stats.parsed, 2u);
-    auto newer = (*index->conn())->query_i64(
+    auto newer = index->conn().query_i64(
         "SELECT count(*) FROM usage WHERE dedup_key = 'shared-call' AND session_key = 'claude:newer'");
     ASSERT_TRUE(newer);
     EXPECT_EQ(newer->value_or(0), 1);

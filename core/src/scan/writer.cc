@@ -23,11 +23,11 @@ ParseResult parse_guarded(const adapters::Adapter& adapter, const adapters::Line
 }
 
 // The index as the writer's sink.
-struct DbSink {
-  index::Db& db;
-  Result<void> apply(std::span<const model::FileDelta> batch) { return db.apply(batch); }
-  Result<std::int64_t> refresh_auto() { return db.refresh_auto(ai_scratch::dirs); }
-  void shrink() { db.shrink(); }
+struct IndexSink {
+  index::Writer& index;
+  Result<void> apply(std::span<const model::FileDelta> batch) { return index.apply(batch); }
+  Result<std::int64_t> refresh_auto() { return index.refresh_auto(ai_scratch::dirs); }
+  void shrink() { index.shrink(); }
 };
 
 }  // namespace
@@ -58,7 +58,7 @@ void add_failure(ScanStats& stats, std::string file, std::string reason) {
   if (stats.failures.size() < kKeptFailures) stats.failures.push_back({std::move(file), std::move(reason)});
 }
 
-Result<void> write_deltas(index::Db& db, const Adapters& adapters, const adapters::LineSource& archived,
+Result<void> write_deltas(index::Writer& index, const Adapters& adapters, const adapters::LineSource& archived,
                           ParsePool& pool, std::vector<ScanJob> jobs, ScanStats& stats, const Progress& progress,
                           std::uint64_t total) {
   const Parsers parsers{adapters, archived};
@@ -71,7 +71,7 @@ Result<void> write_deltas(index::Db& db, const Adapters& adapters, const adapter
   } catch (const std::system_error& e) {
     return fail(Error(e.what()).context("start the parse driver"));
   }
-  DbSink sink{db};
+  IndexSink sink{index};
   return write_results(channel, window, sink, stats, progress, total, [] { return Clock::now(); });
 }
 

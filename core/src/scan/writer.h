@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "index/db.h"
+#include "index/writer.h"
 #include "base/error.h"
 #include "model/model.h"
 #include "scan/channel.h"
@@ -136,7 +136,7 @@ void add_failure(ScanStats& stats, std::string file, std::string reason);
 // progress(0, total). Fills parsed, messages, usage_rows and errors. Returns
 // the error of the first failed write, or of refresh_auto; batches written
 // before a failed one stay written.
-Result<void> write_deltas(index::Db& db, const Adapters& adapters, const adapters::LineSource& archived,
+Result<void> write_deltas(index::Writer& index, const Adapters& adapters, const adapters::LineSource& archived,
                           ParsePool& pool, std::vector<ScanJob> jobs, ScanStats& stats, const Progress& progress,
                           std::uint64_t total);
 

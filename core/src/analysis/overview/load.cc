@@ -1,36 +1,22 @@
-// Computes the overview document. Sums are taken in SQL wherever rows can be
-// grouped (usage per session, agent, model and day; messages per minute and
-// kind); only the range's user messages are read one by one.
+// Computes the overview document from the index's groupings (Reader's
+// overview queries): here they are ranked, run together and put in place.
 #include <algorithm>
 #include <limits>
 #include <map>
 #include <set>
 #include <unordered_map>
 
-#include "index/sql.h"
+#include "index/reader.h"
 #include "analysis/overview/overview.h"
 #include "analysis/overview/calendar.h"
-#include "model/pricing.h"
 #include "model/text.h"
 #include "base/timefmt.h"
 
 namespace lumivore_core::overview {
 
-namespace sql = index::sql;
-using sqlite::Statement;
-
 namespace {
 
 constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
-using index::sql::kTokenSum;
-constexpr std::string_view kFreshSum = "(u.input + u.output + u.cache_write_5m + u.cache_write_1h)";
-constexpr std::string_view kContextSum = "(u.input + u.cache_write_5m + u.cache_write_1h + u.cache_read)";
-constexpr std::string_view kUsageFilter =
-    "FROM usage u WHERE u.ts >= ?1 AND u.ts < ?2 AND u.session_key NOT IN (SELECT key FROM ov_hidden)";
-constexpr std::string_view kMessageFilter =
-    "FROM messages x WHERE x.ts >= ?1 AND x.ts < ?2 AND x.session_key NOT IN (SELECT key FROM ov_quiet)";
-
-using index::sql::visible;
 
 struct Tree {
   std::string root;
@@ -101,96 +87,50 @@ AgentRow& agent_row(Tally& t, std::optional<model::Agent> agent, std::int64_t fi
   return it->second;
 }
 
-Result<Statement> prepare_range(sqlite::Connection& c, const std::string& text, std::int64_t from, std::int64_t to) {
-  LV_TRY(Statement stmt, c.prepare(text));
-  stmt.bind_all(from, to);
-  return stmt;
+Result<void> read_trees(index::Reader& db, Tally& t) {
+  LV_TRY(std::vector<index::SessionTree> trees, db.session_trees());
+  for (index::SessionTree& tree : trees)
+    t.trees.insert_or_assign(std::move(tree.key), Tree{std::move(tree.root), std::move(tree.project)});
+  return {};
 }
 
-Result<void> mark_hidden(sqlite::Connection& c) {
-  return c.exec(
-      "CREATE TEMP TABLE IF NOT EXISTS ov_hidden (key TEXT PRIMARY KEY);\n"
-      "         CREATE TEMP TABLE IF NOT EXISTS ov_quiet (key TEXT PRIMARY KEY);\n"
-      "         DELETE FROM ov_hidden;\n"
-      "         DELETE FROM ov_quiet;\n"
-      "         INSERT INTO ov_hidden SELECT s.key FROM sessions s JOIN sessions m ON m.key = "
-      "coalesce(s.parent_key, s.key) WHERE NOT (" +
-      visible("m") +
-      ");\n"
-      "         INSERT INTO ov_quiet SELECT key FROM ov_hidden UNION SELECT key FROM sessions WHERE kind = "
-      "'internal';");
-}
+Result<void> read_usage(index::Reader& db, Tally& t, Overview& d) {
+  LV_TRY(std::vector<index::UsageGroup> groups, db.usage_groups(t.since, t.until));
+  for (index::UsageGroup& g : groups) {
+    if (!t.priciest || g.top_cost > t.priciest->cost)
+      t.priciest = PriciestCandidate{g.session_key, g.model, g.first, g.last, g.top_cost};
 
-Result<void> read_trees(sqlite::Connection& c, Tally& t) {
-  LV_TRY(Statement stmt, c.prepare("SELECT s.key, coalesce(s.parent_key, s.key), coalesce(m.project_path, "
-                                   "s.project_path)\n         FROM sessions s LEFT JOIN sessions m ON m.key = "
-                                   "s.parent_key"));
-  for (;;) {
-    LV_TRY(const bool row, stmt.step());
-    if (!row) return {};
-    LV_TRY(std::string key, sql::text(stmt, 0));
-    LV_TRY(std::string root, sql::text(stmt, 1));
-    LV_TRY(std::string project, sql::text(stmt, 2));
-    t.trees.insert_or_assign(std::move(key), Tree{std::move(root), std::move(project)});
-  }
-}
+    d.tokens += g.tokens;
+    d.fresh += g.fresh;
+    d.cache_read += g.cache_read;
+    d.cost += g.cost;
+    t.first_activity = std::min(t.first_activity, g.first);
 
-Result<void> read_usage(sqlite::Connection& c, Tally& t, Overview& d) {
-  const std::string cost = pricing::cost_sql("u.");
-  const std::string text =
-      "SELECT u.session_key, u.agent, u.model, date(u.ts / 1000, 'unixepoch', 'localtime'),\n"
-      "                count(*), sum(" +
-      std::string(kTokenSum) + "), sum(" + std::string(kFreshSum) + "), sum(u.cache_read), sum(" + cost +
-      "), min(u.ts), max(u.ts), max(" + cost + ")\n         " + std::string(kUsageFilter) + " GROUP BY 1, 2, 3, 4";
-  LV_TRY(Statement stmt, prepare_range(c, text, t.since, t.until));
-  for (;;) {
-    LV_TRY(const bool more, stmt.step());
-    if (!more) return {};
-    LV_TRY(std::string key, sql::text(stmt, 0));
-    LV_TRY(const std::string agent_id, sql::text(stmt, 1));
-    LV_TRY(std::string model, sql::text(stmt, 2));
-    LV_TRY(const std::string day, sql::text(stmt, 3));
-    LV_TRY(const std::int64_t calls, sql::i64(stmt, 4));
-    LV_TRY(const std::int64_t tokens, sql::i64(stmt, 5));
-    LV_TRY(const std::int64_t fresh, sql::i64(stmt, 6));
-    LV_TRY(const std::int64_t cache_read, sql::i64(stmt, 7));
-    LV_TRY(const double row_cost, sql::f64(stmt, 8));
-    LV_TRY(const std::int64_t first, sql::i64(stmt, 9));
-    LV_TRY(const std::int64_t last, sql::i64(stmt, 10));
-    LV_TRY(const double top_cost, sql::f64(stmt, 11));
+    AgentRow& a = agent_row(t, model::Agent::parse(g.agent), g.first, g.last);
+    a.calls += g.calls;
+    a.tokens += g.tokens;
+    a.cost += g.cost;
+    a.first_ms = std::min(a.first_ms, g.first);
+    a.last_ms = std::max(a.last_ms, g.last);
 
-    if (!t.priciest || top_cost > t.priciest->cost) t.priciest = PriciestCandidate{key, model, first, last, top_cost};
+    if (const auto date = calendar::parse_date(g.day)) t.day_tokens[*date] += g.tokens;
 
-    d.tokens += tokens;
-    d.fresh += fresh;
-    d.cache_read += cache_read;
-    d.cost += row_cost;
-    t.first_activity = std::min(t.first_activity, first);
+    ModelRow& m = t.models[g.model];
+    m.model = g.model;
+    m.calls += g.calls;
+    m.tokens += g.tokens;
+    m.cost += g.cost;
 
-    AgentRow& a = agent_row(t, model::Agent::parse(agent_id), first, last);
-    a.calls += calls;
-    a.tokens += tokens;
-    a.cost += row_cost;
-    a.first_ms = std::min(a.first_ms, first);
-    a.last_ms = std::max(a.last_ms, last);
-
-    if (const auto date = calendar::parse_date(day)) t.day_tokens[*date] += tokens;
-
-    ModelRow& m = t.models[model];
-    m.model = model;
-    m.calls += calls;
-    m.tokens += tokens;
-    m.cost += row_cost;
-
-    const Tree tree = tree_of(t, key);
+    const Tree tree = tree_of(t, g.session_key);
     Totals& p = t.project_usage[tree.project];
-    p.tokens += tokens;
-    p.cost += row_cost;
+    p.tokens += g.tokens;
+    p.cost += g.cost;
     auto [it, added] = t.tree_usage.try_emplace(tree.root);
     if (added) t.tree_order.push_back(tree.root);
-    it->second.tokens += tokens;
-    it->second.cost += row_cost;
+    it->second.tokens += g.tokens;
+    it->second.cost += g.cost;
   }
+  return {};
 }
 
 std::int64_t sum_days(const Tally& t, std::int64_t from, std::int64_t to) {
@@ -199,19 +139,15 @@ std::int64_t sum_days(const Tally& t, std::int64_t from, std::int64_t to) {
   return sum;
 }
 
-Result<void> recent_and_before(sqlite::Connection& c, const Tally& t, std::int64_t days, Overview& d) {
+Result<void> recent_and_before(index::Reader& db, const Tally& t, std::int64_t days, Overview& d) {
   const std::int64_t d0 = days > 0 ? t.today - (days - 1) : t.today - 29;
   d.recent = sum_days(t, d0, kNever);
   if (days <= 0) {
     d.before = sum_days(t, d0 - 30, d0);
     return {};
   }
-  const std::string text = "SELECT coalesce(sum(" + std::string(kTokenSum) + "), 0) " + std::string(kUsageFilter);
-  LV_TRY(Statement stmt, prepare_range(c, text, calendar::local_midnight(d0 - days).value_or(0),
-                                       calendar::local_midnight(d0).value_or(0)));
-  LV_TRY(const bool row, stmt.step());
-  if (!row) return fail("no row");
-  LV_TRY(d.before, sql::i64(stmt, 0));
+  LV_TRY(d.before, db.token_total(calendar::local_midnight(d0 - days).value_or(0),
+                                  calendar::local_midnight(d0).value_or(0)));
   return {};
 }
 
@@ -233,60 +169,34 @@ void rank_models(Tally& t, Overview& d) {
 
 // The priciest call of the candidate group; any failure only leaves the
 // record out.
-std::optional<PriciestCall> priciest_call(sqlite::Connection& c, const PriciestCandidate& p) {
-  const std::string text = "SELECT u.ts, " + std::string(kContextSum) + ", " + pricing::cost_sql("u.") +
-                           " FROM usage u\n                 WHERE u.session_key = ?1 AND u.model = ?2 AND u.ts >= "
-                           "?3 AND u.ts <= ?4 ORDER BY 3 DESC LIMIT 1";
-  auto stmt = c.prepare(text);
-  if (!stmt) return std::nullopt;
-  stmt->bind_all(p.key, p.model, p.first, p.last);
-  auto row = stmt->step();
-  if (!row || !*row) return std::nullopt;
-  auto ts = sql::i64(*stmt, 0);
-  auto context = sql::i64(*stmt, 1);
-  auto cost = sql::f64(*stmt, 2);
-  if (!ts || !context || !cost) return std::nullopt;
+std::optional<PriciestCall> priciest_call(index::Reader& db, const PriciestCandidate& p) {
+  auto found = db.priciest_call(p.key, p.model, p.first, p.last);
+  if (!found || !*found) return std::nullopt;
   PriciestCall call;
   call.session.key = p.key;
-  call.ts = *ts;
-  call.context_tokens = *context;
-  call.cost = *cost;
+  call.ts = (*found)->ts;
+  call.context_tokens = (*found)->context_tokens;
+  call.cost = (*found)->cost;
   return call;
 }
 
-Result<void> read_sessions(sqlite::Connection& c, Tally& t, Overview& d) {
-  const std::string text =
-      "SELECT s.key, s.agent, s.project_path, s.created_at, s.updated_at,\n"
-      "                (SELECT count(*) FROM sessions c WHERE c.parent_key = s.key AND c.updated_at >= ?1)\n"
-      "         FROM sessions s\n"
-      "         WHERE s.kind = 'main' AND (s.user_msgs > 0 OR s.assistant_msgs > 0)\n"
-      "           AND s.updated_at >= ?1 AND s.created_at < ?2 AND " +
-      visible("s");
-  LV_TRY(Statement stmt, prepare_range(c, text, t.since, t.until));
+Result<void> read_sessions(index::Reader& db, Tally& t, Overview& d) {
+  LV_TRY(std::vector<index::RangeSession> sessions, db.range_sessions(t.since, t.until));
   std::set<int> agents;
-  for (;;) {
-    LV_TRY(const bool more, stmt.step());
-    if (!more) break;
-    LV_TRY(std::string key, sql::text(stmt, 0));
-    LV_TRY(const std::string agent_id, sql::text(stmt, 1));
-    LV_TRY(const std::string project, sql::text(stmt, 2));
-    LV_TRY(const std::int64_t created, sql::i64(stmt, 3));
-    LV_TRY(const std::int64_t updated, sql::i64(stmt, 4));
-    LV_TRY(const std::int64_t children, sql::i64(stmt, 5));
-
+  for (index::RangeSession& s : sessions) {
     ++d.sessions;
-    d.subagents += children;
-    const std::optional<model::Agent> agent = model::Agent::parse(agent_id);
+    d.subagents += s.children;
+    const std::optional<model::Agent> agent = model::Agent::parse(s.agent);
     agents.insert(agent_slot(agent));
-    AgentRow& a = agent_row(t, agent, created, updated);
+    AgentRow& a = agent_row(t, agent, s.created, s.updated);
     ++a.sessions;
-    a.first_ms = std::min(a.first_ms, created);
-    a.last_ms = std::max(a.last_ms, updated);
-    t.first_activity = std::min(t.first_activity, std::max(t.since, created));
-    ++t.project_sessions[project];
-    if (children > 0 && (!t.most_subagents || children > t.most_subagents->second))
-      t.most_subagents.emplace(key, children);
-    t.spans.emplace_back(std::move(key), std::min(t.until, updated) - std::max(t.since, created));
+    a.first_ms = std::min(a.first_ms, s.created);
+    a.last_ms = std::max(a.last_ms, s.updated);
+    t.first_activity = std::min(t.first_activity, std::max(t.since, s.created));
+    ++t.project_sessions[s.project];
+    if (s.children > 0 && (!t.most_subagents || s.children > t.most_subagents->second))
+      t.most_subagents.emplace(s.key, s.children);
+    t.spans.emplace_back(std::move(s.key), std::min(t.until, s.updated) - std::max(t.since, s.created));
   }
   d.agents = agents.size();
   for (auto& [slot, row] : t.agents) d.by_agent.push_back(row);
@@ -347,23 +257,15 @@ std::vector<std::pair<std::size_t, std::size_t>> gap_runs(std::size_t n, Time ti
   return runs;
 }
 
-Result<void> read_message_minutes(sqlite::Connection& c, const Tally& t, Overview& d) {
-  const std::string text =
-      "SELECT x.ts / 60000, x.kind, count(*), sum(x.is_error) " + std::string(kMessageFilter) + " GROUP BY 1, 2 ORDER BY 1";
-  LV_TRY(Statement stmt, prepare_range(c, text, t.since, t.until));
+Result<void> read_message_minutes(index::Reader& db, const Tally& t, Overview& d) {
+  LV_TRY(const std::vector<index::MinuteKinds> rows, db.message_minutes(t.since, t.until));
   std::vector<std::int64_t> minutes;
-  for (;;) {
-    LV_TRY(const bool more, stmt.step());
-    if (!more) break;
-    LV_TRY(const std::int64_t minute, sql::i64(stmt, 0));
-    LV_TRY(const std::string kind, sql::text(stmt, 1));
-    LV_TRY(const std::int64_t count, sql::i64(stmt, 2));
-    LV_TRY(const std::int64_t errors, sql::i64(stmt, 3));
-    if (kind == "user") d.prompts += count;
-    if (kind == "assistant") d.replies += count;
-    if (kind == "tool_call") d.tool_calls += count;
-    if (kind == "tool_result") d.tool_errors += errors;
-    const std::int64_t start = minute * 60000;
+  for (const index::MinuteKinds& row : rows) {
+    if (row.kind == "user") d.prompts += row.count;
+    if (row.kind == "assistant") d.replies += row.count;
+    if (row.kind == "tool_call") d.tool_calls += row.count;
+    if (row.kind == "tool_result") d.tool_errors += row.errors;
+    const std::int64_t start = row.minute * 60000;
     if (minutes.empty() || minutes.back() != start) minutes.push_back(start);
   }
   for (const auto& [first, last] :
@@ -373,19 +275,14 @@ Result<void> read_message_minutes(sqlite::Connection& c, const Tally& t, Overvie
   return {};
 }
 
-Result<void> read_user_messages(sqlite::Connection& c, Tally& t) {
-  const std::string text =
-      "SELECT x.ts, x.session_key " + std::string(kMessageFilter) + " AND x.kind = 'user' ORDER BY x.ts";
-  LV_TRY(Statement stmt, prepare_range(c, text, t.since, t.until));
-  for (;;) {
-    LV_TRY(const bool more, stmt.step());
-    if (!more) return {};
-    LV_TRY(const std::int64_t ts, sql::i64(stmt, 0));
-    LV_TRY(const std::string key, sql::text(stmt, 1));
-    Tree tree = tree_of(t, key);
-    ++t.user_counts[key];
-    t.user_messages.push_back(UserMessage{std::move(tree.root), ts, std::move(tree.project)});
+Result<void> read_user_messages(index::Reader& db, Tally& t) {
+  LV_TRY(const std::vector<index::PromptAt> prompts, db.prompts_between(t.since, t.until));
+  for (const index::PromptAt& p : prompts) {
+    Tree tree = tree_of(t, p.session_key);
+    ++t.user_counts[p.session_key];
+    t.user_messages.push_back(UserMessage{std::move(tree.root), p.ts, std::move(tree.project)});
   }
+  return {};
 }
 
 void longest_session(const Tally& t, std::optional<Longest>& out) {
@@ -475,7 +372,7 @@ void busiest_day(const Tally& t, const std::map<std::int64_t, DayActivity>& by_d
 // Fills a record's session from the index; a session that cannot be read
 // drops the record.
 template <class Record>
-void resolve(index::Db& db, std::optional<Record>& record) {
+void resolve(index::Reader& db, std::optional<Record>& record) {
   if (!record) return;
   auto found = db.session(record->session.key);
   if (!found || !*found) {
@@ -490,10 +387,9 @@ void resolve(index::Db& db, std::optional<Record>& record) {
 
 }  // namespace
 
-Result<Overview> load(index::Db& db, std::int64_t days) { return load_at(db, days, timefmt::now_ms()); }
+Result<Overview> load(index::Reader& db, std::int64_t days) { return load_at(db, days, timefmt::now_ms()); }
 
-Result<Overview> load_at(index::Db& db, std::int64_t days, std::int64_t now_ms) {
-  LV_TRY(sqlite::Connection * c, db.conn());
+Result<Overview> load_at(index::Reader& db, std::int64_t days, std::int64_t now_ms) {
   Overview d;
   d.range_days = days;
   Tally t;
@@ -501,10 +397,9 @@ Result<Overview> load_at(index::Db& db, std::int64_t days, std::int64_t now_ms) 
   t.until = now_ms + 1;
   t.since = days > 0 ? calendar::local_midnight(t.today - (days - 1)).value_or(0) : 0;
 
-  LV_CHECK(mark_hidden(*c));
-  LV_CHECK(read_trees(*c, t));
-  LV_CHECK(read_usage(*c, t, d));
-  LV_CHECK(recent_and_before(*c, t, days, d));
+  LV_CHECK(read_trees(db, t));
+  LV_CHECK(read_usage(db, t, d));
+  LV_CHECK(recent_and_before(db, t, days, d));
   rank_models(t, d);
 
   std::optional<Biggest> biggest;
@@ -517,12 +412,12 @@ Result<Overview> load_at(index::Db& db, std::int64_t days, std::int64_t now_ms) 
       biggest->cost = usage.cost;
     }
   }
-  if (t.priciest) d.records.priciest_call = priciest_call(*c, *t.priciest);
+  if (t.priciest) d.records.priciest_call = priciest_call(db, *t.priciest);
 
-  LV_CHECK(read_sessions(*c, t, d));
+  LV_CHECK(read_sessions(db, t, d));
   rank_projects(t, d);
-  LV_CHECK(read_message_minutes(*c, t, d));
-  LV_CHECK(read_user_messages(*c, t));
+  LV_CHECK(read_message_minutes(db, t, d));
+  LV_CHECK(read_user_messages(db, t));
   longest_session(t, d.records.longest);
   if (!t.user_messages.empty()) t.first_activity = std::min(t.first_activity, t.user_messages.front().ts);
   std::map<std::int64_t, DayActivity> by_day;

@@ -9,6 +9,7 @@
 #include "analysis/overview/overview.h"
 #include "testing/index_fixture.h"
 #include "testing/temp_env.h"
+#include "index/writer.h"
 
 namespace lumivore_core::overview {
 namespace {
@@ -27,7 +28,7 @@ T value(Result<T> r) {
 class OverviewFixtureTest : public testing::IndexFixture {
  protected:
   static Overview load_ro(std::int64_t days, std::int64_t now) {
-    auto ro = index::Db::open_ro(index_path());
+    auto ro = index::Reader::open(index_path());
     EXPECT_TRUE(ro);
     return value(load_at(*ro, days, now));
   }
@@ -171,7 +172,7 @@ class OverviewLoadTest : public ::testing::Test {
 
   Overview run(std::int64_t days, std::int64_t now) {
     {
-      auto rw = index::Db::open(dir_ / "index.db");
+      auto rw = index::Writer::open(dir_ / "index.db");
       EXPECT_TRUE(rw);
       EXPECT_TRUE(rw->apply(batch_));
     }
@@ -179,7 +180,7 @@ class OverviewLoadTest : public ::testing::Test {
       auto store = analysis::AnalysisStore::open(dir_ / "analyses.db");
       EXPECT_TRUE(store && store->set_hidden(key, hidden));
     }
-    auto ro = index::Db::open_ro(dir_ / "index.db");
+    auto ro = index::Reader::open(dir_ / "index.db");
     EXPECT_TRUE(ro);
     return value(load_at(*ro, days, now));
   }
@@ -219,7 +220,7 @@ TEST_F(OverviewLoadTest, RecentAndBeforeWindows) {
   EXPECT_EQ(week.weeks[1], (WeekTokens{"2024-01-01", 1000}));
 
   // All time: today and the 29 days before it, then the 30 before those.
-  auto ro = index::Db::open_ro(dir_ / "index.db");
+  auto ro = index::Reader::open(dir_ / "index.db");
   ASSERT_TRUE(ro);
   const std::int64_t later = wednesday + 23 * kDay;  // 2024-01-26: recent from 2023-12-28
   const Overview all = value(load_at(*ro, 0, later));

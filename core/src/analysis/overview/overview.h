@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/agent.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "base/error.h"
 #include "base/json.h"
 
@@ -176,8 +176,8 @@ Result<Overview> parse(std::string_view text);
 // time). Reads through the connection's views, so switched-off agents are
 // left out; hidden and script-run session trees count nowhere. Fills two
 // temporary tables on the connection and writes nothing else.
-Result<Overview> load(index::Db& db, std::int64_t days);
+Result<Overview> load(index::Reader& db, std::int64_t days);
 // The same as seen at `now_ms`, in the local time zone.
-Result<Overview> load_at(index::Db& db, std::int64_t days, std::int64_t now_ms);
+Result<Overview> load_at(index::Reader& db, std::int64_t days, std::int64_t now_ms);
 
 }  // namespace lumivore_core::overview

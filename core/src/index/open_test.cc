@@ -1,4 +1,5 @@
-#include "index/db.h"
+#include "index/reader.h"
+#include "index/writer.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,8 @@ using testing::sql_rows;
 using testing::TempDir;
 using testing::write_file;
 
-sqlite::Connection& conn_of(Db& db) {
+sqlite::Connection& conn_of(Writer& db) { return db.conn(); }
+sqlite::Connection& conn_of(Reader& db) {
   auto c = db.conn();
   EXPECT_TRUE(c) << c.error().to_string();
   return **c;
@@ -86,6 +88,11 @@ std::string schema_of(sqlite::Connection& conn) {
 }
 
 constexpr std::string_view kSchemaV6 =
+    "table auto_pending without rowid\n"
+    "  key TEXT not null pk1\n"
+    "table auto_pending_groups without rowid\n"
+    "  agent TEXT not null pk1\n"
+    "  project_path TEXT not null pk2\n"
     "table files\n"
     "  path TEXT pk1\n"
     "  agent TEXT not null\n"
@@ -162,10 +169,10 @@ constexpr std::string_view kSchemaV6 =
     "index idx_usage_session on usage(session_key)\n"
     "index idx_usage_ts on usage(ts)\n";
 
-TEST(DbOpenTest, NewFileGetsTheWholeSchemaAtVersion6) {
+TEST(IndexOpenTest, NewFileGetsTheWholeSchemaAtVersion6) {
   TempDir dir;
   const auto path = dir / "nested/deeper/index.db";
-  auto db = Db::open(path);
+  auto db = Writer::open(path);
   ASSERT_TRUE(db) << db.error().to_string();
   sqlite::Connection& c = conn_of(*db);
   EXPECT_EQ(schema_of(c), kSchemaV6);
@@ -180,7 +187,7 @@ TEST(DbOpenTest, NewFileGetsTheWholeSchemaAtVersion6) {
   EXPECT_FALSE(std::filesystem::exists(dir / "nested/deeper/analyses.db"));
 }
 
-TEST(DbOpenTest, OtherVersionsAreRebuiltEmpty) {
+TEST(IndexOpenTest, OtherVersionsAreRebuiltEmpty) {
   for (const int version : {5, 7}) {
     SCOPED_TRACE(version);
     TempDir dir;
@@ -193,7 +200,7 @@ TEST(DbOpenTest, OtherVersionsAreRebuiltEmpty) {
                            "CREATE VIRTUAL TABLE messages_fts USING fts5(text);"
                            "PRAGMA user_version=" + std::to_string(version)));
     }
-    auto db = Db::open(path);
+    auto db = Writer::open(path);
     ASSERT_TRUE(db) << db.error().to_string();
     sqlite::Connection& c = conn_of(*db);
     EXPECT_EQ(schema_of(c), kSchemaV6);
@@ -204,16 +211,16 @@ TEST(DbOpenTest, OtherVersionsAreRebuiltEmpty) {
   }
 }
 
-TEST(DbOpenTest, Version6FileGainsTheKindIndexAndKeepsItsRows) {
+TEST(IndexOpenTest, Version6FileGainsTheKindIndexAndKeepsItsRows) {
   TempDir dir;
   const auto path = dir / "index.db";
   {
-    auto db = Db::open(path);
+    auto db = Writer::open(path);
     ASSERT_TRUE(db);
     ASSERT_TRUE(conn_of(*db).exec("INSERT INTO files (path, agent) VALUES ('/a', 'claude');"
                                   "DROP INDEX idx_messages_kind_ts;"));
   }
-  auto db = Db::open(path);
+  auto db = Writer::open(path);
   ASSERT_TRUE(db);
   EXPECT_EQ(schema_of(conn_of(*db)), kSchemaV6);
   EXPECT_EQ(sql_rows(conn_of(*db), "SELECT path FROM files"), "/a\n");
@@ -221,7 +228,7 @@ TEST(DbOpenTest, Version6FileGainsTheKindIndexAndKeepsItsRows) {
 
 // A version-0 file is ours to (re)build only when it has no tables or has our
 // meta and files tables; anything else belongs to another application.
-TEST(DbOpenTest, VersionZeroFilesAreRebuiltOnlyWhenOurs) {
+TEST(IndexOpenTest, VersionZeroFilesAreRebuiltOnlyWhenOurs) {
   struct Case {
     const char* setup;
     bool ours;
@@ -241,7 +248,7 @@ TEST(DbOpenTest, VersionZeroFilesAreRebuiltOnlyWhenOurs) {
       ASSERT_TRUE(other.exec(c.setup));
     }
     const std::string before = read_file(path);
-    auto db = Db::open(path);
+    auto db = Writer::open(path);
     if (c.ours) {
       ASSERT_TRUE(db) << db.error().to_string();
       EXPECT_EQ(sql_rows(conn_of(*db), "PRAGMA user_version"), "6\n");
@@ -255,42 +262,42 @@ TEST(DbOpenTest, VersionZeroFilesAreRebuiltOnlyWhenOurs) {
   }
 }
 
-TEST(DbOpenTest, ReadOnlyOpenOfMissingFileFailsAndCreatesNothing) {
+TEST(IndexOpenTest, ReadOnlyOpenOfMissingFileFailsAndCreatesNothing) {
   TempDir dir;
-  auto db = Db::open_ro(dir / "index.db");
+  auto db = Reader::open(dir / "index.db");
   ASSERT_FALSE(db);
   EXPECT_EQ(db.error().to_string(), "unable to open database file");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
-TEST(DbOpenTest, CorruptFileIsAnErrorNeverAnEmptyResult) {
+TEST(IndexOpenTest, CorruptFileIsAnErrorNeverAnEmptyResult) {
   TempDir dir;
   const auto path = dir / "index.db";
   const std::string garbage(8192, 'x');
   write_file(path, garbage);
 
-  auto rw = Db::open(path);
+  auto rw = Writer::open(path);
   ASSERT_FALSE(rw);
   EXPECT_EQ(rw.error().to_string(), "file is not a database");
   EXPECT_EQ(read_file(path), garbage);
 
-  auto ro = Db::open_ro(path);
+  auto ro = Reader::open(path);
   ASSERT_FALSE(ro);
   EXPECT_EQ(ro.error().to_string(), "file is not a database");
 }
 
-TEST(DbOpenTest, UncreatableDirectoryIsAnError) {
+TEST(IndexOpenTest, UncreatableDirectoryIsAnError) {
   TempDir dir;
   write_file(dir / "plain-file", "");
-  auto db = Db::open(dir / "plain-file/index.db");
+  auto db = Writer::open(dir / "plain-file/index.db");
   ASSERT_FALSE(db);
   EXPECT_EQ(db.error().outermost(), "create directory " + (dir / "plain-file").string());
 }
 
-TEST(DbOpenTest, LockedDatabaseFailsTheBatchAndWritesNothing) {
+TEST(IndexOpenTest, LockedDatabaseFailsTheBatchAndWritesNothing) {
   TempDir dir;
   const auto path = dir / "index.db";
-  auto db = Db::open(path);
+  auto db = Writer::open(path);
   ASSERT_TRUE(db);
   sqlite::Connection other = plain_open(path);
   ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
@@ -310,7 +317,7 @@ TEST(DbOpenTest, LockedDatabaseFailsTheBatchAndWritesNothing) {
   EXPECT_TRUE(db->apply(batch));
 }
 
-TEST(DbAnalysesTest, BothOpensAttachTheUsersFlagsReadOnly) {
+TEST(IndexAnalysesTest, BothOpensAttachTheUsersFlagsReadOnly) {
   TempDir dir;
   // Odd characters in the directory must not bend the attachment's URI.
   const auto path = dir / "a?b#c%20" / "index.db";
@@ -320,12 +327,12 @@ TEST(DbAnalysesTest, BothOpensAttachTheUsersFlagsReadOnly) {
     ASSERT_TRUE(store->set_hidden("claude:a", true));
     ASSERT_TRUE(store->set_mark("claude:a", true, "look"));
   }
-  auto rw = Db::open(path);
+  auto rw = Writer::open(path);
   ASSERT_TRUE(rw);
-  auto ro = Db::open_ro(path);
+  auto ro = Reader::open(path);
   ASSERT_TRUE(ro);
-  for (Db* db : {&*rw, &*ro}) {
-    sqlite::Connection& c = conn_of(*db);
+  for (sqlite::Connection* both : {&conn_of(*rw), &conn_of(*ro)}) {
+    sqlite::Connection& c = *both;
     EXPECT_EQ(sql_rows(c, "SELECT key, hidden FROM session_flags"), "claude:a|1\n");
     EXPECT_EQ(sql_rows(c, "SELECT key, starred, note FROM session_marks"), "claude:a|1|look\n");
     EXPECT_EQ(sql_rows(c, "SELECT count(*) FROM pragma_database_list WHERE name = 'user'"), "1\n");
@@ -333,16 +340,16 @@ TEST(DbAnalysesTest, BothOpensAttachTheUsersFlagsReadOnly) {
   }
 }
 
-TEST(DbAnalysesTest, MissingOrEmptyStoreIsNeitherCreatedNorMigrated) {
+TEST(IndexAnalysesTest, MissingOrEmptyStoreIsNeitherCreatedNorMigrated) {
   TempDir dir;
   const auto path = dir / "index.db";
-  auto rw = Db::open(path);
+  auto rw = Writer::open(path);
   ASSERT_TRUE(rw);
   EXPECT_FALSE(std::filesystem::exists(dir / "analyses.db"));
   EXPECT_EQ(sql_rows(conn_of(*rw), "SELECT count(*) FROM session_flags"), "0\n");
   // An empty database file (a store never migrated) stays empty.
   { ASSERT_TRUE(sqlite::Connection::open(dir / "analyses.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)); }
-  auto again = Db::open(path);
+  auto again = Writer::open(path);
   ASSERT_TRUE(again);
   EXPECT_EQ(sql_rows(conn_of(*again), "SELECT count(*) FROM session_marks"), "0\n");
   EXPECT_EQ(sql_rows(conn_of(*again), "SELECT count(*) FROM pragma_database_list WHERE name = 'user'"), "0\n");
@@ -351,30 +358,28 @@ TEST(DbAnalysesTest, MissingOrEmptyStoreIsNeitherCreatedNorMigrated) {
   EXPECT_EQ(sql_rows(*store, "SELECT count(*) FROM sqlite_master"), "0\n");
 }
 
-TEST(DbAnalysesTest, GarbageAnalysesFileFallsBackToEmptyTemporaryTables) {
+TEST(IndexAnalysesTest, GarbageAnalysesFileFallsBackToEmptyTemporaryTables) {
   TempDir dir;
   const auto path = dir / "index.db";
   const std::string garbage(4096, 'g');
   write_file(dir / "analyses.db", garbage);
-  auto rw = Db::open(path);
+  auto rw = Writer::open(path);
   ASSERT_TRUE(rw) << rw.error().to_string();
-  auto ro = Db::open_ro(path);
+  auto ro = Reader::open(path);
   ASSERT_TRUE(ro) << ro.error().to_string();
-  for (Db* db : {&*rw, &*ro}) {
-    sqlite::Connection& c = conn_of(*db);
+  for (sqlite::Connection* both : {&conn_of(*rw), &conn_of(*ro)}) {
+    sqlite::Connection& c = *both;
     EXPECT_EQ(sql_rows(c, "SELECT count(*) FROM session_flags"), "0\n");
     EXPECT_EQ(sql_rows(c, "SELECT count(*) FROM session_marks WHERE starred = 1"), "0\n");
-    // (the writer's own bookkeeping tables aside)
-    EXPECT_EQ(sql_rows(c, "SELECT name FROM temp.sqlite_master WHERE type = 'table' AND name NOT LIKE 'touched_%' "
-                          "ORDER BY name"),
+    EXPECT_EQ(sql_rows(c, "SELECT name FROM temp.sqlite_master WHERE type = 'table' ORDER BY name"),
               "session_flags\nsession_marks\n");
   }
   EXPECT_EQ(read_file(dir / "analyses.db"), garbage);
 }
 
-TEST(DbMaintenanceTest, FileRowsReadBackWhatWasWritten) {
+TEST(IndexMaintenanceTest, FileRowsReadBackWhatWasWritten) {
   TempDir dir;
-  auto db = Db::open(dir / "index.db");
+  auto db = Writer::open(dir / "index.db");
   ASSERT_TRUE(db);
   auto empty = db->file_rows();
   ASSERT_TRUE(empty);
@@ -401,46 +406,46 @@ TEST(DbMaintenanceTest, FileRowsReadBackWhatWasWritten) {
             "/logs/a.jsonl|claude:a\n/logs/empty.jsonl|\n");
 }
 
-TEST(DbMaintenanceTest, TrimWalCheckpointsOnlyPastTheLimit) {
+TEST(IndexMaintenanceTest, TrimWalCheckpointsOnlyPastTheLimit) {
   TempDir dir;
   const auto path = dir / "index.db";
-  auto db = Db::open(path);
+  auto db = Writer::open(path);
   ASSERT_TRUE(db);
   ASSERT_TRUE(conn_of(*db).exec("INSERT INTO meta VALUES ('k', hex(randomblob(20000)))"));
   const auto wal = dir / "index.db-wal";
   const std::uintmax_t size = std::filesystem::file_size(wal);
   ASSERT_GT(size, 0u);
 
-  db->trim_wal(path, size);
+  db->trim_wal(size);
   EXPECT_EQ(std::filesystem::file_size(wal), size);
-  db->trim_wal(path, size - 1);
+  db->trim_wal(size - 1);
   EXPECT_EQ(std::filesystem::file_size(wal), 0u);
-  db->trim_wal(dir / "missing.db", 0);  // no log: nothing to do
+  db->trim_wal(0);  // an empty log is not past any limit
   db->shrink();
   EXPECT_EQ(sql_rows(conn_of(*db), "SELECT count(*) FROM meta WHERE key = 'k'"), "1\n");
 }
 
 // An index from before streamed responses kept their final usage reads its
 // Claude Code logs again, once; other agents' progress is kept.
-TEST(DbOpenTest, IndexWithoutTheUsageMarkRereadsClaudeLogsOnce) {
+TEST(IndexOpenTest, IndexWithoutTheUsageMarkRereadsClaudeLogsOnce) {
   TempDir dir;
   const auto path = dir / "index.db";
   const std::string files = "SELECT path FROM files ORDER BY path";
   {
-    auto db = Db::open(path);
+    auto db = Writer::open(path);
     ASSERT_TRUE(db);
     ASSERT_TRUE(conn_of(*db).exec("DELETE FROM meta;"
                                   "INSERT INTO files (path, agent, offset) VALUES ('/c.jsonl', 'claude', 9), "
                                   "('/x.jsonl', 'codex', 9)"));
   }
   {
-    auto db = Db::open(path);
+    auto db = Writer::open(path);
     ASSERT_TRUE(db) << db.error().to_string();
     EXPECT_EQ(sql_rows(conn_of(*db), files), "/x.jsonl\n");
     EXPECT_EQ(sql_rows(conn_of(*db), "SELECT key, value FROM meta"), "claude_final_usage|1\n");
     ASSERT_TRUE(conn_of(*db).exec("INSERT INTO files (path, agent, offset) VALUES ('/c.jsonl', 'claude', 9)"));
   }
-  auto db = Db::open(path);
+  auto db = Writer::open(path);
   ASSERT_TRUE(db);
   EXPECT_EQ(sql_rows(conn_of(*db), files), "/c.jsonl\n/x.jsonl\n");
 }

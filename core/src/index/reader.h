@@ -1,13 +1,7 @@
-// The index database (index.db): a cache of everything the adapters extract
-// from the agents' logs, plus the per-file read progress that lets a scan
-// resume a grown log. All of it can be rebuilt from the logs, so a file at
-// any other schema version is dropped and rebuilt empty.
-//
-// One read-write `Db` belongs to the scanner; every reader opens its own
-// read-only `Db`. A `Db` is used by one thread at a time (its connection has
-// no SQLite mutex). The desktop application and the command-line tool may
-// open the same file at once: write-ahead logging and the 5 s busy time-out
-// are the only coordination.
+// The index database's reading side: every query over index.db. Each
+// reader opens its own read-only `Reader`; the scanner's `Writer`
+// (index/writer.h) is the only connection that writes. A Reader is used by
+// one thread at a time (its connection has no SQLite mutex).
 #pragma once
 
 #include <cstdint>
@@ -16,77 +10,42 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 #include <unordered_map>
+#include <vector>
 
+#include "base/error.h"
+#include "base/sqlite.h"
 #include "index/agents_off.h"
 #include "index/fragments.h"
+#include "index/overview_rows.h"
 #include "index/path.h"
-#include "model/queries.h"
-#include "base/error.h"
 #include "model/model.h"
-#include "base/sqlite.h"
+#include "model/queries.h"
 
 namespace lumivore_core::index {
 
-inline constexpr std::int64_t kSchemaVersion = 6;
-
-// The stored read progress of one log file.
-struct FileRow {
-  std::int64_t size = 0;
-  std::int64_t mtime = 0;
-  std::int64_t offset = 0;  // where the next parse resumes
-  std::string state;        // the adapter's ParseState as JSON text
-
-  friend bool operator==(const FileRow&, const FileRow&) = default;
-};
-
-// Keyed by the file's path text.
-using FileRows = std::unordered_map<std::string, FileRow>;
-
-class Db {
+class Reader {
  public:
-  // The scanner's connection: creates the directory and the file when
-  // missing and rebuilds the schema when its version is not 6. A file at
-  // version 0 that holds tables of its own is another application's database
-  // (a mistaken LUMIVORE_DB) and is refused untouched.
-  static Result<Db> open(const std::filesystem::path& path);
-  // A reader's connection; the file must exist, and is never created.
-  static Result<Db> open_ro(const std::filesystem::path& path);
+  // The file must exist, and is never created.
+  static Result<Reader> open(const std::filesystem::path& path);
 
-  Db(Db&&) noexcept = default;
-  Db& operator=(Db&&) noexcept = default;
-  Db(const Db&) = delete;
-  Db& operator=(const Db&) = delete;
+  Reader(Reader&&) noexcept = default;
+  Reader& operator=(Reader&&) noexcept = default;
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
 
-  // The connection every query runs on. On a read-only Db it first brings
-  // the views that hide switched-off agents in step with the set, failing
-  // when they cannot be (rather than showing those agents' rows). On the
-  // read-write Db it never fails. Valid as long as the Db.
+  // The connection every query runs on, after it brought the views that
+  // hide switched-off agents in step with the set; fails when they cannot
+  // be (rather than showing those agents' rows). Valid as long as the
+  // Reader. For the queries of index/ and for tests.
   Result<sqlite::Connection*> conn();
-
-  // Every row of the files table, keyed by path.
-  Result<FileRows> file_rows();
-
-  // Writes a batch of parse results in one transaction: readers see all of
-  // it or nothing, and a failure leaves the database as it was (the files
-  // rows keep their old offsets, so the next scan reads the same bytes).
-  // The error is the failing statement's, without added context.
-  Result<void> apply(std::span<const model::FileDelta> batch);
-
-  // Recomputes whether a script or a tool rather than a person started each
-  // main session (the own AI runs in `own_runs` count as scripts): on the
-  // first call every one, later only those the batches since touched (and
-  // the others of their agent and project); returns how many flags changed.
-  Result<std::int64_t> refresh_auto(sql::OwnRunDirs own_runs);
 
   // The read queries below return their rows or the SQLite library's error,
   // never part of a list. Times are epoch ms; ranges are half-open
-  // [from, to). On a read-only Db they leave out switched-off agents (except
-  // where noted); hidden and script-run sessions count unless noted. Those
+  // [from, to). They leave out switched-off agents (except where noted); hidden and script-run sessions count unless noted. Those
   // with a `scope` count the own AI runs only when it does not leave them out.
 
-  // Sessions and messages (db_sessions.cc). The lists show main sessions
+  // Sessions and messages (sessions.cc). The lists show main sessions
   // with at least one message.
   Result<std::optional<model::SessionInfo>> session(std::string_view key);
   // Sub-agent sessions of any kind, oldest first.
@@ -121,7 +80,7 @@ class Db {
   Result<std::optional<std::string>> latest_log_with_model(model::Agent agent, std::string_view model,
                                                            std::int64_t since);
 
-  // Usage, cost and quotas (db_usage.cc). Calls whose session is missing
+  // Usage, cost and quotas (usage.cc). Calls whose session is missing
   // still count.
   // Totals per group, most expensive first; none when no call is in range.
   Result<std::vector<UsageTotal>> usage_by(UsageDim dim, std::int64_t from, std::int64_t to,
@@ -162,7 +121,7 @@ class Db {
   // Stored readings since `since`, oldest first; their plan is empty.
   Result<std::vector<model::Quota>> quota_samples(model::Agent agent, std::int64_t since);
 
-  // Full-text search (db_search.cc): title hits (at most 30, most recently
+  // Full-text search (search.cc): title hits (at most 30, most recently
   // updated first) and then hits in user and assistant messages (at most
   // `limit`, newest first). Every term must occur; letters compare without
   // regard to case. Hidden and script-run sessions are searched too.
@@ -170,22 +129,39 @@ class Db {
   // search_in over every agent, project and time.
   Result<std::vector<SearchHit>> search(std::string_view text, std::int64_t limit);
 
+  // The overview's groupings (overview.cc). Hidden families and, for the
+  // messages, internal sessions are left out; ranges are half-open.
+  // Every session with its family's root and the root's project.
+  Result<std::vector<SessionTree>> session_trees();
+  // Calls per session, agent, model and local day.
+  Result<std::vector<UsageGroup>> usage_groups(std::int64_t from, std::int64_t to);
+  // Every token of the calls in range.
+  Result<std::int64_t> token_total(std::int64_t from, std::int64_t to);
+  // The priciest call of one session and model between first and last
+  // (inclusive); none without one.
+  Result<std::optional<PricedCall>> priciest_call(std::string_view session_key, std::string_view model,
+                                                  std::int64_t first, std::int64_t last);
+  // Visible main sessions with a message that overlap the range, with
+  // their sub-agents updated since `from`.
+  Result<std::vector<RangeSession>> range_sessions(std::int64_t from, std::int64_t to);
+  // Messages per minute and kind, oldest minute first.
+  Result<std::vector<MinuteKinds>> message_minutes(std::int64_t from, std::int64_t to);
+  // Times and sessions of the user prompts, oldest first.
+  Result<std::vector<PromptAt>> prompts_between(std::int64_t from, std::int64_t to);
+  // Keys of the visible main sessions with a user prompt that overlap
+  // [from, to), of one agent or all, most recently updated first; at most
+  // `limit`.
+  Result<std::vector<std::string>> period_sessions(std::int64_t from, std::int64_t to,
+                                                   std::optional<model::Agent> agent, std::int64_t limit);
+
   // Returns the connection's cache memory; failures are ignored.
   void shrink();
-  // Checkpoints and truncates the write-ahead log of the database at `path`
-  // when it has grown past `max_bytes`; failures are ignored.
-  void trim_wal(const std::filesystem::path& path, std::uint64_t max_bytes);
 
  private:
-  Db(sqlite::Connection conn, std::optional<FilteredViews> views)
-      : views_(std::move(views)), conn_(std::move(conn)) {}
+  explicit Reader(sqlite::Connection conn) : conn_(std::move(conn)) {}
 
-  Result<void> apply_delta(const model::FileDelta& delta);
-
-  // Present only on a read-only Db: the writer never filters.
-  std::optional<FilteredViews> views_;
+  FilteredViews views_;
   sqlite::Connection conn_;
-  bool auto_refreshed_ = false;  // refresh_auto ran once on this connection
 };
 
 }  // namespace lumivore_core::index

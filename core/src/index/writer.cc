@@ -1,0 +1,120 @@
+#include "index/writer.h"
+
+#include <system_error>
+
+#include "base/sqlite_rw.h"
+#include "index/attach.h"
+#include "index/reread.h"
+#include "index/schema.h"
+
+namespace lumivore_core::index {
+namespace {
+
+// The rebuild on another version is only for files that are ours: a rebuild
+// that a mistaken LUMIVORE_DB pointed at another application's database
+// would drop nothing of it (the drop list names only our tables) but would
+// add ours and switch its journal mode. At version 0 a file is ours when it
+// has no tables yet, or our meta and files tables (a rebuild cut short
+// before the version was written).
+Result<void> check_ours(sqlite::Connection& conn, const std::filesystem::path& path, std::int64_t version) {
+  if (version != 0) return {};
+  LV_TRY(sqlite::Statement stmt,
+         conn.prepare("SELECT count(*), count(CASE WHEN name IN ('meta', 'files') THEN 1 END) "
+                      "FROM sqlite_master WHERE type = 'table'"));
+  LV_TRY(bool row, stmt.step());
+  if (!row || stmt.i64(0) == 0 || stmt.i64(1) == 2) return {};
+  return fail(path_text(path) +
+              " is not a Lumivore index: it holds another application's tables (user_version 0); "
+              "left untouched");
+}
+
+Result<std::int64_t> user_version(sqlite::Connection& conn) {
+  LV_TRY(std::optional<std::int64_t> v, conn.query_i64("PRAGMA user_version"));
+  return v.value_or(0);
+}
+
+Result<void> rebuild(sqlite::Connection& conn) {
+  // Not one transaction: the version is written last, so an open cut short
+  // leaves another version and the next open rebuilds again.
+  LV_CHECK(conn.exec(schema::kDrop));
+  LV_CHECK(conn.exec(schema::kCreate));
+  return conn.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
+}
+
+std::uintmax_t size_or_zero(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  return ec ? 0 : size;
+}
+
+std::filesystem::path wal_of(const std::filesystem::path& path) {
+  std::filesystem::path wal = path;
+  wal += "-wal";
+  return wal;
+}
+
+// A version-6 file written before the pending tables existed gains them
+// with every main session queued, since its flags may lag behind its rows.
+Result<void> add_auto_pending(sqlite::Connection& conn) {
+  LV_TRY(const std::optional<std::int64_t> present,
+         conn.query_i64("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'auto_pending'"));
+  if (present.value_or(0) > 0) return {};
+  LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn, "BEGIN IMMEDIATE"));
+  LV_CHECK(conn.exec(schema::kCreate));
+  LV_CHECK(conn.exec("INSERT OR IGNORE INTO auto_pending SELECT key FROM sessions WHERE kind = 'main'"));
+  return tx.commit();
+}
+
+}  // namespace
+
+Result<Writer> Writer::open(const std::filesystem::path& path) {
+  LV_TRY(sqlite::Connection conn, sqlite_rw::open(path));
+  // Set before anything reads, so a file another writer holds is waited for.
+  LV_CHECK(conn.exec("PRAGMA busy_timeout=5000;"));
+  LV_TRY(const std::int64_t version, user_version(conn));
+  // Checked before the pragmas below, which already change a file's header.
+  LV_CHECK(check_ours(conn, path, version));
+  LV_CHECK(conn.exec(
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
+      "PRAGMA cache_size=-8000; PRAGMA busy_timeout=5000; PRAGMA journal_size_limit=67108864;"));
+  if (version != kSchemaVersion) LV_CHECK(rebuild(conn));
+  // A version-6 file written before this index existed gains it here.
+  LV_CHECK(conn.exec("CREATE INDEX IF NOT EXISTS idx_messages_kind_ts ON messages(kind, ts);"));
+  LV_CHECK(reread_claude_once(conn));
+  LV_CHECK(add_auto_pending(conn));
+  attach_analyses(conn, path);
+  return Writer(std::move(conn), path);
+}
+
+Result<FileRows> Writer::file_rows() {
+  LV_TRY(sqlite::Statement stmt, conn_.prepare("SELECT path, size, mtime, offset, state FROM files"));
+  FileRows rows;
+  for (;;) {
+    LV_TRY(const bool more, stmt.step());
+    if (!more) break;
+    rows.emplace(stmt.text(0), FileRow{.size = stmt.i64(1), .mtime = stmt.i64(2), .offset = stmt.i64(3),
+                                       .state = stmt.text(4)});
+  }
+  return rows;
+}
+
+void Writer::shrink() { (void)conn_.exec("PRAGMA shrink_memory;"); }
+
+void Writer::trim_wal(std::uint64_t max_bytes) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(wal_of(path_), ec);
+  if (ec || size <= max_bytes) return;
+  (void)conn_.exec("PRAGMA wal_checkpoint(TRUNCATE);");
+}
+
+// A fresh index may still hold most of its pages in the write-ahead log.
+// A checkpoint moves them into the file; when a reader keeps it from
+// finishing, the log's size is counted as well.
+std::uintmax_t Writer::disk_size() {
+  bool complete = false;
+  if (auto stmt = conn_.prepare("PRAGMA wal_checkpoint(PASSIVE)"); stmt && stmt->step().value_or(false))
+    complete = stmt->i64(0) == 0 && stmt->i64(1) == stmt->i64(2);
+  return size_or_zero(path_) + (complete ? 0 : size_or_zero(wal_of(path_)));
+}
+
+}  // namespace lumivore_core::index
