@@ -162,7 +162,6 @@ Rectangle {
                 Row {
                     id: trailingRow
                     spacing: 8
-                    Layout.alignment: Qt.AlignVCenter
                 }
             }
         }
@@ -170,13 +169,15 @@ Rectangle {
             objectName: "ai-body"
             visible: card.hasBody
             Layout.fillWidth: true
-            implicitHeight: bodySlot.childrenRect.height + 28
+            // Qt 6.4's type descriptions lack QRectF, so qmllint cannot type childrenRect.
+            implicitHeight: bodySlot.childrenRect.height + 28 // qmllint disable type
             Item {
                 id: bodySlot
                 x: 16
                 y: 14
                 width: parent.width - 32
-                height: childrenRect.height
+                // Qt 6.4's type descriptions lack QRectF, so qmllint cannot type childrenRect.
+                height: childrenRect.height // qmllint disable type
             }
         }
     }

@@ -1,4 +1,3 @@
-import QtQuick
 import Lumivore
 
 // The clickable chip; what a click does is the caller's (`onClicked`).

@@ -24,7 +24,8 @@ Rectangle {
         anchors.bottomMargin: 10
         spacing: 8
         Icon {
-            Layout.alignment: Qt.AlignTop
+            // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+            Layout.alignment: Qt.AlignTop // qmllint disable property type
             Layout.topMargin: 2
             name: "info"
             size: 14
@@ -32,7 +33,8 @@ Rectangle {
         }
         Text {
             objectName: "callout-text"
-            Layout.alignment: Qt.AlignTop
+            // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+            Layout.alignment: Qt.AlignTop // qmllint disable property type
             Layout.fillWidth: true
             Layout.preferredWidth: 0
             Layout.minimumWidth: 0
@@ -47,10 +49,13 @@ Rectangle {
         Item {
             id: trailingSlot
             objectName: "callout-trailing"
-            Layout.alignment: Qt.AlignTop
+            // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+            Layout.alignment: Qt.AlignTop // qmllint disable property type
             visible: children.length > 0
-            implicitWidth: childrenRect.width
-            implicitHeight: childrenRect.height
+            // Qt 6.4's type descriptions lack QRectF, so qmllint cannot type childrenRect.
+            implicitWidth: childrenRect.width // qmllint disable type
+            // Qt 6.4's type descriptions lack QRectF, so qmllint cannot type childrenRect.
+            implicitHeight: childrenRect.height // qmllint disable type
         }
     }
 }

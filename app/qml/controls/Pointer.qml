@@ -1,5 +1,4 @@
 import QtQuick
-import Lumivore
 
 // The pointer state of the item it fills: hover with the pointing-hand
 // cursor, press and click with the primary button. An inert one keeps the
@@ -10,7 +9,8 @@ Item {
     property bool interactive: true
     readonly property bool hovered: hover.hovered
     readonly property bool pressed: tap.pressed
-    readonly property int cursorShape: interactive ? Qt.PointingHandCursor : Qt.ArrowCursor
+    // Qt 6.4's qmllint does not know the cursor shapes.
+    readonly property int cursorShape: interactive ? Qt.PointingHandCursor : Qt.ArrowCursor // qmllint disable property type
     signal clicked()
 
     anchors.fill: parent
@@ -18,7 +18,8 @@ Item {
     HoverHandler {
         id: hover
         enabled: pointer.interactive
-        cursorShape: pointer.cursorShape
+        // Qt 6.4's qmllint does not know HoverHandler.cursorShape.
+        cursorShape: pointer.cursorShape // qmllint disable property type
     }
     TapHandler {
         id: tap

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls.Basic
 import QtQuick.Layouts
@@ -103,7 +104,7 @@ FocusScope {
             border.width: 1
             border.color: Theme.border
         }
-        contentItem: ColumnLayout {
+        ColumnLayout {
             spacing: 4
             TextField {
                 id: search

@@ -11,9 +11,8 @@ Icon {
     size: 14
     rotation: turning ? Motion.spinnerAngle() : 0
 
-    Timer {
-        interval: 16
-        repeat: true
+    // Once a frame while shown.
+    FrameAnimation {
         running: spinner.turning && spinner.visible
         onTriggered: spinner.rotation = Motion.spinnerAngle()
     }

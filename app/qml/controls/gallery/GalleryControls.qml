@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
@@ -126,7 +127,8 @@ Rectangle {
             }
             IconLabel {
                 Layout.preferredWidth: 240
-                Layout.alignment: Qt.AlignTop
+                // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+                Layout.alignment: Qt.AlignTop // qmllint disable property type
                 icon: "circle-check"
                 color: Theme.success
                 text: gallery.projects[2]
@@ -134,12 +136,14 @@ Rectangle {
             }
             InfoCallout {
                 Layout.preferredWidth: 330
-                Layout.alignment: Qt.AlignTop
+                // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+                Layout.alignment: Qt.AlignTop // qmllint disable property type
                 text: "接下来 macOS 会询问是否允许读取「Claude Code-credentials」。请点「始终允许」，以后就不会再问。"
             }
             InfoCallout {
                 Layout.preferredWidth: 300
-                Layout.alignment: Qt.AlignTop
+                // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+                Layout.alignment: Qt.AlignTop // qmllint disable property type
                 text: gallery.titles[0]
                 Btn { kind: 1; small: true; label: "打开" }
             }
@@ -201,7 +205,8 @@ Rectangle {
             spacing: 16
             ColumnLayout {
                 Layout.preferredWidth: 600
-                Layout.alignment: Qt.AlignTop
+                // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+                Layout.alignment: Qt.AlignTop // qmllint disable property type
                 spacing: 12
                 AiHeader {
                     Layout.fillWidth: true
@@ -228,7 +233,8 @@ Rectangle {
             }
             AiHeader {
                 Layout.preferredWidth: 560
-                Layout.alignment: Qt.AlignTop
+                // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+                Layout.alignment: Qt.AlignTop // qmllint disable property type
                 baseId: "answer"
                 title: "回答"
                 preferredDetail: gallery.projects[0]
@@ -251,7 +257,8 @@ Rectangle {
         Heading { text: "Input frames and the searchable select" }
         RowLayout {
             spacing: 16
-            Layout.alignment: Qt.AlignTop
+            // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+            Layout.alignment: Qt.AlignTop // qmllint disable property type
             InputFrame {
                 Layout.preferredWidth: 260
                 Layout.preferredHeight: 34
@@ -280,12 +287,14 @@ Rectangle {
             SearchableSelect {
                 objectName: "model-select"
                 items: gallery.projects
-                Layout.alignment: Qt.AlignTop
+                // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+                Layout.alignment: Qt.AlignTop // qmllint disable property type
             }
             SearchableSelect {
                 id: openSelect
                 objectName: "project-select"
-                Layout.alignment: Qt.AlignTop
+                // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
+                Layout.alignment: Qt.AlignTop // qmllint disable property type
                 items: gallery.agents
                 marked: 0
                 onOpenedChanged: if (opened) setSearch("c")
