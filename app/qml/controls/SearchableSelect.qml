@@ -105,13 +105,22 @@ FocusScope {
             border.color: Theme.border
         }
         ColumnLayout {
+            width: parent ? parent.width : 0
             spacing: 4
             TextField {
                 id: search
                 objectName: select.objectName + "-search"
                 Layout.fillWidth: true
                 placeholderText: select.searchPlaceholder
+                placeholderTextColor: Theme.text_muted
+                color: Theme.text
                 font.pixelSize: 13
+                background: Rectangle {
+                    radius: 6
+                    color: Theme.bg_subtle
+                    border.width: 1
+                    border.color: Theme.border
+                }
                 onTextEdited: filterModel.query = text
                 Keys.onUpPressed: filterModel.moveHighlight(-1)
                 Keys.onDownPressed: filterModel.moveHighlight(1)

@@ -399,5 +399,35 @@ FocusScope {
   EXPECT_EQ(scene.root()->property("escapes").toInt(), 1);
 }
 
+TEST(StateStyle, AGroupHoverHoldsOverEveryChildAndAPressStaysWithTheTopmostControl) {
+  // A section header: its toggle shows only while the pointer is anywhere
+  // over the header, also over the button inside it.
+  Scene scene(R"(
+Item {
+  property int headerClicks: 0
+  property int buttonClicks: 0
+  Rectangle {
+    objectName: "header"
+    width: 200; height: 30
+    HoverHandler { id: group }
+    Pointer { onClicked: parent.parent.headerClicks++ }
+    Text { objectName: "toggle"; x: 150; text: "隐藏"; textFormat: Text.PlainText; opacity: group.hovered ? 1 : 0 }
+    Btn { objectName: "inner"; kind: 1; label: "新建"; onClicked: parent.parent.buttonClicks++ }
+  }
+}
+)");
+  ASSERT_TRUE(scene.ok());
+  QQuickItem* toggle = scene.item("toggle");
+  EXPECT_DOUBLE_EQ(toggle->opacity(), 0);
+  scene.hover(scene.item("inner"));
+  EXPECT_DOUBLE_EQ(toggle->opacity(), 1);
+  scene.click(scene.item("inner"));
+  EXPECT_EQ(scene.root()->property("buttonClicks").toInt(), 1);
+  EXPECT_EQ(scene.root()->property("headerClicks").toInt(), 0);
+  testing::move_to(scene.view(), QPointF(399, 299));
+  (void)testing::grab(scene.view());
+  EXPECT_DOUBLE_EQ(toggle->opacity(), 0);
+}
+
 }  // namespace
 }  // namespace lumivore::controls

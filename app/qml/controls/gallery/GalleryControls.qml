@@ -297,7 +297,11 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop // qmllint disable property type
                 items: gallery.agents
                 marked: 0
-                onOpenedChanged: if (opened) setSearch("c")
+                // The search typed; then the focus leaves it, so no caret blinks in a picture.
+                onOpenedChanged: if (opened) {
+                    setSearch("c");
+                    gallery.forceActiveFocus();
+                }
             }
         }
         Item { Layout.fillHeight: true }
