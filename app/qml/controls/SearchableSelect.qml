@@ -115,6 +115,13 @@ FocusScope {
                 placeholderTextColor: Theme.text_muted
                 color: Theme.text
                 font.pixelSize: 13
+                // A caret of our own, which does not blink: a picture of the
+                // open list is the same whenever it is taken.
+                cursorDelegate: Rectangle {
+                    width: 1
+                    color: Theme.text
+                    visible: search.cursorVisible
+                }
                 background: Rectangle {
                     radius: 6
                     color: Theme.bg_subtle

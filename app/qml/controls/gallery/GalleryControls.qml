@@ -297,11 +297,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop // qmllint disable property type
                 items: gallery.agents
                 marked: 0
-                // The search typed; then the focus leaves it, so no caret blinks in a picture.
-                onOpenedChanged: if (opened) {
-                    setSearch("c");
-                    gallery.forceActiveFocus();
-                }
+                onOpenedChanged: if (opened) setSearch("c")
             }
         }
         Item { Layout.fillHeight: true }
