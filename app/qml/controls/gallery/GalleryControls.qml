@@ -269,6 +269,7 @@ Rectangle {
                     font.pixelSize: 13
                     color: Theme.text
                     clip: true
+                    autoScroll: false
                 }
             }
             InputFrame {
@@ -282,6 +283,7 @@ Rectangle {
                     font.pixelSize: 13
                     color: Theme.text
                     clip: true
+                    autoScroll: false
                 }
             }
             SearchableSelect {
