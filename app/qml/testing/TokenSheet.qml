@@ -165,9 +165,7 @@ Rectangle {
             }
             Shadow {
                 target: smallBox
-                offsetY: Theme.shadowSmY
-                blur: Theme.shadowSmBlur
-                shadowAlpha: Theme.shadowSmAlpha
+                token: "shadow_sm"
                 radius: smallBox.radius
             }
             Rectangle {
@@ -182,9 +180,7 @@ Rectangle {
             }
             Shadow {
                 target: mediumBox
-                offsetY: Theme.shadowMdY
-                blur: Theme.shadowMdBlur
-                shadowAlpha: Theme.shadowMdAlpha
+                token: "shadow_md"
                 radius: mediumBox.radius
             }
             Rectangle {

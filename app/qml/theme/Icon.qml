@@ -12,6 +12,7 @@ Image {
     height: size
     // Qt 6.4's type descriptions lack QSize, so qmllint cannot type this property.
     sourceSize: Qt.size(size, size) // qmllint disable type
-    source: Assets.iconSource(name, color)
+    // No name, no picture (and no request for one).
+    source: name === "" ? "" : Assets.iconSource(name, color)
     fillMode: Image.PreserveAspectFit
 }

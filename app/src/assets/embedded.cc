@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "format/clock.h"
 #include "model/agent.h"
 
 namespace lumivore::assets {
@@ -76,7 +77,9 @@ const QImage& illustration(int kind) {
 }
 
 std::chrono::steady_clock::time_point animation_epoch() {
-  static const std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+  // Through the application's clock, so a pinned clock gives every frame
+  // the same phase.
+  static const std::chrono::steady_clock::time_point epoch = lumivore::ui::steady_now();
   return epoch;
 }
 

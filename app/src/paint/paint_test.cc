@@ -83,5 +83,31 @@ Rectangle {
   EXPECT_EQ(lightness(80, 40 - 16), 255);
 }
 
+TEST(Shadow, ATokenByNameDrawsAsItsValues) {
+  // The named token and its three values spelt out give the same pixels.
+  const char* scene = R"(
+import QtQuick
+import Lumivore
+Rectangle {
+  color: "white"
+  Shadow { target: box; %1 }
+  Rectangle { id: box; x: 30; y: 30; width: 60; height: 40; radius: 8; color: "white" }
+}
+)";
+  for (const auto& [name, values] :
+       {std::pair{"shadow_sm", "offsetY: Theme.shadowSmY; blur: Theme.shadowSmBlur; shadowAlpha: Theme.shadowSmAlpha"},
+        std::pair{"shadow_md", "offsetY: Theme.shadowMdY; blur: Theme.shadowMdBlur; shadowAlpha: Theme.shadowMdAlpha"}}) {
+    SCOPED_TRACE(name);
+    const QImage by_name =
+        render(QString::fromUtf8(scene).arg(QStringLiteral("token: \"%1\"; radius: 8").arg(name)).toStdString(),
+               QSize(120, 110));
+    const QImage by_values =
+        render(QString::fromUtf8(scene).arg(QString::fromUtf8(values) + "; radius: 8").toStdString(), QSize(120, 110));
+    ASSERT_FALSE(by_name.isNull());
+    EXPECT_EQ(by_name, by_values);
+    EXPECT_LT(by_name.pixelColor(60, 71).lightness(), 255);  // some shadow below the box
+  }
+}
+
 }  // namespace
 }  // namespace lumivore::paint

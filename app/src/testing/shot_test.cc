@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis/store.h"
+#include "format/clock.h"
 #include "quota/claude.h"
 #include "testing/demo_data.h"
 #include "testing/temp_env.h"
@@ -51,6 +52,8 @@ TEST(Shot, EveryViewRendersLightAndDarkTheSameTwice) {
   TempDir dir;
   ScopedEnv env;
   guard_demo_variables(env);
+  // As the tool does: what moves (spinners) stands still on a pinned clock.
+  lumivore::ui::PinnedClock clock(1'778'500'140'000);
   for (const ViewEntry& entry : view_catalogue()) {
     std::string pictures[2];
     for (const bool dark : {false, true}) {

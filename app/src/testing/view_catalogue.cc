@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "testing/gallery_controls_model.h"
+
 namespace lumivore::testing {
 
 QUrl ViewEntry::url() const {
@@ -11,6 +13,8 @@ QUrl ViewEntry::url() const {
 std::span<const ViewEntry> view_catalogue() {
   static const std::array entries{
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
+      ViewEntry{"gallery-controls", "controls/gallery/GalleryControls.qml", QSize(1280, 1240),
+                [](const std::filesystem::path& data) { return std::make_unique<GalleryControlsModel>(data); }},
   };
   return entries;
 }
