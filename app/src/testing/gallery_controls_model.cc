@@ -1,6 +1,6 @@
 #include "testing/gallery_controls_model.h"
 
-#include "index/db.h"
+#include "index/reader.h"
 #include "jobs/run_job.h"
 
 namespace lumivore::testing {
@@ -22,7 +22,7 @@ QStringList padded(QStringList list, const QString& stand_in) {
 
 Texts read_texts(const std::filesystem::path& index_path) {
   Texts texts;
-  auto db = lumivore_core::index::Db::open_ro(index_path);
+  auto db = lumivore_core::index::Reader::open(index_path);
   if (!db) return texts;
   auto sessions = db->sessions({.limit = 12});
   if (!sessions) return texts;
