@@ -8,6 +8,7 @@
 
 #include "commands/dispatch.h"
 #include "commands/fake_handler.h"
+#include "commands/menu_bar.h"
 #include "testing/harness.h"
 #include "testing/temp_env.h"
 
@@ -148,6 +149,22 @@ TEST_F(KeyScene, DispatchWalksOutwardsThenToTheApplication) {
   EXPECT_FALSE(dispatch(view_.get(), Action::unit(K::Zoom)));
   EXPECT_TRUE(dispatch(nullptr, Action::unit(K::Quit)));
   EXPECT_EQ(log_, (Log{"workbench:Find", "app:Quit", "app:Quit"}));
+}
+
+TEST_F(KeyScene, MenuBarItemsDispatchOrEditTheFocusedInput) {
+  MenuBarModel menu_bar;
+  QQuickItem* search = testing::find_item(view_->rootObject(), QStringLiteral("search"));
+  ASSERT_NE(search, nullptr);
+  search->forceActiveFocus();
+  log_.clear();
+  // "编辑": 全选 is item 6, 查找 item 8; "文件": 导出为网页… item 1.
+  menu_bar.trigger(view_.get(), 2, 6);
+  EXPECT_EQ(search->property("selectedText").toString(), QStringLiteral("alpha beta"));
+  menu_bar.trigger(view_.get(), 2, 8);
+  menu_bar.trigger(view_.get(), 1, 1);
+  menu_bar.trigger(view_.get(), 9, 0);
+  menu_bar.trigger(view_.get(), 1, 2);  // a separator
+  EXPECT_EQ(log_, (Log{"workbench:Find", "workbench:ExportHtml"}));
 }
 
 TEST(Dispatch, WithoutFocusStartsAtTheOutermostScope) {

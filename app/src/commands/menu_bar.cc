@@ -7,6 +7,7 @@
 #include "commands/dispatch.h"
 #include "commands/edit_commands.h"
 #include "commands/key_map.h"
+#include "jobs/post.h"
 
 namespace lumivore::commands {
 namespace {
@@ -76,6 +77,10 @@ void MenuBarModel::set_flags(MenuBarFlags flags) {
   flags_ = flags;
   menus_ = build_menu_bar(flags_);
   Q_EMIT menusChanged();
+}
+
+void MenuBarModel::request_flags(MenuBarFlags flags) {
+  jobs::post(this, [this, flags] { set_flags(flags); });
 }
 
 QVariantList MenuBarModel::menus() const {

@@ -63,6 +63,9 @@ class MenuBarModel : public QObject {
   const MenuBarFlags& flags() const { return flags_; }
   // Rebuilds and notifies only when the flags differ from the last ones.
   void set_flags(MenuBarFlags flags);
+  // The same on the next turn of the UI thread: a render that notices a
+  // change asks for the rebuild and never rebuilds inside itself.
+  void request_flags(MenuBarFlags flags);
   const std::vector<Menu>& model() const { return menus_; }
   QVariantList menus() const;
 
