@@ -283,7 +283,13 @@ void Running::stop_workers() {
   if (!parts_) return;
   parts_->workers->request_stop();
   // Windows and the Store go first: the Store holds the query jobs' only
-  // sender, whose end closes "ui-queries".
+  // sender, whose end closes "ui-queries". Windows go as they would from
+  // the event loop, with the engine still there.
+  for (QQuickWindow* window : app_state_->findChildren<QQuickWindow*>(Qt::FindDirectChildrenOnly)) {
+    window->hide();
+    window->deleteLater();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   parts_->app_state.reset();
   app_state_ = nullptr;
   parts_->store.reset();

@@ -129,7 +129,10 @@ TEST_F(TrayStatusTest, TodayAndRecentTokens) {
   const Case cases[] = {
       // Day two holds one call: 2,000,000 input tokens of gpt-5.5.
       {"the second day", at(24 + 2), kTrayStatusWindowMs, 2'000'000, 10.0, 0},
-      {"a minute after the orphan's call", at(5, 10) + kMinute - 1, kQuotaStatusWindowMs, -1, -1, 100'000},
+      {"a minute after it", at(24 + 1) + kMinute, kQuotaStatusWindowMs, 2'000'000, 10.0, 2'000'000},
+      {"just over a minute after it", at(24 + 1) + kMinute + 1, kQuotaStatusWindowMs, 2'000'000, 10.0, 0},
+      // The window has no end: later calls count too (day two's, the own run's ...).
+      {"from the orphan's call on", at(5, 10) + 2 * kMinute, kTrayStatusWindowMs, -1, -1, 5'200'500},
       {"no usage today", at(24 * 30), kTrayStatusWindowMs, 0, 0.0, 0},
   };
   for (const Case& c : cases) {
