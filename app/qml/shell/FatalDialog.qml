@@ -18,7 +18,6 @@ Window {
         objectName: "fatal-dialog"
         title: "Lumivore"
         text: window.message
-        buttons: MessageDialog.Ok
         onAccepted: Qt.quit()
         onRejected: Qt.quit()
         Component.onCompleted: open()
