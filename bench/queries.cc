@@ -5,28 +5,19 @@
 //   lumivore-queries <index.db> [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "index/reader.h"
+#include "index_bench.h"
 
 namespace {
 
 using lumivore_core::index::Reader;
 
-std::string g_index;
-
-std::optional<Reader> open_index(benchmark::State& state) {
-  auto db = Reader::open(g_index);
-  if (!db) {
-    state.SkipWithError(("open index: " + db.error().to_string()).c_str());
-    return std::nullopt;
-  }
-  return std::move(db).value();
-}
+using lumivore_bench::open_index;
 
 void BM_SessionListPage(benchmark::State& state) {
   std::optional<Reader> db = open_index(state);
@@ -68,17 +59,4 @@ BENCHMARK_CAPTURE(BM_Search, rare, "zyxwvut")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: lumivore-queries <index.db> [benchmark options]\n");
-    return 2;
-  }
-  g_index = argv[1];
-  argv[1] = argv[0];
-  ++argv;
-  --argc;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return lumivore_bench::run_index_benchmarks(argc, argv, "lumivore-queries"); }

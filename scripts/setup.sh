@@ -11,7 +11,7 @@ packages=(
   qt6-base-dev qt6-declarative-dev qt6-declarative-dev-tools qt6-svg-dev
   qml6-module-qtquick qml6-module-qtquick-controls qml6-module-qtquick-templates
   qml6-module-qtquick-layouts qml6-module-qtquick-window qml6-module-qtquick-shapes
-  qml6-module-qtqml-workerscript qml6-module-qtqml-models
+  qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtquick-dialogs
   fonts-noto-cjk fonts-noto-cjk-extra
   dbus-daemon
   curl

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "shell/app_state.h"
+#include "shell/store.h"
+
 namespace lumivore::shell {
 
 class Root : public QObject {
@@ -15,6 +18,9 @@ class Root : public QObject {
   QML_ELEMENT
   QML_SINGLETON
   Q_PROPERTY(QString version READ version CONSTANT)
+  // Set before any QML loads; none in a view loaded without a launch.
+  Q_PROPERTY(lumivore::store::Store* store READ store CONSTANT)
+  Q_PROPERTY(lumivore::shell::AppState* appState READ app_state CONSTANT)
 
  public:
   explicit Root(QObject* parent = nullptr);
@@ -23,11 +29,21 @@ class Root : public QObject {
   // instance made at start-up and keeps ownership in C++.
   static Root* create(QQmlEngine*, QJSEngine*);
   static void set_instance(Root* root);
+  static Root* instance() { return instance_; }
 
   QString version() const;
+  store::Store* store() const { return store_; }
+  AppState* app_state() const { return app_state_; }
+  // Launch only, before the engine exists.
+  void set_back_end(store::Store* store, AppState* app_state) {
+    store_ = store;
+    app_state_ = app_state;
+  }
 
  private:
   static Root* instance_;
+  store::Store* store_ = nullptr;
+  AppState* app_state_ = nullptr;
 };
 
 }  // namespace lumivore::shell

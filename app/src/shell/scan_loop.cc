@@ -74,7 +74,7 @@ void wait_for_next_scan(Receiver<Wake>* wake, Instant started, const ScanTiming&
 
 void scan_loop(store::Shared& shared, const ScanLoopDeps& deps, Receiver<Wake>* wake, const ScanTiming& timing,
                const LoopClock& clock, std::stop_token stop) {
-  while (true) {
+  while (!stop.stop_requested()) {
     const Instant started = scan_once(shared, deps, clock);
     if (stop.stop_requested()) return;
     wait_for_next_scan(wake, started, timing, clock);

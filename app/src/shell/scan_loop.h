@@ -42,7 +42,7 @@ Instant scan_once(store::Shared& shared, const ScanLoopDeps& deps, const LoopClo
 void wait_for_next_scan(Receiver<Wake>* wake, Instant started, const ScanTiming& timing, const LoopClock& clock);
 
 // Never returns unless `stop` is requested (tests only); the stop is seen
-// after each scan.
+// before and after each scan.
 void scan_loop(store::Shared& shared, const ScanLoopDeps& deps, Receiver<Wake>* wake, const ScanTiming& timing = {},
                const LoopClock& clock = {}, std::stop_token stop = {});
 

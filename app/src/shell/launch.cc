@@ -1,0 +1,302 @@
+#include "shell/launch.h"
+
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QUrl>
+
+#include <chrono>
+#include <iostream>
+#include <utility>
+#include <vector>
+
+#include "adapters/adapter.h"
+#include "analysis/store.h"
+#include "archive/archive.h"
+#include "engine/call.h"
+#include "index/agents_off.h"
+#include "index/reader.h"
+#include "index/path.h"
+#include "model/settings.h"
+#include "quota/claude.h"
+#include "scan/scanner.h"
+#include "shell/archive_loop.h"
+#include "shell/channel.h"
+#include "shell/inotify_watcher.h"
+#include "shell/perf.h"
+#include "shell/quota_poller.h"
+#include "shell/scan_loop.h"
+#include "shell/single_instance.h"
+#include "shell/startup.h"
+#include "shell/watch_handler.h"
+#include "shell/worker_group.h"
+#include "shell/worker_threads.h"
+#include "theme/portal_settings.h"
+#include "theme/theme.h"
+
+namespace lumivore::shell {
+
+namespace fs = std::filesystem;
+using lumivore_core::index::Reader;
+using lumivore_core::model::Agent;
+
+// Declared so that what QML objects use outlives them: the windows (below
+// the global state) go first, the engine, the root and the Store after.
+struct Running::Parts {
+  std::unique_ptr<InstanceServer> instance;
+  std::shared_ptr<store::Shared> shared;
+  std::shared_ptr<WorkerGroup> workers = std::make_shared<WorkerGroup>();
+  // Wake-ups that reach the two sleeping loops when a test stops them.
+  std::optional<Sender<Wake>> scan_wake;
+  std::optional<Sender<Wake>> quota_wake;
+  std::unique_ptr<store::Store> store;
+  std::optional<lumivore_core::analysis::AnalysisStore> analyses;
+  std::unique_ptr<Root> root;
+  std::unique_ptr<QQmlEngine> engine;
+  std::unique_ptr<AppState> app_state;
+};
+
+namespace {
+
+const char kMainWindow[] = "qrc:/qt/qml/Lumivore/shell/Main.qml";
+
+void print(const std::string& line) { std::cerr << line << '\n'; }
+
+Stop stop_with(std::string_view what, const lumivore_core::Error& error) {
+  return Stop{std::string(what) + ": " + error.to_string()};
+}
+
+// Every adapter's roots, in agent order, read once.
+std::vector<fs::path> watch_roots() {
+  std::vector<fs::path> roots;
+  for (const auto& adapter : lumivore_core::adapters::adapters()) {
+    for (auto& root : adapter->roots()) roots.push_back(std::move(root));
+  }
+  return roots;
+}
+
+// Without a watcher the scanner rescans on its own schedule.
+std::unique_ptr<InotifyWatcher> start_watcher(const Sender<Wake>& scan_wake) {
+  auto roots = watch_roots();
+  if (roots.empty()) return nullptr;
+  auto handler = std::make_shared<WatchHandler>(scan_wake, watch_debug_enabled());
+  auto watcher = InotifyWatcher::start(std::move(roots),
+                                       [handler](const WatchEvent& event) { handler->handle_event(event); });
+  return watcher ? std::move(watcher).value() : nullptr;
+}
+
+// Steps of later work, in their place in the order.
+void start_updater() {}
+void bind_keys() {}
+void build_menu_bar() {}
+void register_global_handlers() {}
+void create_status_item() {}
+
+}  // namespace
+
+bool tray_only_flag(std::span<char* const> args) {
+  for (const char* arg : args) {
+    if (arg != nullptr && std::string_view(arg) == kTrayOnlyFlag) return true;
+  }
+  return false;
+}
+
+Launched launch(const LaunchOptions& options) {
+  // One instance per user, asked before anything opens the index.
+  const QString socket = instance_socket_path();
+  if (ask_running_instance_to_show(socket)) return HandedOver{};
+  auto parts = std::make_unique<Running::Parts>();
+  if (auto server = InstanceServer::listen(socket)) {
+    parts->instance = std::move(server).value();
+  } else {
+    print("[instance] " + server.error().to_string());
+  }
+
+  // 1. The ready-made views' style and fonts, then the theme.
+  prepare_application();
+  if (options.install_theme) theme::Theme::install(std::make_unique<theme::PortalSettings>());
+
+  // 2. to 4. The index path, the settings, the switched-off agents before
+  // any connection opens.
+  const fs::path index_path = lumivore_core::index::default_path();
+  auto settings = lumivore_core::settings::Settings::load();
+  lumivore_core::index::set_agents_off(settings.agents_off);
+
+  // 5. and 6. The scanner's read-write connection, then the UI's.
+  auto scanner = lumivore_core::scan::Scanner::open(index_path);
+  if (!scanner) return stop_with("open index", scanner.error());
+  auto ui_db = Reader::open(index_path);
+  if (!ui_db) return stop_with("open index", ui_db.error());
+
+  // 7. and 8. The stored Claude readings and the shared record.
+  parts->shared = std::make_shared<store::Shared>(std::move(settings), lumivore_core::quota::claude::load());
+
+  // 9. to 12. The scanner's wake-ups and the watcher on the log roots.
+  auto [scan_tx, scan_rx] = make_channel<Wake>();
+  std::shared_ptr<InotifyWatcher> watcher = start_watcher(scan_tx);
+
+  // 13. "scanner".
+  {
+    auto owned = std::make_shared<lumivore_core::scan::Scanner>(std::move(scanner).value());
+    auto wake = std::make_shared<Receiver<Wake>>(std::move(scan_rx));
+    auto started = WorkerGroup::start(
+        parts->workers, "scanner", [owned, watcher, wake, shared = parts->shared](std::stop_token stop) {
+          scan_loop(*shared, scanner_loop_deps(*owned), watcher ? wake.get() : nullptr, {}, {}, stop);
+        });
+    if (!started) return stop_with("open index", started.error());
+  }
+
+  // 14. "archiver".
+  {
+    auto started = WorkerGroup::start(
+        parts->workers, "archiver",
+        [path = lumivore_core::archive::default_path(), shared = parts->shared](std::stop_token stop) {
+          archive_loop(*shared, archive_loop_deps(path), {}, {}, stop);
+        });
+    if (!started) return stop_with("open index", started.error());
+  }
+
+  // 15. The quota wake-ups and "quotas".
+  auto [quota_tx, quota_rx] = make_channel<Wake>();
+  {
+    auto wake = std::make_shared<Receiver<Wake>>(std::move(quota_rx));
+    auto started = WorkerGroup::start(
+        parts->workers, "quotas", [index_path, wake, shared = parts->shared](std::stop_token stop) {
+          QuotaPoller poller(*shared,
+                             network_quota_readers([index_path](Agent agent) { return last_usage_ts(index_path, agent); }),
+                             {}, std::chrono::steady_clock::now());
+          quota_loop(poller, *wake, {}, stop);
+        });
+    if (!started) return stop_with("open index", started.error());
+  }
+
+  // 16. is the Store's own poll timer, started with it in 18.
+
+  // 17. The query jobs and "ui-queries", on a connection of its own.
+  auto [query_tx, query_rx] = make_channel<store::QueryJob>();
+  {
+    auto jobs = std::make_shared<Receiver<store::QueryJob>>(std::move(query_rx));
+    auto started = WorkerGroup::start(parts->workers, "ui-queries", [index_path, jobs](std::stop_token) {
+      ui_queries_loop<Reader>(*jobs, [&] { return Reader::open(index_path); }, print);
+    });
+    if (!started) return stop_with("open index", started.error());
+  }
+
+  // 18. The Store.
+  parts->scan_wake = scan_tx;
+  parts->quota_wake = quota_tx;
+  parts->store = std::make_unique<store::Store>(
+      std::move(ui_db).value(), parts->shared,
+      store::Store::Senders{std::move(scan_tx), std::move(quota_tx), std::move(query_tx)});
+
+  // 19. The analyses database; quitting stops the running agents.
+  auto analyses = lumivore_core::analysis::AnalysisStore::open(lumivore_core::analysis::AnalysisStore::default_path());
+  if (!analyses) return stop_with("open analyses", analyses.error());
+  parts->analyses.emplace(std::move(analyses).value());
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
+    lumivore_core::engine::stop_all();
+  });
+
+  // 20. The global state, handed to QML through the root object.
+  parts->app_state = std::make_unique<AppState>(parts->store.get(), nullptr);
+  parts->root = std::make_unique<Root>();
+  parts->root->set_back_end(parts->store.get(), parts->app_state.get());
+  Root::set_instance(parts->root.get());
+  parts->engine = std::make_unique<QQmlEngine>();
+  prepare_engine(*parts->engine);
+
+  auto running = std::unique_ptr<Running>(new Running(std::move(parts)));
+  Running& app = *running;
+  if (InstanceServer* server = app.parts_->instance.get()) {
+    QObject::connect(server, &InstanceServer::show_requested, &app, &Running::open_main_window);
+  }
+
+  // 21. is the main window's close handler, connected when it opens.
+  start_updater();             // 22.
+  bind_keys();                 // 23.
+  build_menu_bar();            // 24.
+  register_global_handlers();  // 25.
+  create_status_item();        // 26.
+
+  // 27.
+  if (!options.tray_only) app.open_main_window();
+
+  // 28.
+  perf::start(app, perf::PerfHooks{[&app] { app.keep_on_top(); }, [&app] { app.close_main_window(); }, print});
+  return running;
+}
+
+Running::Running(std::unique_ptr<Parts> parts)
+    : parts_(std::move(parts)), store_(parts_->store.get()), app_state_(parts_->app_state.get()) {}
+
+Running::~Running() {
+  if (!parts_) return;
+  parts_->workers->request_stop();
+  if (Root::instance() == parts_->root.get()) Root::set_instance(nullptr);
+}
+
+void Running::open_main_window() {
+  if (QQuickWindow* window = app_state_->main_window()) {
+    window->show();
+    window->raise();
+    window->requestActivate();
+    return;
+  }
+  QQmlComponent component(parts_->engine.get(), QUrl(QString::fromLatin1(kMainWindow)));
+  std::unique_ptr<QObject> made(component.create());
+  auto* window = qobject_cast<QQuickWindow*>(made.get());
+  if (window == nullptr) {
+    print("[window] " + component.errorString().trimmed().toStdString());
+    return;
+  }
+  // The global state owns the window until it closes.
+  static_cast<QObject*>(made.release())->setParent(app_state_);
+  if (keep_on_top_) window->setFlag(Qt::WindowStaysOnTopHint, true);
+  app_state_->set_main_window(window);
+  // Closing hides the window; that is the one way it stops being shown.
+  connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
+    if (!visible) main_window_closed(window);
+  });
+  window->show();
+  window->raise();
+  window->requestActivate();
+}
+
+void Running::keep_on_top() {
+  keep_on_top_ = true;
+  if (QQuickWindow* window = app_state_->main_window()) window->setFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+void Running::close_main_window() {
+  if (QQuickWindow* window = app_state_->main_window()) window->close();
+}
+
+void Running::main_window_closed(QQuickWindow* window) {
+  // Another window closing (a dialog) leaves the slot and the memory alone.
+  if (app_state_->main_window() != window) return;
+  app_state_->set_main_window(nullptr);
+  window->deleteLater();
+  store_->main_window_closed();
+}
+
+void Running::stop_workers() {
+  if (!parts_) return;
+  parts_->workers->request_stop();
+  // Windows and the Store go first: the Store holds the query jobs' only
+  // sender, whose end closes "ui-queries". Windows go as they would from
+  // the event loop, with the engine still there.
+  for (QQuickWindow* window : app_state_->findChildren<QQuickWindow*>(Qt::FindDirectChildrenOnly)) {
+    window->hide();
+    window->deleteLater();
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  parts_->app_state.reset();
+  app_state_ = nullptr;
+  parts_->store.reset();
+  store_ = nullptr;
+  if (parts_->scan_wake) parts_->scan_wake->send(Wake{});
+  if (parts_->quota_wake) parts_->quota_wake->send(Wake{});
+  parts_->workers->wait();
+}
+
+}  // namespace lumivore::shell

@@ -1,0 +1,259 @@
+// The application started as a new user would: a temporary home and data
+// directory, the repository's Claude Code fixture logs, offscreen.
+#include "shell/launch.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QProcess>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "base/sqlite_rw.h"
+#include "index/reader.h"
+#include "jobs/pending.h"
+#include "model/settings.h"
+#include "shell/single_instance.h"
+#include "testing/temp_env.h"
+
+namespace lumivore::shell {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using lumivore_core::testing::ScopedEnv;
+using lumivore_core::testing::TempDir;
+
+constexpr char kAppended[] = "a line appended while the application runs";
+
+// Runs the event loop until `done` holds; the limit only stops a hung test.
+bool wait_for(const std::function<bool()>& done, std::chrono::seconds limit = 120s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+class Launch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* dir : {"home", "config", "data", "cache", "state", "run", "agents/codex", "agents/pi"}) {
+      fs::create_directories(root_ / dir);
+    }
+    fs::permissions(root_ / "run", fs::perms::owner_all, fs::perm_options::replace);
+    fs::copy(lumivore_core::testing::source_dir() / "app/testdata/fixtures/claude", root_ / "agents/claude",
+             fs::copy_options::recursive);
+    env_.set("HOME", (root_ / "home").string())
+        .set("XDG_CONFIG_HOME", (root_ / "config").string())
+        .set("XDG_DATA_HOME", (root_ / "data").string())
+        .set("XDG_CACHE_HOME", (root_ / "cache").string())
+        .set("XDG_STATE_HOME", (root_ / "state").string())
+        .set("XDG_RUNTIME_DIR", (root_ / "run").string())
+        .set("LUMIVORE_DATA_DIR", data_dir().string())
+        .set("CLAUDE_CONFIG_DIR", (root_ / "agents/claude").string())
+        .set("CODEX_HOME", (root_ / "agents/codex").string())
+        .set("PI_CODING_AGENT_DIR", (root_ / "agents/pi").string());
+    for (const char* name : {"LUMIVORE_DB", "QW_DB", "QW_DATA_DIR", "LUMIVORE_HOME", "CLAUDE_HOME",
+                             "PI_CODING_AGENT_SESSION_DIR", "LUMIVORE_PI", "QW_PI", "LUMIVORE_PERF", "LUMIVORE_SWIM",
+                             "LUMIVORE_DEBUG_WATCH"}) {
+      env_.unset(name);
+    }
+    // No quota source is read, so no reader looks for a login.
+    auto settings = lumivore_core::settings::Settings::first_run();
+    for (auto& source : settings.quota) source.read = false;
+    ASSERT_TRUE(settings.save_to(data_dir()));
+  }
+
+  void TearDown() override {
+    if (running_) running_->stop_workers();
+    running_.reset();
+    jobs::wait_until_idle(10s);
+  }
+
+  fs::path data_dir() const { return root_ / "lumivore"; }
+  fs::path index_path() const { return data_dir() / "index.db"; }
+
+  Running& start(bool tray_only) {
+    auto launched = launch({.tray_only = tray_only, .install_theme = false});
+    if (auto* stop = std::get_if<Stop>(&launched)) ADD_FAILURE() << stop->text;
+    EXPECT_TRUE(std::holds_alternative<std::unique_ptr<Running>>(launched));
+    running_ = std::move(std::get<std::unique_ptr<Running>>(launched));
+    return *running_;
+  }
+
+  std::int64_t count(const std::string& sql) {
+    auto db = lumivore_core::index::Reader::open(index_path());
+    if (!db) return -1;
+    auto conn = db->conn();
+    if (!conn) return -1;
+    auto value = (*conn)->query_i64(sql);
+    return value && *value ? **value : -1;
+  }
+
+  fs::path session_log() const {
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "agents/claude/projects")) {
+      if (entry.path().extension() == ".jsonl" && entry.path().parent_path().filename() != "subagents") {
+        return entry.path();
+      }
+    }
+    return {};
+  }
+
+  // A new user prompt at the end of the session's log.
+  void append_prompt() {
+    const fs::path log = session_log();
+    std::ifstream in(log);
+    std::string line;
+    nlohmann::json prompt;
+    while (std::getline(in, line)) {
+      auto row = nlohmann::json::parse(line, nullptr, false);
+      if (row.is_object() && row.value("type", "") == "user" && row["message"]["content"].is_string()) {
+        prompt = row;
+        break;
+      }
+    }
+    ASSERT_FALSE(prompt.is_null());
+    prompt["uuid"] = "00000000-0000-4000-8000-000000000001";
+    prompt["timestamp"] = "2026-05-11T12:00:00.000Z";
+    prompt["message"]["content"] = kAppended;
+    std::ofstream(log, std::ios::app) << prompt.dump() << '\n';
+  }
+
+  // The application program itself, with this test's environment.
+  struct Run {
+    int status = -1;
+    std::string err;
+  };
+  static Run run_program(const QStringList& args = {}) {
+    QProcess process;
+    process.start(QStringLiteral(LUMIVORE_APP), args);
+    Run run;
+    if (!process.waitForStarted(10000)) return run;
+    // The event loop keeps turning, so an instance in this process answers.
+    wait_for([&] { return process.state() == QProcess::NotRunning; }, 60s);
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.err = process.readAllStandardError().toStdString();
+    return run;
+  }
+
+  TempDir root_;
+  ScopedEnv env_;
+  std::unique_ptr<Running> running_;
+};
+
+TEST(TrayOnlyFlag, AnyArgumentEqualToIt) {
+  struct Case {
+    std::vector<std::string> args;
+    bool expected;
+  };
+  const Case cases[] = {
+      {{"lumivore"}, false},
+      {{"lumivore", "--tray-only"}, true},
+      {{"--tray-only"}, true},  // the program path itself
+      {{"lumivore", "--tray-only=1"}, false},
+      {{"lumivore", "--TRAY-ONLY"}, false},
+      {{"lumivore", "x", "--tray-only"}, true},
+  };
+  for (const Case& c : cases) {
+    std::vector<char*> argv;
+    for (const auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+    EXPECT_EQ(tray_only_flag(argv), c.expected) << c.args.back();
+  }
+}
+
+TEST_F(Launch, TrayOnlyOpensNoWindowFillsTheIndexAndFollowsAnAppendedLine) {
+  Running& app = start(true);
+  EXPECT_EQ(app.app_state().main_window(), nullptr);
+  ASSERT_TRUE(wait_for([&] { return app.store().scan_status().first_scan_done; }));
+  EXPECT_GT(count("SELECT count(*) FROM sessions"), 0);
+  EXPECT_FALSE(app.store().scan_status().error.has_value()) << *app.store().scan_status().error;
+
+  QSignalSpy changed(&app.store(), &store::Store::changed);
+  append_prompt();
+  const std::string seen = std::string("SELECT count(*) FROM messages WHERE text = '") + kAppended + "'";
+  ASSERT_TRUE(wait_for([&] { return count(seen) == 1; }));
+  // The scan that took the line in is announced.
+  ASSERT_TRUE(wait_for([&] { return !changed.isEmpty() && app.store().scan_status().stats.has_value(); }));
+  EXPECT_EQ(app.app_state().main_window(), nullptr);
+}
+
+TEST_F(Launch, WithoutTheFlagTheMainWindowOpens) {
+  Running& app = start(false);
+  QQuickWindow* window = app.app_state().main_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->objectName(), "main-window");
+  EXPECT_TRUE(window->isVisible());
+  // Closing it empties the slot; the program runs on and can open another.
+  window->close();
+  EXPECT_EQ(app.app_state().main_window(), nullptr);
+  app.open_main_window();
+  EXPECT_NE(app.app_state().main_window(), nullptr);
+}
+
+TEST_F(Launch, AnotherApplicationsDatabaseStopsTheStartWithOpenIndex) {
+  const fs::path other = root_ / "other.db";
+  {
+    auto writer = lumivore_core::sqlite_rw::open(other);
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(writer->exec("CREATE TABLE contacts (name TEXT); INSERT INTO contacts VALUES ('x');"));
+  }
+  env_.set("LUMIVORE_DB", other.string());
+  const Run run = run_program({QStringLiteral("--tray-only")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("open index: "), std::string::npos) << run.err;
+}
+
+TEST_F(Launch, AnUnopenableAnalysesDatabaseStopsTheStartWithOpenAnalyses) {
+  fs::create_directories(data_dir() / "analyses.db");
+  const Run run = run_program({QStringLiteral("--tray-only")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("open analyses: "), std::string::npos) << run.err;
+}
+
+TEST_F(Launch, ASecondStartRaisesTheFirstAndExits) {
+  Running& app = start(true);
+  ASSERT_EQ(app.app_state().main_window(), nullptr);
+  const Run second = run_program();
+  EXPECT_EQ(second.status, 0) << second.err;
+  ASSERT_TRUE(wait_for([&] { return app.app_state().main_window() != nullptr; }, 10s));
+  EXPECT_TRUE(app.app_state().main_window()->isVisible());
+}
+
+TEST_F(Launch, AStaleSocketDoesNotStopAStart) {
+  // A socket file left by a process that died: bound, nobody listening.
+  const std::string path = instance_socket_path().toStdString();
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof(address.sun_path));
+  std::copy(path.begin(), path.end(), address.sun_path);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+  ASSERT_TRUE(fs::exists(path));
+
+  Running& app = start(true);
+  // It serves: a later start reaches it.
+  EXPECT_EQ(run_program().status, 0);
+  EXPECT_TRUE(wait_for([&] { return app.app_state().main_window() != nullptr; }, 10s));
+}
+
+}  // namespace
+}  // namespace lumivore::shell

@@ -1,0 +1,66 @@
+// The desktop query jobs over an existing index (by default the one
+// bench/scan leaves behind for its corpus): the status item's status,
+// the journal's days over all time, the sidebar's counts and the first
+// session-list page. Each feeds one view, which should open within 100 ms.
+//
+//   lumivore-store-jobs <index.db> [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "index/reader.h"
+#include "index_bench.h"
+#include "shell/query_jobs.h"
+#include "shell/tray_status.h"
+
+namespace {
+
+using lumivore_core::index::Reader;
+
+using lumivore_bench::open_index;
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+template <class Job>
+void run(benchmark::State& state, Job job) {
+  std::optional<Reader> db = open_index(state);
+  if (!db) return;
+  for (auto _ : state) {
+    auto value = job(*db);
+    if (!value) state.SkipWithError(value.error().to_string().c_str());
+    benchmark::DoNotOptimize(value);
+  }
+}
+
+void BM_TrayStatus(benchmark::State& state) {
+  lumivore::store::QuotaSnapshot snapshot;
+  snapshot.reads_codex = true;
+  run(state, [&](Reader& db) {
+    return lumivore::store::load_tray_status(db, lumivore::store::kTrayStatusWindowMs, snapshot, now_ms());
+  });
+}
+BENCHMARK(BM_TrayStatus)->Unit(benchmark::kMillisecond);
+
+void BM_JournalDays(benchmark::State& state) {
+  run(state, [](Reader& db) { return lumivore::store::journal_days_job(db, 0); });
+}
+BENCHMARK(BM_JournalDays)->Unit(benchmark::kMillisecond);
+
+void BM_SidebarCounts(benchmark::State& state) { run(state, lumivore::store::sidebar_counts_job); }
+BENCHMARK(BM_SidebarCounts)->Unit(benchmark::kMillisecond);
+
+void BM_SessionListFirstPage(benchmark::State& state) {
+  lumivore_core::index::SessionFilter filter;
+  filter.limit = 50;
+  run(state, [&](Reader& db) { return lumivore::store::session_list_job(db, filter); });
+}
+BENCHMARK(BM_SessionListFirstPage)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) { return lumivore_bench::run_index_benchmarks(argc, argv, "lumivore-store-jobs"); }
