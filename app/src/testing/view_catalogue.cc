@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "testing/gallery_markdown.h"
+
 namespace lumivore::testing {
 
 QUrl ViewEntry::url() const {
@@ -11,6 +13,8 @@ QUrl ViewEntry::url() const {
 std::span<const ViewEntry> view_catalogue() {
   static const std::array entries{
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
+      ViewEntry{"gallery-markdown", "controls/gallery/GalleryMarkdown.qml", QSize(1200, 1100),
+                GalleryMarkdownModel::make},
   };
   return entries;
 }
