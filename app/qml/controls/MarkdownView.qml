@@ -39,7 +39,6 @@ Item {
         visible: view.source !== ""
         readOnly: true
         selectByMouse: true
-        activeFocusOnPress: false
         textFormat: TextEdit.RichText
         wrapMode: TextEdit.Wrap
         text: markdown.html
@@ -50,7 +49,8 @@ Item {
         onLinkActivated: link => LinkOpener.openExternalLink(link)
 
         HoverHandler {
-            cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor
+            // Qt 6.4's type descriptions lack cursorShape and the cursor names.
+            cursorShape: edit.hoveredLink !== "" ? Qt.PointingHandCursor : Qt.IBeamCursor // qmllint disable type property
         }
     }
 }

@@ -48,7 +48,10 @@ void MarkdownDocument::rebuild() {
 
 void MarkdownDocument::set_document(QQuickTextDocument* document) {
   if (document == document_) return;
-  if (document_ != nullptr) document_->textDocument()->disconnect(this);
+  if (document_ != nullptr) {
+    document_->textDocument()->disconnect(this);
+    document_->textDocument()->documentLayout()->disconnect(this);
+  }
   document_ = document;
   if (document_ != nullptr) {
     QTextDocument* text = document_->textDocument();
@@ -78,7 +81,16 @@ void MarkdownDocument::read_panels() {
     // Code blocks are the document's only tables (the rendering makes no
     // other and raw HTML arrives as text).
     for (QTextFrame* frame : text->rootFrame()->childFrames()) {
-      if (qobject_cast<QTextTable*>(frame) != nullptr) panels.append(layout->frameBoundingRect(frame));
+      const auto* table = qobject_cast<QTextTable*>(frame);
+      if (table == nullptr) continue;
+      // Qt gives a table's frame rectangle at its cell's content, sized
+      // with the table's margins: the panel is the cell's padding box.
+      const QTextTableCellFormat cell = table->cellAt(0, 0).format().toTableCellFormat();
+      const QTextTableFormat format = table->format();
+      const QRectF frame_rect = layout->frameBoundingRect(frame);
+      panels.append(QRectF(frame_rect.x() - cell.leftPadding(), frame_rect.y() - cell.topPadding(),
+                           frame_rect.width() - format.leftMargin() - format.rightMargin(),
+                           frame_rect.height() - format.topMargin() - format.bottomMargin()));
     }
   }
   if (panels == panels_) return;

@@ -96,15 +96,20 @@ QString code_blocks(const QString& html, const MarkdownColours& colours) {
 // styles. The only '<' in the text start tags: raw HTML arrives escaped.
 QString styled_tags(const QString& html, const MarkdownColours& colours) {
   static const QRegularExpression tag(QStringLiteral(R"re(<(p|h[1-6]|ul|ol|blockquote|hr|table|code|a)(?=[\s>/]))re"));
+  static const QRegularExpression heading_end(QStringLiteral("</h[1-6]>"));
   const QString spacing = QString::number(kParagraphSpacing);
   QString out;
   qsizetype at = 0;
   bool first_block = true;
   for (auto it = tag.globalMatch(html); it.hasNext();) {
     const QRegularExpressionMatch m = it.next();
-    out += html.mid(at, m.capturedEnd() - at);
-    at = m.capturedEnd();
     const QString name = m.captured(1);
+    const bool heading = name.size() == 2 && name[0] == QLatin1Char('h') && name != QLatin1String("hr");
+    // Qt scales a heading's text by its level over any size given to it, so
+    // headings are written as paragraphs of the heading's size.
+    out += html.mid(at, m.capturedStart(1) - at);
+    out += heading ? QStringLiteral("p") : name;
+    at = m.capturedEnd();
     QString style;
     if (name == QLatin1String("code")) {
       style = QStringLiteral("background-color:%1;font-family:monospace").arg(css_colour(colours.code_background));
@@ -113,13 +118,14 @@ QString styled_tags(const QString& html, const MarkdownColours& colours) {
     } else {
       style = QStringLiteral("margin-top:%1px;margin-bottom:0px").arg(first_block ? QStringLiteral("0") : spacing);
       first_block = false;
-      if (name.size() == 2 && name[0] == QLatin1Char('h') && name != QLatin1String("hr")) {
-        style += QStringLiteral(";font-size:%1px").arg(style::heading_size(name[1].digitValue()));
+      if (heading) {
+        style += QStringLiteral(";font-size:%1px;font-weight:600").arg(style::heading_size(name[1].digitValue()));
       }
     }
     out += QStringLiteral(" style=\"%1\"").arg(style);
   }
   out += html.mid(at);
+  out.replace(heading_end, QStringLiteral("</p>"));
   return out;
 }
 

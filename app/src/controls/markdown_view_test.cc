@@ -2,6 +2,7 @@
 // that it never loads a resource.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <QAbstractTextDocumentLayout>
 #include <QQuickItem>
 #include <QQuickTextDocument>
@@ -94,12 +95,14 @@ class MarkdownViewTest : public ::testing::Test {
 TEST_F(MarkdownViewTest, HeadingsOneToThreeAre15PxDeeperOnes14) {
   QQuickItem* md = load("# one\n\n## two\n\n### three\n\n#### four\n\n##### five\n\nbody");
   ASSERT_NE(md, nullptr);
-  std::vector<std::pair<int, int>> sizes;  // level, px
+  std::vector<std::pair<std::string, int>> sizes;  // text, px
   for (QTextBlock block = document(md)->begin(); block.isValid(); block = block.next()) {
-    const int level = block.blockFormat().headingLevel();
-    if (level > 0) sizes.emplace_back(level, block.begin().fragment().charFormat().font().pixelSize());
+    const QFont font = block.begin().fragment().charFormat().font();
+    sizes.emplace_back(block.text().trimmed().toStdString(), font.pixelSize());
+    if (block.text().trimmed() != "body") EXPECT_GE(font.weight(), QFont::DemiBold) << block.text().toStdString();
   }
-  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{1, 15}, {2, 15}, {3, 15}, {4, 14}, {5, 14}}));
+  EXPECT_EQ(sizes, (std::vector<std::pair<std::string, int>>{
+                       {"one", 15}, {"two", 15}, {"three", 15}, {"four", 14}, {"five", 14}, {"body", 14}}));
 }
 
 TEST_F(MarkdownViewTest, ParagraphsAreSpacedAndCodeSitsInPaddedPanels) {
@@ -124,16 +127,12 @@ TEST_F(MarkdownViewTest, ParagraphsAreSpacedAndCodeSitsInPaddedPanels) {
     if (b.text() == "echo hi") code = b;
   }
   ASSERT_TRUE(code.isValid());
-  const QTextLine line = code.layout()->lineAt(0);
-  const QPointF origin = code.layout()->position() + line.position();
-  QTextTable* table = qobject_cast<QTextTable*>(doc->rootFrame()->childFrames().value(0));
-  ASSERT_NE(table, nullptr);
-  const QRectF frame = layout->frameBoundingRect(table);
-  EXPECT_NEAR(origin.x() - frame.x(), kCodePaddingX, 0.6);
-  EXPECT_NEAR(origin.y() - frame.y(), kCodePaddingY, 0.6);
-  EXPECT_NEAR(panel->y(), frame.y(), 0.5);
-  EXPECT_NEAR(panel->height(), frame.height(), 0.5);
-  EXPECT_NEAR(second.bottom() + kParagraphSpacing, frame.top(), 0.6);
+  const QPointF origin = layout->blockBoundingRect(code).topLeft();
+  EXPECT_EQ(panel->x(), 0);
+  EXPECT_NEAR(origin.x() - panel->x(), kCodePaddingX, 0.6);
+  EXPECT_NEAR(origin.y() - panel->y(), kCodePaddingY, 0.6);
+  EXPECT_NEAR(panel->y(), second.bottom() + kParagraphSpacing, 0.6);
+  EXPECT_NEAR(panel->height(), kCodePaddingY + code.layout()->boundingRect().height() + kCodePaddingY, 1);
 }
 
 // The colour of the text at the first occurrence of `needle`.
@@ -223,17 +222,19 @@ TEST_F(MarkdownViewTest, AnImageLoadsNothing) {
 
   // The detectors work: a plain rich text fetches and reads both.
   {
+    QTcpServer control_server;
+    ASSERT_TRUE(control_server.listen(QHostAddress::LocalHost));
+    const QString control_web = QStringLiteral("http://127.0.0.1:%1/a.png").arg(control_server.serverPort());
     OpenWatch watch(png);
     write_file(dir_ / "Control.qml", "import QtQuick\nTextEdit { textFormat: TextEdit.RichText; text: " +
-                                         qml_string("<img src=\"" + web + "\"><img src=\"" + file_url + "\">")
+                                         qml_string("<img src=\"" + control_web + "\"><img src=\"" + file_url + "\">")
                                              .toStdString() +
                                          " }\n");
     auto control = testing::load_view(url("Control.qml"), {}, QSize(200, 200));
     ASSERT_TRUE(control.has_value()) << control.error().to_string();
-    EXPECT_TRUE(server.waitForNewConnection(5000));
+    EXPECT_TRUE(control_server.waitForNewConnection(5000));
     QTest::qWait(50);
     EXPECT_TRUE(watch.touched());
-    while (QTcpSocket* socket = server.nextPendingConnection()) socket->abort();
   }
 
   OpenWatch watch(png);
