@@ -20,16 +20,21 @@ Item {
     }
 
     // Behind the text, one rounded panel per code block's frame.
-    Repeater {
-        model: markdown.panels
-        Rectangle {
-            required property rect modelData
-            x: edit.x + modelData.x
-            y: edit.y + modelData.y
-            width: modelData.width
-            height: modelData.height
-            radius: 6
-            color: Theme.bg_subtle
+    Item {
+        x: edit.x
+        y: edit.y
+        Repeater {
+            model: markdown.panels
+            Rectangle {
+                // A QRectF; Qt 6.4's qmllint does not know the rect type.
+                required property var modelData
+                x: modelData.x
+                y: modelData.y
+                width: modelData.width
+                height: modelData.height
+                radius: 6
+                color: Theme.bg_subtle
+            }
         }
     }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <QAbstractTextDocumentLayout>
+#include <QDesktopServices>
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QTcpServer>
@@ -78,10 +79,11 @@ class MarkdownViewTest : public ::testing::Test {
   }
   static MarkdownDocument* helper(QQuickItem* markdown) { return markdown->findChild<MarkdownDocument*>(); }
   // The rounded panels drawn behind the code blocks.
-  static std::vector<QQuickItem*> panels(QQuickItem* markdown) {
+  static std::vector<QQuickItem*> panels(QQuickItem* item) {
     std::vector<QQuickItem*> out;
-    for (QQuickItem* child : markdown->childItems()) {
+    for (QQuickItem* child : item->childItems()) {
       if (child->inherits("QQuickRectangle")) out.push_back(child);
+      for (QQuickItem* inner : panels(child)) out.push_back(inner);
     }
     return out;
   }
@@ -153,7 +155,7 @@ TEST_F(MarkdownViewTest, CodeColoursFollowAPaletteSwitch) {
     QTextDocument* doc = document(md);
     return Look{format_at(doc, "scan").background().color(), format_at(doc, "return").foreground().color(),
                 format_at(doc, "# done").foreground().color(),
-                panels(md).front()->property("color").value<QColor>()};
+                panels(md).empty() ? QColor() : panels(md).front()->property("color").value<QColor>()};
   };
   const Look light = look();
   EXPECT_EQ(light.inline_background, theme.bg_subtle());
@@ -193,6 +195,34 @@ TEST_F(MarkdownViewTest, AnEmptySourceIsAnEmptyItem) {
   EXPECT_EQ(md->implicitHeight(), 0);
   EXPECT_TRUE(helper(md)->html().isEmpty());
   EXPECT_TRUE(panels(md).empty());
+}
+
+// Stands in for the desktop's link handler.
+class FakeOpener : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public Q_SLOTS:
+  void open(const QUrl& url) { opened.append(url); }
+};
+
+TEST_F(MarkdownViewTest, LinksGoThroughTheLinkOpener) {
+  QQuickItem* md = load("[site](https://example.com/x), [mail](mailto:a@example.com) and [bad](javascript:alert(1))");
+  ASSERT_NE(md, nullptr);
+  FakeOpener fake;
+  for (const char* scheme : {"https", "mailto", "javascript"}) QDesktopServices::setUrlHandler(scheme, &fake, "open");
+  // The anchors as the document holds them: the dangerous one is empty.
+  QStringList anchors;
+  for (QTextBlock b = document(md)->begin(); b.isValid(); b = b.next()) {
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      if (it.fragment().charFormat().isAnchor()) anchors.append(it.fragment().charFormat().anchorHref());
+    }
+  }
+  EXPECT_EQ(anchors, (QStringList{"https://example.com/x", "mailto:a@example.com", ""}));
+  for (const QString& anchor : anchors) QMetaObject::invokeMethod(text_edit(md), "linkActivated", Q_ARG(QString, anchor));
+  QMetaObject::invokeMethod(text_edit(md), "linkActivated", Q_ARG(QString, "javascript:alert(1)"));
+  EXPECT_EQ(fake.opened, (QList<QUrl>{QUrl("https://example.com/x"), QUrl("mailto:a@example.com")}));
+  for (const char* scheme : {"https", "mailto", "javascript"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
 // Watches a file for being opened or read.
@@ -255,3 +285,5 @@ TEST_F(MarkdownViewTest, AnImageLoadsNothing) {
 
 }  // namespace
 }  // namespace lumivore::controls
+
+#include "markdown_view_test.moc"

@@ -13,7 +13,7 @@ QUrl ViewEntry::url() const {
 std::span<const ViewEntry> view_catalogue() {
   static const std::array entries{
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
-      ViewEntry{"gallery-markdown", "controls/gallery/GalleryMarkdown.qml", QSize(1200, 1100),
+      ViewEntry{"gallery-markdown", "controls/gallery/GalleryMarkdown.qml", QSize(1200, 840),
                 GalleryMarkdownModel::make},
   };
   return entries;

@@ -9,7 +9,7 @@ Rectangle {
     objectName: "gallery-markdown"
     required property GalleryMarkdownModel model
     width: 1200
-    height: 1100
+    height: 840
     color: Theme.bg_canvas
 
     component Caption: Text {
@@ -54,12 +54,11 @@ Rectangle {
         spacing: 12
 
         Caption { text: "MarkdownView" }
-        RowLayout {
+        Row {
             spacing: 16
-            Layout.fillWidth: true
             Card {
-                Layout.preferredWidth: 560
-                Layout.preferredHeight: answer.implicitHeight + 32
+                width: 560
+                height: answer.implicitHeight + 32
                 MarkdownView {
                     id: answer
                     objectName: "gallery-markdown-answer"
@@ -69,12 +68,11 @@ Rectangle {
                     source: gallery.model.answer
                 }
             }
-            ColumnLayout {
-                Layout.alignment: Qt.AlignTop
+            Column {
                 spacing: 16
                 Card {
-                    Layout.preferredWidth: 400
-                    Layout.preferredHeight: report.implicitHeight + 32
+                    width: 400
+                    height: report.implicitHeight + 32
                     MarkdownView {
                         id: report
                         objectName: "gallery-markdown-report"
@@ -85,8 +83,8 @@ Rectangle {
                     }
                 }
                 Card {
-                    Layout.preferredWidth: 400
-                    Layout.preferredHeight: 56
+                    width: 400
+                    height: 56
                     MarkdownView {
                         objectName: "gallery-markdown-empty"
                         x: 16
@@ -116,14 +114,15 @@ Rectangle {
                     title: gallery.model.markedTitle
                     query: "ignored"
                 }
-                Repeater {
-                    model: gallery.model.titles
-                    delegate: TitleSample {
-                        required property string modelData
-                        label: "query “" + gallery.model.query + "”"
-                        title: modelData
-                        query: gallery.model.query
-                    }
+                TitleSample {
+                    label: "query “" + gallery.model.query + "”"
+                    title: gallery.model.titles.length > 0 ? gallery.model.titles[0] : ""
+                    query: gallery.model.query
+                }
+                TitleSample {
+                    label: "no match"
+                    title: gallery.model.titles.length > 1 ? gallery.model.titles[1] : ""
+                    query: gallery.model.query
                 }
                 TitleSample {
                     label: "cut at 220 px"
