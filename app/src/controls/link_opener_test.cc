@@ -2,25 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
+#include "testing/url_recorder.h"
 
 namespace lumivore::controls {
 namespace {
 
-// Stands in for the desktop: Qt hands every URL of a scheme with a handler
-// to it instead of the system.
-class FakeOpener : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> opened;
- public Q_SLOTS:
-  void open(const QUrl& url) { opened.append(url); }
-};
-
 TEST(OpenExternalLink, OnlyWebAndMailLinksReachTheDesktop) {
-  const QStringList schemes{"http", "https", "mailto", "file", "javascript", "smb", "x-unknown", "ftp", "data"};
-  FakeOpener fake;
-  for (const QString& scheme : schemes) QDesktopServices::setUrlHandler(scheme, &fake, "open");
+  testing::UrlRecorder fake({"http", "https", "mailto", "file", "javascript", "smb", "x-unknown", "ftp", "data"});
   struct Case {
     const char* url;
     bool opens;
@@ -48,10 +36,7 @@ TEST(OpenExternalLink, OnlyWebAndMailLinksReachTheDesktop) {
     EXPECT_EQ(opener.openExternalLink(QString::fromUtf8(c.url)), c.opens);
     EXPECT_EQ(fake.opened.size(), c.opens ? 1 : 0);
   }
-  for (const QString& scheme : schemes) QDesktopServices::unsetUrlHandler(scheme);
 }
 
 }  // namespace
 }  // namespace lumivore::controls
-
-#include "link_opener_test.moc"

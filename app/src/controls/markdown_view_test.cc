@@ -22,6 +22,7 @@
 #include "controls/markdown_html.h"
 #include "testing/harness.h"
 #include "testing/temp_env.h"
+#include "testing/url_recorder.h"
 #include "theme/fake_desktop_settings.h"
 #include "theme/theme.h"
 
@@ -197,20 +198,10 @@ TEST_F(MarkdownViewTest, AnEmptySourceIsAnEmptyItem) {
   EXPECT_TRUE(panels(md).empty());
 }
 
-// Stands in for the desktop's link handler.
-class FakeOpener : public QObject {
-  Q_OBJECT
- public:
-  QList<QUrl> opened;
- public Q_SLOTS:
-  void open(const QUrl& url) { opened.append(url); }
-};
-
 TEST_F(MarkdownViewTest, LinksGoThroughTheLinkOpener) {
   QQuickItem* md = load("[site](https://example.com/x), [mail](mailto:a@example.com) and [bad](javascript:alert(1))");
   ASSERT_NE(md, nullptr);
-  FakeOpener fake;
-  for (const char* scheme : {"https", "mailto", "javascript"}) QDesktopServices::setUrlHandler(scheme, &fake, "open");
+  testing::UrlRecorder fake({"https", "mailto", "javascript"});
   // The anchors as the document holds them: the dangerous one is empty.
   QStringList anchors;
   for (QTextBlock b = document(md)->begin(); b.isValid(); b = b.next()) {
@@ -222,7 +213,6 @@ TEST_F(MarkdownViewTest, LinksGoThroughTheLinkOpener) {
   for (const QString& anchor : anchors) QMetaObject::invokeMethod(text_edit(md), "linkActivated", Q_ARG(QString, anchor));
   QMetaObject::invokeMethod(text_edit(md), "linkActivated", Q_ARG(QString, "javascript:alert(1)"));
   EXPECT_EQ(fake.opened, (QList<QUrl>{QUrl("https://example.com/x"), QUrl("mailto:a@example.com")}));
-  for (const char* scheme : {"https", "mailto", "javascript"}) QDesktopServices::unsetUrlHandler(scheme);
 }
 
 // Watches a file for being opened or read.
@@ -285,5 +275,3 @@ TEST_F(MarkdownViewTest, AnImageLoadsNothing) {
 
 }  // namespace
 }  // namespace lumivore::controls
-
-#include "markdown_view_test.moc"
