@@ -32,6 +32,8 @@ std::vector<std::pair<int, int>> utf16_ranges(const HighlightedText& text) {
 
 HighlightedTextItem::HighlightedTextItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
   connect(&theme::Theme::instance(), &theme::Theme::paletteChanged, this, [this] { update(); });
+  connect(this, &QQuickItem::widthChanged, this, &HighlightedTextItem::truncatedChanged);
+  connect(this, &HighlightedTextItem::shownChanged, this, &HighlightedTextItem::truncatedChanged);
   rebuild();
 }
 

@@ -24,7 +24,7 @@ class HighlightedTextItem : public QQuickPaintedItem {
   Q_PROPERTY(QColor color READ color WRITE set_color NOTIFY colorChanged)
   // The text without its marks, as shown (before any cut).
   Q_PROPERTY(QString shownText READ shown_text NOTIFY shownChanged)
-  Q_PROPERTY(bool truncated READ truncated NOTIFY shownChanged)
+  Q_PROPERTY(bool truncated READ truncated NOTIFY truncatedChanged)
 
  public:
   explicit HighlightedTextItem(QQuickItem* parent = nullptr);
@@ -52,6 +52,7 @@ class HighlightedTextItem : public QQuickPaintedItem {
   void fontChanged();
   void colorChanged();
   void shownChanged();
+  void truncatedChanged();
 
  private:
   void rebuild();
