@@ -22,4 +22,12 @@ QUrl AssetSources::illustrationSource(int kind) const {
   return QUrl(QStringLiteral("image://asset/illustration/") + QString::number(kind));
 }
 
+QUrl AssetSources::agentLogoSource(int agent, qreal side) const {
+  return QUrl(QStringLiteral("image://rounded/%1/logo/%2").arg(kLogoCornerRatio * side).arg(agent));
+}
+
+QUrl AssetSources::roundedBrandSource(qreal radius) const {
+  return QUrl(QStringLiteral("image://rounded/%1/brand").arg(radius));
+}
+
 }  // namespace lumivore::assets

@@ -21,6 +21,13 @@ class AssetSources : public QObject {
   Q_INVOKABLE QUrl brandSource() const;
   Q_INVOKABLE QUrl logoSource(int agent) const;
   Q_INVOKABLE QUrl illustrationSource(int kind) const;
+  // The agent's logo at side × side, every corner rounded by 0.22 × side.
+  Q_INVOKABLE QUrl agentLogoSource(int agent, qreal side) const;
+  // The brand image with its corners rounded by `radius` px.
+  Q_INVOKABLE QUrl roundedBrandSource(qreal radius) const;
 };
+
+// A logo's corner radius as a share of its side.
+inline constexpr qreal kLogoCornerRatio = 0.22;
 
 }  // namespace lumivore::assets

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <string_view>
 
@@ -14,7 +15,10 @@
 namespace lumivore::assets {
 namespace {
 
+std::atomic<int> decodes{0};
+
 QImage decode(const QString& path) {
+  decodes.fetch_add(1, std::memory_order_relaxed);
   QImage image(QString::fromLatin1(kAssetRoot) + path, "PNG");
   Q_ASSERT_X(!image.isNull(), "decode", qPrintable(path));
   return image;
@@ -75,6 +79,8 @@ const QImage& illustration(int kind) {
   const int chosen = kind >= 0 && kind < 7 ? kind : 7;
   return images[static_cast<std::size_t>(chosen)].get(QStringLiteral("images/illustrations/kind-%1.png").arg(chosen));
 }
+
+int decoded_images() { return decodes.load(std::memory_order_relaxed); }
 
 std::chrono::steady_clock::time_point animation_epoch() {
   // Through the application's clock, so a pinned clock gives every frame

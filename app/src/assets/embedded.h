@@ -29,6 +29,10 @@ const QImage& agent_logo(int agent);
 // 320 × 320; kinds 7 and above (and below 0) share the eighth.
 const QImage& illustration(int kind);
 
+// How many embedded pictures were decoded so far in this process: each at
+// most once, however many views show it.
+int decoded_images();
+
 // The instant of the first call, from which pulsing marks measure time.
 std::chrono::steady_clock::time_point animation_epoch();
 

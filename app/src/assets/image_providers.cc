@@ -75,22 +75,52 @@ QImage SpriteImageProvider::requestImage(const QString& id, QSize* size, const Q
 
 AssetImageProvider::AssetImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
 
-QImage AssetImageProvider::requestImage(const QString& id, QSize* size, const QSize& requested) {
+QImage asset_image(const QString& id) {
   const QStringList parts = id.split('/');
   const QString& kind = parts.value(0);
-  QImage image;
-  if (kind == QLatin1String("brand")) {
-    image = brand_image();
-  } else if (kind == QLatin1String("logo")) {
-    image = agent_logo(parts.value(1).toInt());
-  } else if (kind == QLatin1String("illustration")) {
-    image = illustration(parts.value(1).toInt());
-  }
+  if (kind == QLatin1String("brand")) return brand_image();
+  if (kind == QLatin1String("logo")) return agent_logo(parts.value(1).toInt());
+  if (kind == QLatin1String("illustration")) return illustration(parts.value(1).toInt());
+  return {};
+}
+
+QImage rounded_image(const QImage& image, int side, qreal radius) {
+  QImage out(side, side, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  if (image.isNull() || side <= 0) return out;
+  // A brush of the scaled picture fills an antialiased rounded rectangle, so
+  // the corners fade instead of stepping.
+  const QImage scaled = image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPainter painter(&out);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QBrush(scaled));
+  painter.drawRoundedRect(QRectF(0, 0, side, side), radius, radius);
+  return out;
+}
+
+QImage AssetImageProvider::requestImage(const QString& id, QSize* size, const QSize& requested) {
+  QImage image = asset_image(id);
   if (size) *size = image.size();
   if (!image.isNull() && requested.isValid() && requested != image.size()) {
     image = image.scaled(or_default(requested, image.width()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
   return image;
+}
+
+}  // namespace lumivore::assets
+
+namespace lumivore::assets {
+
+RoundedImageProvider::RoundedImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+
+QImage RoundedImageProvider::requestImage(const QString& id, QSize* size, const QSize& requested) {
+  const qsizetype slash = id.indexOf('/');
+  const qreal radius = id.left(slash).toDouble();
+  const QImage image = asset_image(id.mid(slash + 1));
+  const int side = requested.width() > 0 ? requested.width() : image.width();
+  if (size) *size = QSize(side, side);
+  return rounded_image(image, side, radius);
 }
 
 }  // namespace lumivore::assets

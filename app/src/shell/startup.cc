@@ -24,6 +24,7 @@ void prepare_engine(QQmlEngine& engine) {
   engine.addImageProvider(QStringLiteral("icon"), new assets::IconImageProvider);
   engine.addImageProvider(QStringLiteral("sprite"), new assets::SpriteImageProvider);
   engine.addImageProvider(QStringLiteral("asset"), new assets::AssetImageProvider);
+  engine.addImageProvider(QStringLiteral("rounded"), new assets::RoundedImageProvider);
   engine.addImageProvider(QStringLiteral("shadow"), new paint::ShadowImageProvider);
 }
 

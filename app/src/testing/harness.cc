@@ -10,6 +10,7 @@
 
 #include <mutex>
 
+#include "controls/markdown_document.h"
 #include "shell/startup.h"
 
 namespace lumivore::testing {
@@ -112,8 +113,9 @@ QStringList non_plain_texts(QQuickItem* root) {
   QStringList found;
   if (root == nullptr) return found;
   if (root->inherits("QQuickText") || root->inherits("QQuickTextEdit")) {
-    // Text.PlainText is 0 in every text element's enumeration.
-    if (root->property("textFormat").toInt() != 0) {
+    // Text.PlainText is 0 in every text element's enumeration. The Markdown
+    // view's text is the one rich text allowed: it loads no resource.
+    if (root->property("textFormat").toInt() != 0 && !controls::is_markdown_view_text(root)) {
       found.append(root->objectName().isEmpty() ? QString::fromLatin1(root->metaObject()->className())
                                                 : root->objectName());
     }

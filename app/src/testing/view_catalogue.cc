@@ -3,6 +3,7 @@
 #include <array>
 
 #include "testing/gallery_controls_model.h"
+#include "testing/gallery_markdown.h"
 
 namespace lumivore::testing {
 
@@ -15,6 +16,8 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
       ViewEntry{"gallery-controls", "controls/gallery/GalleryControls.qml", QSize(1280, 1240),
                 [](const std::filesystem::path& data) { return std::make_unique<GalleryControlsModel>(data); }},
+      ViewEntry{"gallery-markdown", "controls/gallery/GalleryMarkdown.qml", QSize(1200, 840),
+                GalleryMarkdownModel::make},
   };
   return entries;
 }
