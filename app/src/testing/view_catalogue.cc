@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "testing/card_samples.h"
+
 namespace lumivore::testing {
 
 QUrl ViewEntry::url() const {
@@ -11,6 +13,8 @@ QUrl ViewEntry::url() const {
 std::span<const ViewEntry> view_catalogue() {
   static const std::array entries{
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
+      ViewEntry{"gallery-cards", "controls/gallery/GalleryCards.qml", QSize(1280, 1480),
+                [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
   };
   return entries;
 }
