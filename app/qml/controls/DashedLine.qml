@@ -7,7 +7,7 @@ Column {
     id: line
     property int count: 0
 
-    implicitWidth: 1
+    width: 1
     spacing: 3
     clip: true
 

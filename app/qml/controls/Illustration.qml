@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Layouts
 import Lumivore
 
 // One of the eight embedded illustrations, square; kinds above 6 show the
@@ -10,8 +11,8 @@ Image {
 
     width: size
     height: size
-    implicitWidth: size
-    implicitHeight: size
+    Layout.preferredWidth: size
+    Layout.preferredHeight: size
     // Qt 6.4's type descriptions lack QSize, so qmllint cannot type this property.
     sourceSize: Qt.size(size, size) // qmllint disable type
     source: Assets.illustrationSource(kind)

@@ -19,16 +19,16 @@ Item {
             delegate: RoundedBox {
                 id: segment
                 required property int index
-                readonly property bool left: CardRules.roundsLeft(index)
-                readonly property bool right: CardRules.roundsRight(index, bar.weights.length - 1)
+                readonly property bool roundLeft: CardRules.roundsLeft(index)
+                readonly property bool roundRight: CardRules.roundsRight(index, bar.weights.length - 1)
                 objectName: "share-" + index
                 width: index < bar.widths.length ? bar.widths[index] : 0
                 height: bar.height
                 color: bar.colors[index]
-                topLeftRadius: left ? bar.radius : 0
-                bottomLeftRadius: left ? bar.radius : 0
-                topRightRadius: right ? bar.radius : 0
-                bottomRightRadius: right ? bar.radius : 0
+                topLeftRadius: roundLeft ? bar.radius : 0
+                bottomLeftRadius: roundLeft ? bar.radius : 0
+                topRightRadius: roundRight ? bar.radius : 0
+                bottomRightRadius: roundRight ? bar.radius : 0
             }
         }
     }

@@ -86,6 +86,13 @@ Item {
   EXPECT_FALSE(scene.item("card-note", scene.item("c"))->isVisible());
 }
 
+TEST_F(CardsView, APaneBandIsAWindowDragAreaUnderItsName) {
+  Scene scene("Item { PaneBand { band: \"list-band\"; width: 100; height: 40 } }", QSize(100, 40));
+  QQuickItem* band = scene.item("list-band");
+  ASSERT_TRUE(band);
+  EXPECT_TRUE(band->inherits("lumivore::window::WindowDragArea"));
+}
+
 TEST_F(CardsView, AnEmptyStateWrapsItsDescriptionWithin320Pixels) {
   Scene scene(R"(
 Item {
@@ -270,8 +277,16 @@ Item {
 TEST_F(CardsView, AClickableRowHoversAndAPlainOneDoesNot) {
   Scene scene(R"(
 Item {
-  TableRow { objectName: "click"; y: 0; width: 200; clickable: true; specs: [ColumnSpec {}]; cells: [Component { Item {} }] }
-  TableRow { objectName: "plain"; y: 40; width: 200; specs: [ColumnSpec {}]; cells: [Component { Item {} }] }
+  TableRow {
+    objectName: "click"; y: 0; width: 200; clickable: true
+    specs: [ColumnSpec {}]
+    cells: [Component { Item {} }]
+  }
+  TableRow {
+    objectName: "plain"; y: 40; width: 200
+    specs: [ColumnSpec {}]
+    cells: [Component { Item {} }]
+  }
 }
 )", QSize(200, 80));
   testing::move_to(scene.view(), QPointF(100, 16));

@@ -176,8 +176,8 @@ Rectangle {
                 label: "今日 token"
                 value: gallery.model.totalTokensText
                 hasComparison: true
-                current: 11
-                previous: 10
+                current: gallery.model.totalTokens
+                previous: gallery.model.totalTokens / 1.1
                 sub: gallery.model.sessionCountText + " 个会话"
             }
             MetricBlock {
