@@ -15,7 +15,8 @@ RowLayout {
 
     Text {
         objectName: "card-title"
-        Layout.alignment: Qt.AlignBaseline // qmllint disable incompatible-type
+        // Qt 6.4's type descriptions lack Layout.alignment's type and the Qt enums.
+        Layout.alignment: Qt.AlignBaseline // qmllint disable type
         text: header.title
         textFormat: Text.PlainText
         font.pixelSize: 14
@@ -28,7 +29,8 @@ RowLayout {
         id: note
         objectName: "card-note"
         visible: header.hint !== ""
-        Layout.alignment: Qt.AlignBaseline // qmllint disable incompatible-type
+        // Qt 6.4's type descriptions lack Layout.alignment's type and the Qt enums.
+        Layout.alignment: Qt.AlignBaseline // qmllint disable type
         Layout.fillWidth: true
         Layout.preferredWidth: 0
         Layout.minimumWidth: 0

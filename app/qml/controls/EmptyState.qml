@@ -23,7 +23,8 @@ Item {
 
         Illustration {
             objectName: "empty-art"
-            Layout.alignment: Qt.AlignHCenter
+            // Qt 6.4's type descriptions lack Layout.alignment's type and the Qt enums.
+            Layout.alignment: Qt.AlignHCenter // qmllint disable type
             Layout.bottomMargin: 6
             kind: empty.kind
             size: 72
@@ -43,7 +44,8 @@ Item {
         }
         Text {
             objectName: "empty-description"
-            Layout.alignment: Qt.AlignHCenter
+            // Qt 6.4's type descriptions lack Layout.alignment's type and the Qt enums.
+            Layout.alignment: Qt.AlignHCenter // qmllint disable type
             Layout.fillWidth: true
             Layout.maximumWidth: 320
             horizontalAlignment: Text.AlignHCenter
@@ -59,7 +61,8 @@ Item {
             objectName: "empty-action"
             active: empty.action !== null
             visible: active
-            Layout.alignment: Qt.AlignHCenter
+            // Qt 6.4's type descriptions lack Layout.alignment's type and the Qt enums.
+            Layout.alignment: Qt.AlignHCenter // qmllint disable type
             Layout.topMargin: 8
             sourceComponent: empty.action
         }

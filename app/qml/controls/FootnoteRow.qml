@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
@@ -6,7 +7,7 @@ import Lumivore
 // column, laid out by the same column specs as the rows below.
 Item {
     id: row
-    property list<ColumnSpec> specs
+    required property TableColumns columns
     property list<string> texts
 
     implicitHeight: 24
@@ -17,15 +18,14 @@ Item {
         anchors.bottomMargin: 1
         spacing: 12
         Repeater {
-            model: CardRules.pairedCount(row.specs.length, row.texts.length)
+            model: row.texts.length
             delegate: TableCell {
                 id: cell
                 required property int index
                 objectName: "footnote-" + index
-                spec: row.specs[index]
+                columns: row.columns
+                column: index
                 Text {
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: cell.spec.rightAlign ? parent.right : undefined
                     text: row.texts[cell.index]
                     textFormat: Text.PlainText
                     wrapMode: Text.NoWrap

@@ -10,10 +10,8 @@ RowLayout {
 
     spacing: 6
 
-    Item {
+    Row {
         id: markerSlot
-        implicitWidth: childrenRect.width
-        implicitHeight: childrenRect.height
     }
     Text {
         objectName: "legend-label"

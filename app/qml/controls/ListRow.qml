@@ -42,6 +42,7 @@ Rectangle {
     }
     HoverHandler {
         id: hover
-        cursorShape: Qt.PointingHandCursor // qmllint disable missing-property
+        // Qt 6.4's type descriptions lack HoverHandler.cursorShape and the cursor enum.
+        cursorShape: Qt.PointingHandCursor // qmllint disable type
     }
 }

@@ -35,14 +35,14 @@ Rectangle {
             objectName: "nav-mark"
             implicitWidth: 16
             implicitHeight: 16
-            Loader {
+            Icon {
+                objectName: "nav-icon"
+                visible: row.mark === NavRow.IconMark
                 anchors.centerIn: parent
-                active: row.mark === NavRow.IconMark
-                sourceComponent: Icon {
-                    objectName: "nav-icon"
-                    name: row.iconName
-                    color: row.iconColor
-                }
+                name: row.iconName
+                color: row.iconColor
+                // No name to look up without an icon.
+                source: row.mark === NavRow.IconMark ? Assets.iconSource(name, color) : ""
             }
             Dot {
                 objectName: "nav-dot"
@@ -75,6 +75,7 @@ Rectangle {
     }
     HoverHandler {
         id: hover
-        cursorShape: Qt.PointingHandCursor // qmllint disable missing-property
+        // Qt 6.4's type descriptions lack HoverHandler.cursorShape and the cursor enum.
+        cursorShape: Qt.PointingHandCursor // qmllint disable type
     }
 }

@@ -2,14 +2,12 @@ import QtQuick
 import QtQuick.Layouts
 import Lumivore
 
-// A 32 px table row: one cell per (column spec, cell) pair, the shorter
-// list deciding; a null cell stays empty but keeps its width. A clickable
-// row shows the hand cursor and the hover background; the caller adds the
-// click itself.
+// A 32 px table row of `TableCell`s, one per column spec at most; an empty
+// cell keeps its width. A clickable row shows the hand cursor and the hover
+// background; the caller adds the click itself.
 Rectangle {
     id: row
-    property list<ColumnSpec> specs
-    property list<Component> cells
+    default property alias cells: layout.data
     property bool clickable: false
     readonly property bool hovered: hover.hovered
 
@@ -18,24 +16,10 @@ Rectangle {
     color: clickable && hover.hovered ? Theme.bg_hover : "transparent"
 
     RowLayout {
+        id: layout
         anchors.fill: parent
         anchors.bottomMargin: 1
         spacing: 12
-        Repeater {
-            model: CardRules.pairedCount(row.specs.length, row.cells.length)
-            delegate: TableCell {
-                id: cell
-                required property int index
-                objectName: "cell-" + index
-                spec: row.specs[index]
-                Loader {
-                    anchors.verticalCenter: parent.verticalCenter
-                    anchors.right: cell.spec.rightAlign ? parent.right : undefined
-                    width: cell.spec.rightAlign ? Math.min(implicitWidth, parent.width) : parent.width
-                    sourceComponent: row.cells[cell.index]
-                }
-            }
-        }
     }
     Rectangle {
         anchors.bottom: parent.bottom
@@ -46,6 +30,7 @@ Rectangle {
     HoverHandler {
         id: hover
         enabled: row.clickable
-        cursorShape: Qt.PointingHandCursor // qmllint disable missing-property
+        // Qt 6.4's type descriptions lack HoverHandler.cursorShape and the cursor enum.
+        cursorShape: Qt.PointingHandCursor // qmllint disable type
     }
 }

@@ -69,6 +69,10 @@ int CardRules::pairedCount(int specs, int cells) const {
                                        static_cast<std::size_t>(std::max(cells, 0))));
 }
 
+bool CardRules::cellShown(int column, int specs) const {
+  return column >= 0 && cell_shown(static_cast<std::size_t>(column), static_cast<std::size_t>(std::max(specs, 0)));
+}
+
 bool CardRules::isFixedColumn(int kind) const { return is_fixed(ColumnSpec{kind}); }
 
 QList<double> CardRules::shareWidths(const QList<double>& weights, double width) const {

@@ -241,26 +241,33 @@ Item {
 TEST_F(CardsView, TableCellsPairSpecsWithCells) {
   Scene scene(R"(
 Item {
+  TableColumns { id: three; ColumnSpec { kind: 1; width: 100 } ColumnSpec { kind: 2; width: 50 } ColumnSpec { kind: 0 } }
+  TableColumns { id: mixed; ColumnSpec { kind: 0 } ColumnSpec { kind: 1; width: 88; rightAlign: true } ColumnSpec { kind: 0 } }
+  TableColumns { id: one; ColumnSpec { kind: 0 } }
   Column {
     width: 400
     TableRow {
       objectName: "short"; width: 400
-      specs: [ColumnSpec { kind: 1; width: 100 }, ColumnSpec { kind: 2; width: 50 }, ColumnSpec { kind: 0 }]
-      cells: [Component { Text { text: "a"; textFormat: Text.PlainText } }, Component { Text { text: "b"; textFormat: Text.PlainText } }]
+      TableCell { objectName: "cell-0"; columns: three; column: 0; Text { text: "a"; textFormat: Text.PlainText } }
+      TableCell { objectName: "cell-1"; columns: three; column: 1; Text { text: "b"; textFormat: Text.PlainText } }
     }
     TableRow {
       objectName: "mixed"; width: 400
-      specs: [ColumnSpec { kind: 0 }, ColumnSpec { kind: 1; width: 88; rightAlign: true }, ColumnSpec { kind: 0 }]
-      cells: [Component { Item {} }, Component { Text { objectName: "right"; text: "12"; textFormat: Text.PlainText } }, Component { Item {} }]
+      TableCell { objectName: "cell-0"; columns: mixed; column: 0 }
+      TableCell { objectName: "cell-1"; columns: mixed; column: 1; Text { objectName: "right"; text: "12"; textFormat: Text.PlainText } }
+      TableCell { objectName: "cell-2"; columns: mixed; column: 2 }
+    }
+    TableRow {
+      objectName: "long"; width: 400
+      TableCell { objectName: "cell-0"; columns: one; column: 0 }
+      TableCell { objectName: "cell-1"; columns: one; column: 1 }
     }
   }
 }
-)", QSize(420, 80));
+)", QSize(420, 100));
   QQuickItem* row = scene.item("short");
   ASSERT_TRUE(row);
   EXPECT_EQ(row->height(), 32);
-  EXPECT_NE(scene.maybe("cell-1", row), nullptr);
-  EXPECT_EQ(scene.maybe("cell-2", row), nullptr);
   // Kind 2 fills: its width is ignored, it takes what the fixed cell leaves.
   EXPECT_EQ(scene.item("cell-0", row)->width(), 100);
   EXPECT_EQ(scene.item("cell-1", row)->width(), 400 - 100 - 12);
@@ -272,21 +279,33 @@ Item {
   EXPECT_DOUBLE_EQ(first, (400 - 88 - 24) / 2.0);
   // A right-aligned cell puts its content at its right edge.
   EXPECT_NEAR(Scene::in_scene(scene.item("right")).right(), Scene::in_scene(scene.item("cell-1", mixed)).right(), 0.5);
+
+  // A cell without a spec is not shown, and the paired one takes the row.
+  QQuickItem* longer = scene.item("long");
+  EXPECT_FALSE(scene.item("cell-1", longer)->isVisible());
+  EXPECT_EQ(scene.item("cell-0", longer)->width(), 400);
+}
+
+TEST_F(CardsView, AHeaderRowLaysItsTextsOutByTheSameSpecs) {
+  Scene scene(R"(
+Item {
+  TableColumns { id: cols; ColumnSpec { kind: 0 } ColumnSpec { kind: 1; width: 84; rightAlign: true } }
+  FootnoteRow { objectName: "head"; width: 300; columns: cols; texts: ["标题", "token", "多余"] }
+}
+)", QSize(300, 30));
+  QQuickItem* head = scene.item("head");
+  EXPECT_EQ(head->height(), 24);
+  EXPECT_EQ(scene.item("footnote-1", head)->width(), 84);
+  EXPECT_EQ(scene.item("footnote-0", head)->width(), 300 - 84 - 12);
+  EXPECT_FALSE(scene.item("footnote-2", head)->isVisible());
 }
 
 TEST_F(CardsView, AClickableRowHoversAndAPlainOneDoesNot) {
   Scene scene(R"(
 Item {
-  TableRow {
-    objectName: "click"; y: 0; width: 200; clickable: true
-    specs: [ColumnSpec {}]
-    cells: [Component { Item {} }]
-  }
-  TableRow {
-    objectName: "plain"; y: 40; width: 200
-    specs: [ColumnSpec {}]
-    cells: [Component { Item {} }]
-  }
+  TableColumns { id: cols; ColumnSpec {} }
+  TableRow { objectName: "click"; y: 0; width: 200; clickable: true; TableCell { columns: cols; column: 0 } }
+  TableRow { objectName: "plain"; y: 40; width: 200; TableCell { columns: cols; column: 0 } }
 }
 )", QSize(200, 80));
   testing::move_to(scene.view(), QPointF(100, 16));
@@ -355,7 +374,8 @@ Column {
   EXPECT_EQ(Scene::colour(scene.item("nav-label", dot)), theme().text_secondary());
   EXPECT_EQ(Scene::text(scene.item("nav-count", sf)), "12,345");
   EXPECT_FALSE(scene.item("nav-count", s)->isVisible());
-  EXPECT_NE(scene.maybe("nav-icon", sf), nullptr);
+  EXPECT_TRUE(scene.item("nav-icon", sf)->isVisible());
+  EXPECT_FALSE(scene.item("nav-icon", none)->isVisible());
   EXPECT_TRUE(scene.item("nav-dot", dot)->isVisible());
   // An empty slot keeps the labels aligned with those of marked rows.
   const qreal x = Scene::in_scene(scene.item("nav-label", sf)).left();

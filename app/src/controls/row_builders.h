@@ -28,6 +28,8 @@ inline bool is_fixed(const ColumnSpec& spec) { return spec.kind == 1; }
 
 // Columns and cells pair in order; the shorter list decides.
 inline std::size_t paired_count(std::size_t specs, std::size_t cells) { return specs < cells ? specs : cells; }
+// Whether cell `column` has a spec to pair with.
+inline bool cell_shown(std::size_t column, std::size_t specs) { return column < paired_count(specs, column + 1); }
 
 // One item of a row laid out by the flex rule with a basis of 0: the free
 // width is shared by `grow`, and an item that would fall below `min_width`

@@ -14,6 +14,9 @@ TEST(TableCells, TheShorterListDecidesAndOnlyKindOneIsFixed) {
   EXPECT_EQ(paired_count(3, 2), 2u);
   EXPECT_EQ(paired_count(1, 4), 1u);
   EXPECT_EQ(paired_count(0, 4), 0u);
+  EXPECT_TRUE(cell_shown(1, 3));
+  EXPECT_FALSE(cell_shown(2, 2));
+  EXPECT_FALSE(cell_shown(0, 0));
   EXPECT_TRUE(is_fixed({1, 88, false}));
   EXPECT_FALSE(is_fixed({2, 88, false}));
   EXPECT_FALSE(is_fixed({0, 0, true}));

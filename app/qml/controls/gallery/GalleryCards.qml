@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
@@ -14,62 +15,15 @@ Rectangle {
     height: 1480
     color: Theme.bg_canvas
 
-    component Card: Rectangle {
-        id: card
-        required property string title
-        property string hint: ""
-        default property alias content: body.data
-        Layout.fillWidth: true
-        Layout.preferredWidth: 0
-        Layout.alignment: Qt.AlignTop
-        implicitHeight: body.implicitHeight + 56
-        radius: 10
-        color: Theme.bg_raised
-        border.width: 1
-        border.color: Theme.border
-        CardHeader {
-            id: head
-            x: 16
-            y: 14
-            width: card.width - 32
-            title: card.title
-            hint: card.hint
-        }
-        ColumnLayout {
-            id: body
-            x: 16
-            y: 44
-            width: card.width - 32
-            spacing: 10
-        }
-    }
-
     component Caption: Text {
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.text_faint
     }
 
-    // A stand-in for the button of the controls' section.
-    component StandInButton: Rectangle {
-        property string label: ""
-        implicitWidth: buttonText.implicitWidth + 24
-        implicitHeight: 28
-        radius: 6
-        color: Theme.ink
-        Text {
-            id: buttonText
-            anchors.centerIn: parent
-            text: parent.label
-            textFormat: Text.PlainText
-            font.pixelSize: 13
-            font.weight: 500
-            color: Theme.text_on_ink
-        }
-    }
-
     // A stand-in for the warning pill of the controls' section.
     component StandInPill: Rectangle {
+        id: pill
         property string label: ""
         implicitWidth: pillText.implicitWidth + 12
         implicitHeight: 18
@@ -78,19 +32,20 @@ Rectangle {
         Text {
             id: pillText
             anchors.centerIn: parent
-            text: parent.label
+            text: pill.label
             textFormat: Text.PlainText
             font.pixelSize: 11
             color: Theme.warning
         }
     }
 
-    readonly property list<ColumnSpec> sessionColumns: [
-        ColumnSpec { kind: 0 },
-        ColumnSpec { kind: 1; width: 96 },
-        ColumnSpec { kind: 1; width: 84; rightAlign: true },
+    TableColumns {
+        id: sessionColumns
+        ColumnSpec { kind: 0 }
+        ColumnSpec { kind: 1; width: 96 }
+        ColumnSpec { kind: 1; width: 84; rightAlign: true }
         ColumnSpec { kind: 1; width: 72; rightAlign: true }
-    ]
+    }
 
     PaneBand {
         id: band
@@ -127,7 +82,7 @@ Rectangle {
         columnSpacing: 16
         rowSpacing: 16
 
-        Card {
+        GalleryCard {
             title: "每周 token"
             hint: "点一根柱跳到那一周的回顾，每一根柱是一周里所有 agent 的 token 之和"
             Caption { text: "without a hint · two hints with their own tooltips" }
@@ -142,33 +97,9 @@ Rectangle {
             }
         }
 
-        Card {
-            title: "空状态"
-            EmptyState {
-                objectName: "gallery-empty-state"
-                Layout.fillWidth: true
-                kind: 1
-                title: "正在读取各家 agent 的日志"
-                description: "第一次大约需要 1 分钟，读完的会话会先出现在这里；之后每次有新的对话，列表会自己更新。"
-                action: Component {
-                    StandInButton { label: "打开设置" }
-                }
-            }
-            EmptyInline {
-                objectName: "gallery-empty-inline"
-                Layout.fillWidth: true
-                kind: 5
-                title: "今天还没有 agent 工作过"
-            }
-            EmptyInline {
-                Layout.fillWidth: true
-                kind: 9
-                title: "没有找到会话"
-                subtitle: "换一个关键词试试"
-            }
-        }
+        GalleryEmptyStates {}
 
-        Card {
+        GalleryCard {
             title: "数字"
             MetricBlock {
                 objectName: "gallery-metric-up"
@@ -211,7 +142,7 @@ Rectangle {
             }
         }
 
-        Card {
+        GalleryCard {
             Layout.columnSpan: 2
             title: "KPI"
             RowLayout {
@@ -243,7 +174,7 @@ Rectangle {
             }
         }
 
-        Card {
+        GalleryCard {
             title: "小部件"
             RowLayout {
                 spacing: 16
@@ -278,60 +209,28 @@ Rectangle {
             }
         }
 
-        Card {
+        GalleryCard {
             Layout.columnSpan: 3
             title: "表格"
             hint: "最近的会话"
             FootnoteRow {
                 Layout.fillWidth: true
-                specs: gallery.sessionColumns
+                columns: sessionColumns
                 texts: ["标题", "agent", "token", "费用"]
             }
             Repeater {
                 model: Math.min(gallery.model.sessionCount, 4)
-                delegate: TableRow {
-                    id: tableRow
+                delegate: GallerySessionRow {
                     required property int index
-                    objectName: "session-" + index
                     Layout.fillWidth: true
-                    clickable: true
-                    specs: gallery.sessionColumns
-                    cells: [
-                        Component {
-                            TitleLine {
-                                title: gallery.model.title(tableRow.index)
-                                dotColor: Theme.agentColor(gallery.model.agent(tableRow.index))
-                            }
-                        },
-                        Component {
-                            TruncatedText {
-                                text: gallery.model.agentName(tableRow.index)
-                                font.pixelSize: 14
-                                color: Theme.text_secondary
-                            }
-                        },
-                        Component {
-                            Text {
-                                text: gallery.model.tokensText(tableRow.index)
-                                textFormat: Text.PlainText
-                                font: Styles.num14Medium
-                                color: Theme.text
-                            }
-                        },
-                        Component {
-                            Text {
-                                text: gallery.model.costText(tableRow.index)
-                                textFormat: Text.PlainText
-                                font: Styles.num14Medium
-                                color: Theme.text_secondary
-                            }
-                        }
-                    ]
+                    samples: gallery.model
+                    row: index
+                    columns: sessionColumns
                 }
             }
         }
 
-        Card {
+        GalleryCard {
             title: "列表行"
             Repeater {
                 model: 4
@@ -356,7 +255,7 @@ Rectangle {
             }
         }
 
-        Card {
+        GalleryCard {
             title: "导航行"
             NavRow {
                 Layout.fillWidth: true
@@ -395,7 +294,7 @@ Rectangle {
             }
         }
 
-        Card {
+        GalleryCard {
             title: "条与标记"
             Caption { text: "share bar · cost by agent" }
             ShareBar {
@@ -435,9 +334,7 @@ Rectangle {
                 spacing: 16
                 LegendItem {
                     label: "昨日同时段"
-                    DashMarker {
-                        y: 8
-                    }
+                    DashMarker {}
                 }
                 LegendItems {
                     Layout.fillWidth: true
