@@ -35,6 +35,7 @@ Rectangle {
         TruncatedText {
             objectName: "tile-label"
             width: parent.width
+            height: 17
             text: tile.label
             font.pixelSize: 12
             lineHeight: 17

@@ -337,9 +337,12 @@ TEST_F(CardsView, ListRowColoursBySelectedAndFocused) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.selected) + std::to_string(c.focused));
-    Scene scene(std::string("Item { ListRow { objectName: \"r\"; width: 300; rowHeight: 48; selected: ") +
+    Scene scene(std::string("Item { ListRow { objectName: \"r\"; y: 40; width: 300; rowHeight: 48; selected: ") +
                     (c.selected ? "true" : "false") + "; focused: " + (c.focused ? "true" : "false") + " } }",
-                QSize(300, 60));
+                QSize(300, 100));
+    // The pointer stays off the row, so no hover look.
+    testing::move_to(scene.view(), QPointF(150, 10));
+    testing::grab(scene.view());
     QQuickItem* row = scene.item("r");
     QQuickItem* bar = scene.item("row-bar", row);
     EXPECT_EQ(row->height(), 48);
@@ -358,7 +361,9 @@ Column {
   NavRow { objectName: "dot"; width: 240; mark: NavRow.DotMark; markColor: "#ff0000"; label: "Claude Code" }
   NavRow { objectName: "none"; width: 240; mark: NavRow.NoMark; label: "其他" }
 }
-)", QSize(240, 120));
+)", QSize(240, 130));
+  testing::move_to(scene.view(), QPointF(120, 125));
+  testing::grab(scene.view());
   QQuickItem* sf = scene.item("sf");
   QQuickItem* s = scene.item("s");
   QQuickItem* dot = scene.item("dot");

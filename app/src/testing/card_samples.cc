@@ -36,7 +36,11 @@ CardSamples::CardSamples(const std::filesystem::path& data_dir, QObject* parent)
   jobs::run_job(
       this, [data_dir] { return read(data_dir); },
       [this](lumivore_core::Result<Loaded> result) {
-        if (!result) return;
+        ready_ = true;
+        if (!result) {
+          Q_EMIT loaded();
+          return;
+        }
         sessions_ = std::move(result->sessions);
         agents_ = std::move(result->agents);
         for (const CardSample& a : agents_) {

@@ -1,8 +1,7 @@
 // The figures the cards' gallery shows, read from a data directory's index
 // on a job: the newest sessions (title, agent, tokens, cost) and the same
 // sessions summed per agent. An index that is missing or unreadable gives
-// empty lists; every accessor answers for any index, so the gallery binds
-// without guards.
+// empty lists; every accessor answers for any index.
 #pragma once
 
 #include <QColor>
@@ -31,6 +30,9 @@ class CardSamples : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the view catalogue")
+  // False until the job has read the index; the accessors answer for the
+  // lists read, so the gallery builds its content once this turns true.
+  Q_PROPERTY(bool ready READ ready NOTIFY loaded)
   Q_PROPERTY(int sessionCount READ session_count NOTIFY loaded)
   Q_PROPERTY(int agentCount READ agent_count NOTIFY loaded)
   Q_PROPERTY(QString totalTokensText READ total_tokens_text NOTIFY loaded)
@@ -42,6 +44,7 @@ class CardSamples : public QObject {
  public:
   explicit CardSamples(const std::filesystem::path& data_dir, QObject* parent = nullptr);
 
+  bool ready() const { return ready_; }
   int session_count() const { return static_cast<int>(sessions_.size()); }
   int agent_count() const { return static_cast<int>(agents_.size()); }
   QString total_tokens_text() const;
@@ -81,6 +84,7 @@ class CardSamples : public QObject {
   std::vector<CardSample> agents_;
   double total_tokens_ = 0;
   double total_cost_ = 0;
+  bool ready_ = false;
 };
 
 }  // namespace lumivore::testing

@@ -13,7 +13,7 @@ QUrl ViewEntry::url() const {
 std::span<const ViewEntry> view_catalogue() {
   static const std::array entries{
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
-      ViewEntry{"gallery-cards", "controls/gallery/GalleryCards.qml", QSize(1280, 1480),
+      ViewEntry{"gallery-cards", "controls/gallery/GalleryCards.qml", QSize(1280, 1300),
                 [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
   };
   return entries;
