@@ -94,6 +94,14 @@ QString CardSamples::total_tokens_text() const { return q(ui::format_count(stati
 QString CardSamples::total_cost_text() const { return q(ui::format_usd(total_cost_)); }
 QString CardSamples::session_count_text() const { return q(ui::format_thousands(session_count())); }
 
+int CardSamples::busiest() const {
+  int best = 0;
+  for (int i = 1; i < session_count(); ++i) {
+    if (session(i).tokens > session(best).tokens) best = i;
+  }
+  return best;
+}
+
 QList<double> CardSamples::agent_costs() const {
   QList<double> costs;
   for (const CardSample& a : agents_) costs.push_back(a.cost);

@@ -35,6 +35,8 @@ class CardSamples : public QObject {
   Q_PROPERTY(bool ready READ ready NOTIFY loaded)
   Q_PROPERTY(int sessionCount READ session_count NOTIFY loaded)
   Q_PROPERTY(int agentCount READ agent_count NOTIFY loaded)
+  // The session with the most tokens; 0 without sessions.
+  Q_PROPERTY(int busiest READ busiest NOTIFY loaded)
   Q_PROPERTY(QString totalTokensText READ total_tokens_text NOTIFY loaded)
   Q_PROPERTY(QString totalCostText READ total_cost_text NOTIFY loaded)
   Q_PROPERTY(QString sessionCountText READ session_count_text NOTIFY loaded)
@@ -47,6 +49,7 @@ class CardSamples : public QObject {
   bool ready() const { return ready_; }
   int session_count() const { return static_cast<int>(sessions_.size()); }
   int agent_count() const { return static_cast<int>(agents_.size()); }
+  int busiest() const;
   QString total_tokens_text() const;
   QString total_cost_text() const;
   QString session_count_text() const;

@@ -171,8 +171,8 @@ Rectangle {
                     }
                     StatTile {
                         label: "最忙的会话"
-                        valueText: gallery.model.tokensText(0)
-                        caption: gallery.model.title(0)
+                        valueText: gallery.model.tokensText(gallery.model.busiest)
+                        caption: gallery.model.title(gallery.model.busiest)
                     }
                 }
             }
