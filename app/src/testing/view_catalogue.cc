@@ -4,6 +4,7 @@
 
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
+#include "testing/card_samples.h"
 
 namespace lumivore::testing {
 
@@ -18,6 +19,8 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data) { return std::make_unique<GalleryControlsModel>(data); }},
       ViewEntry{"gallery-markdown", "controls/gallery/GalleryMarkdown.qml", QSize(1200, 840),
                 GalleryMarkdownModel::make},
+      ViewEntry{"gallery-cards", "controls/gallery/GalleryCards.qml", QSize(1280, 1300),
+                [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
   };
   return entries;
 }

@@ -1,0 +1,97 @@
+// The rules behind the shared list elements: table cells, share-bar and
+// context-bar segments, step bars, grid marks, dashes and badges, and the
+// lists that filter or number their items before rows are built. Pure
+// functions; the QML components lay out what they return.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "model/settings.h"
+
+namespace lumivore::controls {
+
+// A table column: kind 1 is a fixed `width` in px, every other kind fills
+// an equal share of the free width (its width is then ignored).
+struct ColumnSpec {
+  std::int32_t kind = 0;
+  float width = 0;
+  bool right_align = false;
+};
+
+inline bool is_fixed(const ColumnSpec& spec) { return spec.kind == 1; }
+
+// Columns and cells pair in order; the shorter list decides.
+inline std::size_t paired_count(std::size_t specs, std::size_t cells) { return specs < cells ? specs : cells; }
+// Whether cell `column` has a spec to pair with.
+inline bool cell_shown(std::size_t column, std::size_t specs) { return column < paired_count(specs, column + 1); }
+
+// One item of a row laid out by the flex rule with a basis of 0: the free
+// width is shared by `grow`, and an item that would fall below `min_width`
+// is held there while the rest is shared again among the others.
+struct FlexItem {
+  double grow = 0;
+  double min_width = 0;
+};
+std::vector<double> flex_widths(std::span<const FlexItem> items, double width);
+
+// The share bar's segment widths: grow by weight, at least 2 px each.
+inline constexpr double kShareSegmentMin = 2;
+std::vector<double> share_widths(std::span<const double> weights, double width);
+
+// Which outer corners of share-bar segment `k` are rounded: the first gets
+// the left ones, the one numbered `last` the right ones, a single segment
+// all four.
+struct SegmentEnds {
+  bool left = false;
+  bool right = false;
+  friend bool operator==(const SegmentEnds&, const SegmentEnds&) = default;
+};
+SegmentEnds segment_ends(std::int64_t k, std::int64_t last);
+
+// Onboarding step bar `i` (from 1) is dark up to the bar after the current
+// step (which counts from 0).
+bool step_bar_on(std::int64_t i, std::int64_t step);
+
+// The day timeline's grid mark `i` of 0..8 sits at i/8 of the width; the
+// last one is pulled 1 px left so it stays inside the right edge.
+double grid_mark_x(std::int64_t i, double width);
+
+// One 4 px dash per 7 px of a vertical dashed line `height` px high.
+std::int64_t dash_count(double height);
+
+// The total a context bar divides by: the larger of the snapshot's total
+// and the listed parts' sum, at least 1, so the fractions never add up to
+// more than the whole bar.
+double context_bar_total(double snapshot_total, std::span<const std::int64_t> counts);
+// Each part's share of `total` as a fraction of the bar's width.
+std::vector<double> context_bar_fractions(std::span<const std::int64_t> counts, double total);
+
+// The first `n` texts (all of them when there are fewer).
+std::vector<std::string> first_texts(std::span<const std::string> texts, std::int64_t n);
+
+// The quota sources the menu-bar preview shows, in settings order: those
+// both read and shown in the menu bar.
+std::vector<lumivore_core::settings::QuotaSource> menubar_preview_sources(
+    std::span<const lumivore_core::settings::QuotaSource> sources);
+
+// Rows built from entries by `build(position, entry)`, which may yield none;
+// the position counts every entry, also those that yield no row, so it is
+// always the entry's index in its list.
+template <class Entry, class Build>
+auto indexed_rows(std::span<const Entry> entries, Build&& build) {
+  using Row = typename std::invoke_result_t<Build&, std::size_t, const Entry&>::value_type;
+  std::vector<Row> rows;
+  rows.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (std::optional<Row> row = build(i, entries[i])) rows.push_back(std::move(*row));
+  }
+  return rows;
+}
+
+}  // namespace lumivore::controls
