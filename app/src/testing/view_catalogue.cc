@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "testing/gallery_charts.h"
+
 namespace lumivore::testing {
 
 QUrl ViewEntry::url() const {
@@ -11,6 +13,7 @@ QUrl ViewEntry::url() const {
 std::span<const ViewEntry> view_catalogue() {
   static const std::array entries{
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
+      ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryCharts::make},
   };
   return entries;
 }
