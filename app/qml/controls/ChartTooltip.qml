@@ -1,9 +1,10 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Lumivore
 
 // The tooltip of a chart's hovered slot: the host's title and rows, beside
-// the slot's x. It sits on the window's overlay so it can leave the card.
+// the slot's x. It sits on the window's top layer, above every view, so it
+// can leave the card. (The controls' overlay is resolved once, before the
+// item is in a window, so it cannot be bound here.)
 Item {
     id: tip
     required property LayersItem source
@@ -13,7 +14,8 @@ Item {
     readonly property point anchorPoint: tip.source.hoverSlot >= 0 && tip.parent
         ? tip.source.mapToItem(tip.parent, tip.source.tipX, tip.source.plotMargin) : Qt.point(0, 0)
 
-    parent: Overlay.overlay
+    parent: tip.source.Window.contentItem
+    z: 1000
     objectName: tip.source.objectName + "-tooltip"
     visible: tip.shown
     width: box.width

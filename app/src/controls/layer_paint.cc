@@ -45,6 +45,13 @@ void paint_labels(QPainter& painter, std::span<const PaintLabel> labels, const Q
 }
 
 void paint_dot(QPainter& painter, QPointF centre, qreal radius, const QColor& fill, const QColor& ring) {
+  if (radius <= 0) {
+    // Qt skips a circle of no size; its 1.5 px ring alone covers 0.75 px.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ring);
+    painter.drawEllipse(centre, 0.75, 0.75);
+    return;
+  }
   painter.setPen(QPen(ring, 1.5));
   painter.setBrush(fill);
   painter.drawEllipse(centre, radius, radius);

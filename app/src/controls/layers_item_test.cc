@@ -77,15 +77,22 @@ TEST(LayersItem, HoverPicksTheSlotAndRepaintsOnlyTheFront) {
   EXPECT_EQ(chart.front->objectName(), "demo-tips");
   EXPECT_EQ(chart.view->rootObject()->objectName(), "demo-curve");
   EXPECT_TRUE(chart.front->tracking());
+  // Start with the pointer beside the plot, wherever the window put it.
+  testing::move_to(*chart.view, QPointF(1, 50));
+  (void)testing::grab(*chart.view);
+  asked = 0;
   const int back_paints = chart.back->paint_count();
   const int area_paints = chart.area->paint_count();
   const int front_paints = chart.front->paint_count();
 
+  std::vector<int> seen;
+  QObject::connect(chart.front, &LayersItem::tipChanged, [&] { seen.push_back(chart.front->hover_slot_index()); });
   // 104 in the window is 100 across the 200 px plot: slot 2 of 5.
   testing::move_to(*chart.view, QPointF(104, 50));
   (void)testing::grab(*chart.view);
   EXPECT_EQ(chart.front->hover_slot_index(), 2);
   EXPECT_EQ(chart.front->tip_title(), "slot 2");
+  EXPECT_EQ(asked, 1);
   EXPECT_DOUBLE_EQ(chart.front->tip_x(), chart.front->plot_margin() + 100);
   EXPECT_EQ(chart.front->tip_rows()->rowCount(), 1);
   EXPECT_EQ(chart.front->paint_count(), front_paints + 1);
@@ -99,6 +106,7 @@ TEST(LayersItem, HoverPicksTheSlotAndRepaintsOnlyTheFront) {
   testing::move_to(*chart.view, QPointF(106, 52));
   (void)testing::grab(*chart.view);
   EXPECT_EQ(asked, 1);
+  EXPECT_EQ(seen, (std::vector<int>{2}));
   EXPECT_EQ(chart.front->paint_count(), front_paints + 1);
 
   testing::move_to(*chart.view, QPointF(2, 50));  // outside the plot
@@ -106,7 +114,7 @@ TEST(LayersItem, HoverPicksTheSlotAndRepaintsOnlyTheFront) {
   EXPECT_EQ(chart.front->hover_slot_index(), -1);
   EXPECT_FALSE(tooltip->isVisible());
   EXPECT_EQ(chart.front->paint_count(), front_paints + 2);
-  testing::move_to(*chart.view, QPointF(1, 50));
+  testing::move_to(*chart.view, QPointF(0, 50));
   (void)testing::grab(*chart.view);
   EXPECT_EQ(chart.front->paint_count(), front_paints + 2);
   EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
