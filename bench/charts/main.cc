@@ -116,6 +116,14 @@ bool run(const char* name, int points, controls::CurveStyle style) {
   if (!items.back || !items.front || !items.area) return false;
   (void)lumivore::testing::grab(window);
 
+  // A frame with nothing to repaint: what the grab itself costs.
+  std::vector<double> idle;
+  for (int i = 0; i < 20; ++i) {
+    const auto start = Clock::now();
+    (void)window.grabWindow();
+    idle.push_back(ms_since(start));
+  }
+
   // Whole redraws: new data each time, so the area paths are rebuilt too.
   std::vector<double> full;
   for (int i = 0; i < 40; ++i) {
@@ -141,6 +149,7 @@ bool run(const char* name, int points, controls::CurveStyle style) {
   const bool only_front = items.back->paint_count() == back_paints && items.area->paint_count() == area_paints &&
                           items.front->paint_count() > front_paints;
   const double full_p50 = median(full);
+  std::printf("%-22s idle    p50 %6.2f ms\n", name, median(idle));
   std::printf("%-22s redraw  p50 %6.2f ms  max %6.2f ms\n", name, full_p50, *std::max_element(full.begin(), full.end()));
   std::printf("%-22s move    p50 %6.2f ms  max %6.2f ms  front paints %d, back %d, areas %d\n", name, median(moves),
               *std::max_element(moves.begin(), moves.end()), items.front->paint_count() - front_paints,

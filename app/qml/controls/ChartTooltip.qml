@@ -11,7 +11,7 @@ Item {
 
     readonly property bool shown: tip.source.hoverSlot >= 0 && (tip.source.tipTitle !== "" || rows.count > 0)
     // Re-evaluated whenever the slot moves.
-    readonly property point anchorPoint: tip.source.hoverSlot >= 0 && tip.parent
+    readonly property var anchorPoint: tip.source.hoverSlot >= 0 && tip.parent
         ? tip.source.mapToItem(tip.parent, tip.source.tipX, tip.source.plotMargin) : Qt.point(0, 0)
 
     parent: tip.source.Window.contentItem

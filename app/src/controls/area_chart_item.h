@@ -15,7 +15,7 @@
 
 namespace lumivore::controls {
 
-class AreaChartItem : public ThemedItem {
+class AreaChartItem : public lumivore::controls::ThemedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(lumivore::controls::AreaChartModel* chart READ chart WRITE set_chart NOTIFY chartChanged)

@@ -26,22 +26,35 @@ QPen rule_pen(const QColor& color, bool dashed) {
 
 }  // namespace
 
-void paint_labels(QPainter& painter, std::span<const PaintLabel> labels, const QColor& halo) {
+std::vector<ShapedLabel> shape_labels(std::span<const PaintLabel> labels) {
+  std::vector<ShapedLabel> out;
+  out.reserve(labels.size());
   for (const PaintLabel& label : labels) {
-    const auto layout = ui::shape_label_line(label.text, style::number_font(label.font_size, label.weight), label.color);
+    auto layout = ui::shape_label_line(label.text, style::number_font(label.font_size, label.weight), label.color);
     if (layout->lineCount() == 0) continue;
     QTextLine line = layout->lineAt(0);
     // Centre the shaped line in a box 1.3 x the size high.
     const qreal box = 1.3 * label.font_size;
     line.setPosition(QPointF(0, (box - line.height()) / 2));
     const QPointF at(label_left(label.align, label.at.x(), line.naturalTextWidth()), label.at.y());
-    QTextCharFormat halo_format;
-    halo_format.setForeground(halo);
-    const QList<QTextLayout::FormatRange> halo_range{
-        QTextLayout::FormatRange{0, static_cast<int>(label.text.size()), halo_format}};
-    for (const QPointF& offset : kHaloOffsets) layout->draw(&painter, at + offset, halo_range);
-    layout->draw(&painter, at);
+    out.push_back({std::move(layout), at});
   }
+  return out;
+}
+
+void paint_shaped_labels(QPainter& painter, std::span<const ShapedLabel> labels, const QColor& halo) {
+  QTextCharFormat halo_format;
+  halo_format.setForeground(halo);
+  for (const ShapedLabel& label : labels) {
+    const QList<QTextLayout::FormatRange> halo_range{
+        QTextLayout::FormatRange{0, static_cast<int>(label.layout->text().size()), halo_format}};
+    for (const QPointF& offset : kHaloOffsets) label.layout->draw(&painter, label.at + offset, halo_range);
+    label.layout->draw(&painter, label.at);
+  }
+}
+
+void paint_labels(QPainter& painter, std::span<const PaintLabel> labels, const QColor& halo) {
+  paint_shaped_labels(painter, shape_labels(labels), halo);
 }
 
 void paint_dot(QPainter& painter, QPointF centre, qreal radius, const QColor& fill, const QColor& ring) {
@@ -57,13 +70,25 @@ void paint_dot(QPainter& painter, QPointF centre, qreal radius, const QColor& fi
   painter.drawEllipse(centre, radius, radius);
 }
 
-void paint_layers(QPainter& painter, std::span<const Layer> layers, const QRectF& plot, const QColor& background,
+std::vector<PaintLabel> place_labels(std::span<const Layer> layers, const QRectF& plot, const theme::Palette& palette) {
+  std::vector<PaintLabel> labels;
+  for (const Layer& layer : layers) {
+    if (!layer.is_label()) continue;
+    labels.push_back({layer.text,
+                      QPointF(plot.left() + plot.width() * layer.at.x(), plot.top() + plot.height() * layer.at.y()) +
+                          layer.offset,
+                      layer.color.resolve(palette), layer.font_size, layer.weight, layer.kind});
+  }
+  return labels;
+}
+
+void paint_shapes(QPainter& painter, std::span<const Layer> layers, const QRectF& plot, const QColor& background,
                   const theme::Palette& palette) {
   const QPointF origin = plot.topLeft();
   const qreal w = plot.width();
   const qreal h = plot.height();
-  std::vector<PaintLabel> labels;
   for (const Layer& layer : layers) {
+    if (layer.is_label()) continue;
     const QColor color = layer.color.resolve(palette);
     switch (layer.kind) {
       case LayerKind::HRule: {
@@ -102,16 +127,16 @@ void paint_layers(QPainter& painter, std::span<const Layer> layers, const QRectF
         paint_dot(painter, QPointF(origin.x() + w * layer.at.x(), origin.y() + h * layer.at.y()), layer.radius,
                   color, background);
         break;
-      case LayerKind::LabelLeft:
-      case LayerKind::LabelCentre:
-      case LayerKind::LabelRight:
-        labels.push_back({layer.text,
-                          QPointF(origin.x() + w * layer.at.x(), origin.y() + h * layer.at.y()) + layer.offset, color,
-                          layer.font_size, layer.weight, layer.kind});
+      default:
         break;
     }
   }
-  paint_labels(painter, labels, background);
+}
+
+void paint_layers(QPainter& painter, std::span<const Layer> layers, const QRectF& plot, const QColor& background,
+                  const theme::Palette& palette) {
+  paint_shapes(painter, layers, plot, background, palette);
+  paint_labels(painter, place_labels(layers, plot, palette), background);
 }
 
 }  // namespace lumivore::controls

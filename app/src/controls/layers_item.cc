@@ -15,8 +15,10 @@ void LayersItem::set_layers(PlotLayers* layers) {
   if (layers_ == layers) return;
   if (layers_) disconnect(layers_, nullptr, this, nullptr);
   layers_ = layers;
+  labels_.reset();
   if (layers_) {
     connect(layers_, &PlotLayers::changed, this, [this] {
+      labels_.reset();
       refresh_tracking();
       // New content for the same slot: ask the source again.
       if (slot_ >= 0) {
@@ -35,6 +37,7 @@ void LayersItem::set_layers(PlotLayers* layers) {
 void LayersItem::set_background(const QColor& color) {
   if (background_ == color) return;
   background_ = color;
+  labels_.reset();
   update();
   Q_EMIT backgroundChanged();
 }
@@ -42,6 +45,7 @@ void LayersItem::set_background(const QColor& color) {
 void LayersItem::set_plot_margin(qreal margin) {
   if (margin_ == margin) return;
   margin_ = margin;
+  labels_.reset();
   update();
   Q_EMIT plotMarginChanged();
 }
@@ -58,6 +62,11 @@ qreal LayersItem::tip_x() const {
 
 bool LayersItem::tracking() const {
   return !objectName().isEmpty() && layers_ && layers_->tip_source() && layers_->slot_count() >= 1;
+}
+
+void LayersItem::geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) {
+  ThemedItem::geometryChange(new_geometry, old_geometry);
+  if (new_geometry.size() != old_geometry.size()) labels_.reset();
 }
 
 void LayersItem::componentComplete() {
@@ -107,7 +116,9 @@ void LayersItem::paint(QPainter* painter) {
   const theme::Palette& colors = palette();
   const QRectF plot = plot_rect();
   painter->setRenderHint(QPainter::Antialiasing);
-  paint_layers(*painter, layers_->layers(), plot, background_, colors);
+  paint_shapes(*painter, layers_->layers(), plot, background_, colors);
+  if (!labels_) labels_ = shape_labels(place_labels(layers_->layers(), plot, colors));
+  paint_shaped_labels(*painter, *labels_, background_);
   if (tip_) {
     const qreal x = tip_x();
     for (const ChartTipMarker& marker : tip_->markers) {

@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "controls/chart_tip_rows.h"
+#include "controls/layer_paint.h"
 #include "controls/plot_layers.h"
 #include "controls/pointer_tracker.h"
 #include "controls/themed_item.h"
 
 namespace lumivore::controls {
 
-class LayersItem : public ThemedItem {
+// The base is spelled in full so the QML type registrar can resolve it.
+class LayersItem : public lumivore::controls::ThemedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(lumivore::controls::PlotLayers* layers READ layers WRITE set_layers NOTIFY layersChanged)
@@ -62,6 +64,8 @@ class LayersItem : public ThemedItem {
 
  protected:
   void componentComplete() override;
+  void theme_changed() override { labels_.reset(); }
+  void geometryChange(const QRectF& new_geometry, const QRectF& old_geometry) override;
   void hoverMoveEvent(QHoverEvent* event) override;
   void hoverEnterEvent(QHoverEvent* event) override;
   void hoverLeaveEvent(QHoverEvent* event) override;
@@ -79,6 +83,9 @@ class LayersItem : public ThemedItem {
   std::optional<ChartTip> tip_;
   ChartTipRows rows_;
   int paints_ = 0;
+  // The labels shaped for the current layers, size and palette: a pointer
+  // move repaints the front without shaping its labels again.
+  std::optional<std::vector<ShapedLabel>> labels_;
 };
 
 }  // namespace lumivore::controls

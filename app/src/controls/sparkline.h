@@ -25,7 +25,7 @@ std::vector<QPointF> sparkline_points(std::span<const double> values, std::size_
 void cumulative_sparkline_paint(QPainter& painter, const QRectF& bounds, std::span<const double> values,
                                 std::size_t n, const QColor& color);
 
-class SparklineItem : public ThemedItem {
+class SparklineItem : public lumivore::controls::ThemedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QList<qreal> values MEMBER values_ NOTIFY contentChanged)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QQuickPaintedItem>
+#include <QtQml/qqmlregistration.h>
 
 #include "theme/palette.h"
 
@@ -11,6 +12,8 @@ namespace lumivore::controls {
 
 class ThemedItem : public QQuickPaintedItem {
   Q_OBJECT
+  // Known to QML tooling as the base of the painted items, not creatable.
+  QML_ANONYMOUS
 
  public:
   explicit ThemedItem(QQuickItem* parent = nullptr);

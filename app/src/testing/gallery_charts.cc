@@ -209,10 +209,10 @@ std::vector<Layer> hour_labels() {
 
 }  // namespace
 
-GalleryCharts::GalleryCharts(QObject* parent) : QObject(parent) {}
+GalleryChartsModel::GalleryChartsModel(QObject* parent) : QObject(parent) {}
 
-std::unique_ptr<QObject> GalleryCharts::make(const std::filesystem::path& data_dir) {
-  auto model = std::make_unique<GalleryCharts>();
+std::unique_ptr<QObject> GalleryChartsModel::make(const std::filesystem::path& data_dir) {
+  auto model = std::make_unique<GalleryChartsModel>();
   const std::int64_t now = ui::now_ms();
   if (auto db = core::index::Db::open_ro(data_dir / "index.db")) {
     std::int64_t session_day = now;

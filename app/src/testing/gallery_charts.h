@@ -17,7 +17,7 @@
 
 namespace lumivore::testing {
 
-class GalleryCharts : public QObject {
+class GalleryChartsModel : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("made by the view catalogue")
@@ -35,7 +35,7 @@ class GalleryCharts : public QObject {
   Q_PROPERTY(int sparkAgent READ spark_agent CONSTANT)
 
  public:
-  explicit GalleryCharts(QObject* parent = nullptr);
+  explicit GalleryChartsModel(QObject* parent = nullptr);
 
   // Reads the demo index and quota file below `data_dir`; what cannot be
   // read leaves its chart empty.

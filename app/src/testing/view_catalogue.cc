@@ -13,7 +13,7 @@ QUrl ViewEntry::url() const {
 std::span<const ViewEntry> view_catalogue() {
   static const std::array entries{
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
-      ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryCharts::make},
+      ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
   };
   return entries;
 }

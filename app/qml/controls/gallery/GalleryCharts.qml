@@ -8,7 +8,7 @@ import Lumivore
 // the application.
 Rectangle {
     id: gallery
-    required property GalleryCharts model
+    required property GalleryChartsModel model
 
     objectName: "gallery-charts"
     color: Theme.bg_canvas
@@ -36,6 +36,8 @@ Rectangle {
         default property alias content: inner.data
         Layout.fillWidth: true
         Layout.preferredWidth: 0
+        // Cards of one row share its height.
+        Layout.fillHeight: true
         implicitHeight: inner.implicitHeight + 32
         radius: 10
         color: Theme.bg_raised
@@ -51,7 +53,9 @@ Rectangle {
     }
 
     GridLayout {
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
         anchors.margins: 24
         columns: 2
         columnSpacing: 16
@@ -122,14 +126,11 @@ Rectangle {
             SparklineItem {
                 Layout.preferredWidth: 220
                 Layout.preferredHeight: 40
-                values: [0, 0, 0]
-                count: 3
+                // A day of zeros up to noon: a flat line above the bottom.
+                values: new Array(288).fill(0)
+                count: 144
                 color: Theme.agentColor(gallery.model.sparkAgent)
             }
-        }
-        Item {
-            Layout.columnSpan: 2
-            Layout.fillHeight: true
         }
     }
 }
