@@ -5,6 +5,7 @@
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
+#include "testing/gallery_charts.h"
 
 namespace lumivore::testing {
 
@@ -21,6 +22,7 @@ std::span<const ViewEntry> view_catalogue() {
                 GalleryMarkdownModel::make},
       ViewEntry{"gallery-cards", "controls/gallery/GalleryCards.qml", QSize(1280, 1300),
                 [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
+      ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
   };
   return entries;
 }

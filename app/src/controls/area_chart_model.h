@@ -1,0 +1,48 @@
+// One chart as QML binds it: the series and range for the area item, the
+// back and front layers, the ids and the height. A view model owns one per
+// chart site and hands it new specs; the items keep their shapes until the
+// data or their size change.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+#include "controls/area_charts.h"
+#include "controls/plot_layers.h"
+
+namespace lumivore::controls {
+
+class AreaChartModel : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made by the view models")
+  Q_PROPERTY(lumivore::controls::PlotLayers* back READ back CONSTANT)
+  Q_PROPERTY(lumivore::controls::PlotLayers* front READ front CONSTANT)
+  Q_PROPERTY(QString areaId READ area_id NOTIFY changed)
+  Q_PROPERTY(QString tipsId READ tips_id NOTIFY changed)
+  Q_PROPERTY(int chartHeight READ chart_height NOTIFY changed)
+
+ public:
+  explicit AreaChartModel(QObject* parent = nullptr);
+
+  // The tip source answers for the front layers' hover slots.
+  void set_spec(ChartSpec spec, TipSource tips = {});
+  const ChartSpec& spec() const { return spec_; }
+
+  PlotLayers* back() { return &back_; }
+  PlotLayers* front() { return &front_; }
+  QString area_id() const { return spec_.area_id; }
+  QString tips_id() const { return spec_.tips_id; }
+  int chart_height() const { return spec_.height; }
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  ChartSpec spec_;
+  PlotLayers back_;
+  PlotLayers front_;
+};
+
+}  // namespace lumivore::controls

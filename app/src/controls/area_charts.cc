@@ -1,0 +1,219 @@
+#include "controls/area_charts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "format/numbers.h"
+
+namespace lumivore::controls {
+namespace {
+
+using theme::Palette;
+
+QString compact(double value) { return QString::fromStdString(ui::format_compact_number(value)); }
+
+void append(std::vector<Layer>& to, std::vector<Layer> layers) {
+  to.insert(to.end(), std::make_move_iterator(layers.begin()), std::make_move_iterator(layers.end()));
+}
+
+}  // namespace
+
+// --- context curve ---------------------------------------------------------
+
+std::vector<CurvePoint> curve_points(std::span<const ContextSnapshotPoint> snapshots) {
+  const std::size_t n = snapshots.size();
+  const std::size_t chunk = std::max<std::size_t>(1, (n + 299) / 300);
+  std::vector<CurvePoint> points;
+  points.reserve((n + chunk - 1) / chunk);
+  for (std::size_t start = 0; start < n; start += chunk) {
+    std::int64_t peak = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = start; i < std::min(n, start + chunk); ++i) peak = std::max(peak, snapshots[i].total);
+    points.push_back({QString::number(points.size()), static_cast<double>(peak)});
+  }
+  return points;
+}
+
+ChartSpec context_curve(const ContextCurveInput& input) {
+  ChartSpec spec;
+  spec.area_id = QStringLiteral("context-curve");
+  spec.tips_id = QStringLiteral("context-tips");
+  spec.height = 170;
+  const std::size_t n = input.snapshots.size();
+  const auto points = curve_points(input.snapshots);
+  AreaSeries series{{}, Tint::of(&Palette::data_primary), CurveStyle::Linear, Tint::of(&Palette::data_primary_fill)};
+  series.values.reserve(points.size());
+  double largest = 0;
+  for (const CurvePoint& point : points) {
+    spec.labels.push_back(point.label);
+    series.values.push_back(point.value);
+    largest = std::max(largest, point.value);
+  }
+  spec.series.push_back(std::move(series));
+  spec.slots = static_cast<int>(points.size());
+  spec.hover_slots = spec.slots;
+
+  const double top = std::max({largest, input.window ? static_cast<double>(*input.window) : 0.0, 1.0});
+  const NiceAxis axis = nice_axis(top);
+  spec.low = 0;
+  spec.high = std::max(1.1 * top, axis.top);
+  spec.ticks = compact_ticks(axis, spec.high);
+  TickLayers ticks = tick_layers(spec.ticks);
+  spec.back = std::move(ticks.back);
+
+  const double last = static_cast<double>(std::max<std::size_t>(n, 2) - 1);
+  if (input.window) {
+    const double y = 1 - static_cast<double>(*input.window) / spec.high;
+    spec.front.push_back(Layer::hrule(y, Tint::of(&Palette::data_ref), true));
+    spec.front.push_back(reference_label(y, QStringLiteral("窗口 ") + compact(static_cast<double>(*input.window))));
+  }
+  for (const std::int64_t compaction : input.compactions) {
+    // The last snapshot before the compaction; none before it, no marker.
+    std::optional<std::size_t> before;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (input.snapshots[i].ts < compaction) before = i;
+    }
+    if (!before) continue;
+    const double x = static_cast<double>(*before) / last;
+    spec.front.push_back(Layer::vrule(x, Tint::of(&Palette::border_strong), true));
+    spec.front.push_back(
+        Layer::label(LayerKind::LabelLeft, QStringLiteral("压缩"), Tint::of(&Palette::text_muted), {x, 0}, {4, 2}));
+  }
+  append(spec.front, std::move(ticks.front));
+  if (n > 0) {
+    const std::size_t selected = std::min(input.selected, n - 1);
+    const double x = static_cast<double>(selected) / last;
+    spec.front.push_back(Layer::polyline({{x, 0}, {x, 1}}, Tint::of(&Palette::ink), 1.5));
+    spec.front.push_back(Layer::dot(
+        {x, 1 - static_cast<double>(input.snapshots[selected].total) / spec.high}, 4, Tint::of(&Palette::data_primary)));
+  }
+  return spec;
+}
+
+// --- usage chart -----------------------------------------------------------
+
+std::vector<double> cumulative_series(std::span<const std::vector<double>> series, std::size_t last) {
+  std::vector<double> out;
+  out.reserve(last + 1);
+  double running = 0;
+  for (std::size_t j = 0; j <= last; ++j) {
+    if (j > 0) {
+      for (const auto& values : series) {
+        if (j - 1 < values.size()) running += values[j - 1];
+      }
+    }
+    out.push_back(running);
+  }
+  return out;
+}
+
+QString five_minute_label(std::size_t bucket) {
+  return QStringLiteral("%1:%2").arg(bucket / 12, 2, 10, QLatin1Char('0')).arg((bucket % 12) * 5, 2, 10, QLatin1Char('0'));
+}
+
+ChartSpec usage_chart(const UsageChartInput& input) {
+  ChartSpec spec;
+  spec.tips_id = QStringLiteral("tokens-tips");
+  spec.height = 190;
+  spec.slots = 289;
+  spec.hover_slots = 289;
+  const std::size_t n = input.now_bucket;
+  std::vector<double> today = cumulative_series(input.today, std::min<std::size_t>(n + 1, 288));
+  const std::vector<double> yesterday = cumulative_series(input.yesterday, 288);
+  for (std::size_t j = 0; j < today.size(); ++j) spec.labels.push_back(five_minute_label(j));
+
+  const double top = std::max({today.back(), yesterday.back(), 1.0}) * 1.02;
+  const NiceAxis axis = nice_axis(top);
+  spec.low = 0;
+  spec.high = axis.top;
+  spec.ticks = compact_ticks(axis, spec.high);
+  TickLayers ticks = tick_layers(spec.ticks);
+  spec.back = std::move(ticks.back);
+  std::vector<QPointF> line;
+  line.reserve(yesterday.size());
+  for (std::size_t j = 0; j < yesterday.size(); ++j) {
+    line.emplace_back(static_cast<double>(j) / 288, 1 - yesterday[j] / spec.high);
+  }
+  spec.back.push_back(Layer::polyline(std::move(line), Tint::of(&Palette::data_compare), 1.5));
+
+  // Yesterday's buckets 0 .. min(n, 287), the same stretch of its day.
+  const double same_time = yesterday[std::min<std::size_t>(n, 287) + 1];
+  if (same_time > 0) {
+    const double y = 1 - same_time / spec.high;
+    spec.front.push_back(Layer::hrule(y, Tint::of(&Palette::data_ref), true));
+    const QString value = input.reference_text ? input.reference_text(same_time) : compact(same_time);
+    spec.front.push_back(reference_label(y, QStringLiteral("昨日同时段 ") + value));
+  }
+  append(spec.front, std::move(ticks.front));
+  spec.series.push_back(
+      {std::move(today), Tint::of(&Palette::data_primary), CurveStyle::Linear, Tint::of(&Palette::data_primary_fill)});
+  return spec;
+}
+
+// --- quota chart -----------------------------------------------------------
+
+QuotaRange quota_range(QuotaSpan span, std::span<const QuotaPoint> points) {
+  std::optional<double> smallest, largest;
+  for (const QuotaPoint& point : points) {
+    for (const double value : point.values) {
+      smallest = std::min(smallest.value_or(value), value);
+      largest = std::max(largest.value_or(value), value);
+    }
+  }
+  if (span == QuotaSpan::Week) {
+    const double top = std::clamp(std::ceil(1.1 * largest.value_or(0) / 20) * 20, 20.0, 100.0);
+    return {0, top, 5};
+  }
+  const double m = smallest.value_or(100);
+  const double big = largest.value_or(0);
+  const double r = big - m;
+  double u = 20;
+  for (const double step : {0.5, 1.0, 2.0, 2.5, 5.0, 10.0}) {
+    if ((r + 1) / step <= 5) {
+      u = step;
+      break;
+    }
+  }
+  const double low0 = std::floor((m - 0.5) / u) * u;
+  const double high = std::max(std::min(std::ceil((big + 0.3) / u) * u, 100.0), low0 + u);
+  const double low = std::max(low0, 0.0);
+  const int steps = std::max(static_cast<int>(std::lround((high - low) / u)), 1);
+  return {low, high, steps};
+}
+
+ChartSpec quota_chart(const QuotaChartInput& input) {
+  ChartSpec spec;
+  const bool today = input.span == QuotaSpan::Today;
+  spec.tips_id = today ? QStringLiteral("quota-today-tips") : QStringLiteral("quota-week-tips");
+  spec.height = 190;
+  spec.slots = today ? 385 : 169;
+  spec.hover_slots = spec.slots;
+  for (const QuotaPoint& point : input.points) spec.labels.push_back(point.label);
+  for (std::size_t i = 0; i < input.agents.size(); ++i) {
+    AreaSeries series;
+    series.stroke = Tint::of_agent(input.agents[i]);
+    series.style = today ? CurveStyle::Linear : CurveStyle::Step;
+    if (i == 0) series.fill = Tint::of_agent(input.agents[i], today ? 0.12f : 0.1f);
+    series.values.reserve(input.points.size());
+    for (const QuotaPoint& point : input.points) series.values.push_back(i < point.values.size() ? point.values[i] : 0);
+    spec.series.push_back(std::move(series));
+  }
+  const QuotaRange range = quota_range(input.span, input.points);
+  spec.low = range.low;
+  spec.high = range.high;
+  spec.ticks = percent_ticks(range.low, range.high, range.steps);
+  TickLayers ticks = tick_layers(spec.ticks);
+  spec.back = std::move(ticks.back);
+  const auto position = [&](double value) { return 1 - (value - spec.low) / (spec.high - spec.low); };
+  if (today && input.now_x) {
+    spec.back.push_back(Layer::shade(*input.now_x, Tint::of(&Palette::bg_subtle, 0.6f)));
+    spec.front.push_back(Layer::vrule(*input.now_x, Tint::of(&Palette::data_ref), true));
+  }
+  if (!today && input.agents.size() == 1 && !input.points.empty() && !input.points.front().values.empty()) {
+    spec.front.push_back(Layer::hrule(position(input.points.front().values.front()), Tint::of(&Palette::data_ref), true));
+  }
+  append(spec.front, std::move(ticks.front));
+  return spec;
+}
+
+}  // namespace lumivore::controls

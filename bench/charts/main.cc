@@ -1,0 +1,180 @@
+// Chart drawing on the software renderer: a chart of 250 points x 12
+// linear series redrawn whole (back layers, areas and front layers, the
+// area paths rebuilt), then pointer moves across its slots, which must
+// repaint only the front layers and the tooltip; the 7-day step chart of
+// 169 points x 12 series alongside. Prints one line per chart and case;
+// exits 1 when a full redraw's median passes 15 ms or a move repainted
+// more than the front.
+#include <stdlib.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QQuickView>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "controls/area_chart_item.h"
+#include "controls/area_chart_model.h"
+#include "controls/chart_axis.h"
+#include "controls/layers_item.h"
+#include "shell/startup.h"
+#include "testing/harness.h"
+#include "testing/temp_env.h"
+#include "theme/theme.h"
+
+Q_IMPORT_QML_PLUGIN(LumivorePlugin)
+
+namespace {
+
+namespace controls = lumivore::controls;
+using Clock = std::chrono::steady_clock;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+controls::ChartSpec make_spec(int points, int series, controls::CurveStyle style) {
+  controls::ChartSpec spec;
+  spec.area_id = "bench-chart";
+  spec.tips_id = "bench-tips";
+  spec.slots = points;
+  spec.hover_slots = points;
+  double top = 0;
+  for (int s = 0; s < series; ++s) {
+    controls::AreaSeries line;
+    line.stroke = controls::Tint::of_agent(s);
+    line.style = style;
+    if (s == 0) line.fill = controls::Tint::of_agent(s, 0.12f);
+    for (int i = 0; i < points; ++i) {
+      line.values.push_back(40 + 30 * std::sin(i * 0.07 + s) + 2 * s);
+      top = std::max(top, line.values.back());
+    }
+    spec.series.push_back(std::move(line));
+  }
+  const controls::NiceAxis axis = controls::nice_axis(top);
+  spec.high = axis.top;
+  spec.ticks = controls::compact_ticks(axis, spec.high);
+  controls::TickLayers ticks = controls::tick_layers(spec.ticks);
+  spec.back = std::move(ticks.back);
+  spec.front.push_back(controls::Layer::hrule(0.3, controls::Tint::of(&lumivore::theme::Palette::data_ref), true));
+  spec.front.push_back(controls::reference_label(0.3, "参考 70"));
+  for (auto& label : ticks.front) spec.front.push_back(std::move(label));
+  return spec;
+}
+
+struct Items {
+  controls::LayersItem* back = nullptr;
+  controls::LayersItem* front = nullptr;
+  controls::AreaChartItem* area = nullptr;
+};
+
+Items find_items(QQuickItem* root, controls::AreaChartModel& model) {
+  Items items;
+  for (QQuickItem* child : root->childItems()) {
+    if (auto* layers = qobject_cast<controls::LayersItem*>(child)) {
+      (layers->layers() == model.front() ? items.front : items.back) = layers;
+    }
+    if (auto* area = qobject_cast<controls::AreaChartItem*>(child)) items.area = area;
+  }
+  return items;
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+bool run(const char* name, int points, controls::CurveStyle style) {
+  controls::AreaChartModel model;
+  const controls::ChartSpec spec = make_spec(points, 12, style);
+  const auto tips = [](int slot) -> std::optional<controls::ChartTip> {
+    controls::ChartTip tip{QStringLiteral("#%1").arg(slot), {}, {}};
+    for (int s = 0; s < 12; ++s) {
+      tip.rows.push_back({controls::Tint::of_agent(s), QStringLiteral("series %1").arg(s), QString::number(slot)});
+      tip.markers.push_back({0.5, controls::Tint::of_agent(s)});
+    }
+    return tip;
+  };
+  model.set_spec(spec, tips);
+  const QUrl url(QStringLiteral("qrc:/qt/qml/Lumivore/controls/AreaChart.qml"));
+  auto view = lumivore::testing::load_view(url, {{"chart", QVariant::fromValue(&model)}}, QSize(960, 300));
+  if (!view) {
+    std::fprintf(stderr, "bench-charts: %s\n", view.error().to_string().c_str());
+    return false;
+  }
+  QQuickView& window = **view;
+  QQuickItem* root = window.rootObject();
+  root->setPosition(QPointF(20, 50));
+  root->setSize(QSizeF(920, 190));
+  const Items items = find_items(root, model);
+  if (!items.back || !items.front || !items.area) return false;
+  (void)lumivore::testing::grab(window);
+
+  // A frame with nothing to repaint: what the grab itself costs.
+  std::vector<double> idle;
+  for (int i = 0; i < 20; ++i) {
+    const auto start = Clock::now();
+    (void)window.grabWindow();
+    idle.push_back(ms_since(start));
+  }
+
+  // Whole redraws: new data each time, so the area paths are rebuilt too.
+  std::vector<double> full;
+  for (int i = 0; i < 40; ++i) {
+    model.set_spec(spec, tips);
+    const auto start = Clock::now();
+    (void)window.grabWindow();
+    full.push_back(ms_since(start));
+  }
+
+  // Pointer moves, one slot apart, across the plot.
+  const int back_paints = items.back->paint_count();
+  const int area_paints = items.area->paint_count();
+  const int front_paints = items.front->paint_count();
+  std::vector<double> moves;
+  const int steps = 60;
+  for (int i = 0; i < steps; ++i) {
+    const QPointF point(20 + 920.0 * (i + 0.5) / steps, 140);
+    const auto start = Clock::now();
+    lumivore::testing::move_to(window, point);
+    (void)window.grabWindow();
+    moves.push_back(ms_since(start));
+  }
+  const bool only_front = items.back->paint_count() == back_paints && items.area->paint_count() == area_paints &&
+                          items.front->paint_count() > front_paints;
+  const double full_p50 = median(full);
+  std::printf("%-22s idle    p50 %6.2f ms\n", name, median(idle));
+  std::printf("%-22s redraw  p50 %6.2f ms  max %6.2f ms\n", name, full_p50, *std::max_element(full.begin(), full.end()));
+  std::printf("%-22s move    p50 %6.2f ms  max %6.2f ms  front paints %d, back %d, areas %d\n", name, median(moves),
+              *std::max_element(moves.begin(), moves.end()), items.front->paint_count() - front_paints,
+              items.back->paint_count() - back_paints, items.area->paint_count() - area_paints);
+  return full_p50 < 15.0 && only_front;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  lumivore_core::testing::TempDir runtime_dir;
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_QUICK_BACKEND", "software", 1);
+  setenv("XDG_RUNTIME_DIR", runtime_dir.path().c_str(), 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  QApplication app(argc, argv);
+  lumivore::shell::prepare_application();
+  bool ok = true;
+  for (const bool dark : {false, true}) {
+    setenv("LUMIVORE_APPEARANCE", dark ? "dark" : "light", 1);
+    lumivore::theme::Theme::install(std::make_unique<lumivore::theme::NoDesktopSettings>());
+    std::printf("%s\n", dark ? "dark" : "light");
+    ok = run("250 x 12 linear", 250, controls::CurveStyle::Linear) && ok;
+    ok = run("169 x 12 step (7 days)", 169, controls::CurveStyle::Step) && ok;
+  }
+  return ok ? 0 : 1;
+}
