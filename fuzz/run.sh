@@ -8,8 +8,8 @@
 #
 # With FUZZ_UNCHANGED=replay (the test command's), a target whose program is
 # byte for byte the one that last fuzzed without a finding only runs its seed
-# and grown corpora once: the code under it has not changed, and the search
-# would start where it stopped.
+# corpus once: the code under it has not changed, it already ran what it
+# found, and the search would start where it stopped.
 #
 #   fuzz/run.sh [SECONDS] [TARGET...]
 #
@@ -80,18 +80,18 @@ run_one() {
   local sum mode=fuzz
   sum="$(cksum <"$program")"
   if [[ $FUZZ_UNCHANGED == replay && -f $stamp && "$(cat "$stamp")" == "$sum" ]]; then mode=replay; fi
-  local limit=(-max_total_time="$FUZZ_SECONDS")
-  if [[ $mode == replay ]]; then limit=(-runs=0); fi
+  local limit=(-max_total_time="$FUZZ_SECONDS") corpora=("$work" "$FUZZ_ROOT/fuzz/corpus/$target")
+  if [[ $mode == replay ]]; then limit=(-runs=0) corpora=("$FUZZ_ROOT/fuzz/corpus/$target"); fi
   local status=0
   "$program" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 "${dict[@]}" -artifact_prefix="$FUZZ_OUT/artifacts/$target-" \
-    "$work" "$FUZZ_ROOT/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    "${corpora[@]}" >"$log" 2>&1 || status=$?
   local runs cov
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   cov="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)"
   if ((status == 0)); then
     if [[ $mode == replay ]]; then
-      printf 'fuzz %-18s ok      %8s inputs replayed, program unchanged\n' "$target" "${runs:-?}"
+      printf 'fuzz %-18s ok      %8s seeds replayed, program unchanged\n' "$target" "${runs:-?}"
     else
       printf '%s\n' "$sum" >"$stamp"
       printf 'fuzz %-18s ok      %8s runs, coverage %s\n' "$target" "${runs:-?}" "${cov:-?}"
