@@ -6,6 +6,11 @@
 # output; a failing target leaves its input in build/fuzz/artifacts/. Exits 1
 # when any target fails.
 #
+# With FUZZ_UNCHANGED=replay (the test command's), a target whose program is
+# byte for byte the one that last fuzzed without a finding only runs its seed
+# corpus once: the code under it has not changed, it already ran what it
+# found, and the search would start where it stopped.
+#
 #   fuzz/run.sh [SECONDS] [TARGET...]
 #
 # FUZZ_BUILD names a configured sanitizer build with LUMIVORE_FUZZ=ON whose
@@ -56,27 +61,43 @@ if [[ -d /dev/shm && -w /dev/shm ]]; then base=/dev/shm; fi
 scratch="$(mktemp -d "$base/lumivore-fuzz.XXXXXX")"
 trap 'rm -rf "$scratch"' EXIT
 export TMPDIR="$scratch"
+mkdir -p "$out/fuzzed"
 export FUZZ_ROOT="$root" FUZZ_BIN="$build/fuzz" FUZZ_OUT="$out" FUZZ_SECONDS="$seconds"
+export FUZZ_UNCHANGED="${FUZZ_UNCHANGED:-fuzz}"
 
 # One target: new inputs go to a scratch corpus, so the seeds in the tree
-# stay as written; prints the target's summary line.
+# stay as written; prints the target's summary line. fuzzed/<target> holds
+# the checksum of the program that last fuzzed clean.
 run_one() {
   local target="$1"
+  local program="$FUZZ_BIN/${target}_fuzz"
   local log="$FUZZ_OUT/logs/$target.log"
   local work="$FUZZ_OUT/corpus/$target"
+  local stamp="$FUZZ_OUT/fuzzed/$target"
   local dict=()
   mkdir -p "$work"
   if [[ -f "$FUZZ_ROOT/fuzz/dict/$target.dict" ]]; then dict=(-dict="$FUZZ_ROOT/fuzz/dict/$target.dict"); fi
+  local sum mode=fuzz
+  sum="$(cksum <"$program")"
+  if [[ $FUZZ_UNCHANGED == replay && -f $stamp && "$(cat "$stamp")" == "$sum" ]]; then mode=replay; fi
+  local limit=(-max_total_time="$FUZZ_SECONDS") corpora=("$work" "$FUZZ_ROOT/fuzz/corpus/$target")
+  if [[ $mode == replay ]]; then limit=(-runs=0) corpora=("$FUZZ_ROOT/fuzz/corpus/$target"); fi
   local status=0
-  "$FUZZ_BIN/${target}_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
+  "$program" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 "${dict[@]}" -artifact_prefix="$FUZZ_OUT/artifacts/$target-" \
-    "$work" "$FUZZ_ROOT/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    "${corpora[@]}" >"$log" 2>&1 || status=$?
   local runs cov
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   cov="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)"
   if ((status == 0)); then
-    printf 'fuzz %-18s ok      %8s runs, coverage %s\n' "$target" "${runs:-?}" "${cov:-?}"
+    if [[ $mode == replay ]]; then
+      printf 'fuzz %-18s ok      %8s seeds replayed, program unchanged\n' "$target" "${runs:-?}"
+    else
+      printf '%s\n' "$sum" >"$stamp"
+      printf 'fuzz %-18s ok      %8s runs, coverage %s\n' "$target" "${runs:-?}" "${cov:-?}"
+    fi
   else
+    rm -f "$stamp"
     local what
     what="$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|deadly signal|timeout|out-of-memory' "$log" | head -n 1 || true)"
     printf 'fuzz %-18s FAILED  %s (log: %s)\n' "$target" "${what:-exit $status}" "$log"

@@ -1,31 +1,44 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything once with clang-16, AddressSanitizer
 # and UndefinedBehaviorSanitizer (the tests, the tools and the fuzz targets
-# share that build), runs each fuzz target briefly, then every test.
+# share that build), runs the fuzz targets, then every test.
 # The build's and the fuzzers' output go to logs under build/; what is printed
 # is a line per step, what failed, and the test runner's summary last.
+# LUMIVORE_TEST_JOBS caps the build's, the fuzzers' and the tests' parallel
+# jobs (default: one per core).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/check_layers.sh"
 build="$root/build/test"
 mkdir -p "$build"
+jobs="${LUMIVORE_TEST_JOBS:-$(nproc)}"
 
 source "$root/scripts/ccache_env.sh"
 
 started=$SECONDS
 # -O0: the sanitizers find as much, and the build takes half the time.
 # lld links the sanitized programs three times faster; without position
-# independence a test process starts without relocating its large image,
-# which is most of the start of each of the hundreds of test processes.
-if ! cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" \
-  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie" \
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
-  -DLUMIVORE_SANITIZE=ON -DLUMIVORE_FUZZ=ON -DLUMIVORE_TESTS=ON -DLUMIVORE_BENCH=ON >"$build/configure.log" 2>&1; then
-  cat "$build/configure.log" >&2
-  exit 1
+# independence a test process starts without relocating its large image.
+# Each test program is a few test entries, each running a share of its cases
+# in one process: starting hundreds of sanitized processes was most of the
+# tests' time.
+options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only"
+  -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie"
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DLUMIVORE_TEST_SHARDS=8
+  -DLUMIVORE_SANITIZE=ON -DLUMIVORE_FUZZ=ON -DLUMIVORE_TESTS=ON -DLUMIVORE_BENCH=ON)
+# A configured tree regenerates itself when a CMakeLists.txt changes; cmake
+# runs here only for a new tree or new options.
+configured="$build/test-options.txt"
+if [[ ! -f $build/build.ninja || ! -f $configured || "$(cat "$configured")" != "${options[*]}" ]]; then
+  rm -f "$configured"
+  if ! cmake -S "$root" -B "$build" "${options[@]}" >"$build/configure.log" 2>&1; then
+    cat "$build/configure.log" >&2
+    exit 1
+  fi
+  printf '%s' "${options[*]}" >"$configured"
 fi
-if ! cmake --build "$build" >"$build/build.log" 2>&1; then
+if ! cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1; then
   sed -n '/FAILED:/,$p' "$build/build.log" >&2
   echo "build: failed, see $build/build.log" >&2
   exit 1
@@ -41,10 +54,12 @@ if ! cmake --build "$build" --target lumivore_app_qmllint >"$lint_log" 2>&1 || g
 fi
 
 source "$root/scripts/sanitizer_env.sh"
-# The fuzzers first, so the test runner's summary closes the output.
+# The fuzzers first, so the test runner's summary closes the output. A
+# target whose program did not change since it last fuzzed clean replays its
+# corpus instead of searching again.
 status=0
-FUZZ_BUILD="$build" bash "$root/fuzz/run.sh" || status=1
+FUZZ_BUILD="$build" FUZZ_JOBS="$jobs" FUZZ_UNCHANGED=replay bash "$root/fuzz/run.sh" || status=1
 # Only what did not pass, and the summary.
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" |
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" |
   grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || status=1
 exit "$status"

@@ -80,6 +80,20 @@ exit "$code"
   std::filesystem::path bin_;
 };
 
+// A test program runs its cases in shares, any of them first: the fake
+// tools are set up and the agents' PATH fixed before the program's first
+// test, whichever it is and whatever $SHELL it sets.
+class FakeAgentsEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    FakeAgents::get();
+    static_cast<void>(engine::agent_path());
+  }
+};
+// GoogleTest owns the environments it is given.
+inline ::testing::Environment* const kFakeAgentsEnvironment =
+    ::testing::AddGlobalTestEnvironment(new FakeAgentsEnvironment);
+
 // A test's own home, data directory, temporary directory and tool log;
 // the fake tools emptied.
 class FakeAgentTest : public ::testing::Test {

@@ -97,7 +97,8 @@ bool gone_or_zombie(const std::string& pid) {
 }
 
 TEST(ProcessTest, TimeOutKillsTheWholeProcessGroup) {
-  const Output out = run_ok({{"/bin/sh", "-c", "sleep 30 & echo $!; wait"}, {}, 200ms});
+  // Time enough for the shell to print its child's id on a busy machine.
+  const Output out = run_ok({{"/bin/sh", "-c", "sleep 30 & echo $!; wait"}, {}, 1s});
   EXPECT_TRUE(out.timed_out);
   EXPECT_EQ(out.status.signal, SIGKILL);
   ASSERT_FALSE(out.out.empty());  // output from before the time-out is kept
