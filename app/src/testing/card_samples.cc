@@ -5,7 +5,7 @@
 #include <string>
 
 #include "format/numbers.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "jobs/run_job.h"
 
 namespace lumivore::testing {
@@ -56,7 +56,7 @@ CardSamples::Loaded CardSamples::read(const std::filesystem::path& data_dir) {
   const std::filesystem::path index = data_dir / "index.db";
   std::error_code ec;
   if (!std::filesystem::exists(index, ec)) return loaded;
-  auto db = lumivore_core::index::Db::open_ro(index);
+  auto db = lumivore_core::index::Reader::open(index);
   if (!db) return loaded;
   lumivore_core::index::SessionFilter filter;
   filter.limit = kSessions;

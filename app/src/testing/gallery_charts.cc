@@ -12,7 +12,7 @@
 #include "format/clock.h"
 #include "format/numbers.h"
 #include "format/time_labels.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "quota/claude.h"
 
 namespace lumivore::testing {
@@ -32,7 +32,7 @@ QString count_text(double value) {
   return QString::fromStdString(ui::format_count(ui::round_saturating(value)));
 }
 
-std::vector<std::vector<double>> day_buckets(core::index::Db& db, std::int64_t day_start) {
+std::vector<std::vector<double>> day_buckets(core::index::Reader& db, std::int64_t day_start) {
   std::vector<std::vector<double>> series;
   auto buckets = db.token_buckets(day_start, day_start + 288 * kBucketMs, kBucketMs);
   if (!buckets) return series;
@@ -41,7 +41,7 @@ std::vector<std::vector<double>> day_buckets(core::index::Db& db, std::int64_t d
 }
 
 // The newest Claude session: its context curve at its peak call.
-void load_context(core::index::Db& db, controls::AreaChartModel& chart, QString& caption,
+void load_context(core::index::Reader& db, controls::AreaChartModel& chart, QString& caption,
                   std::int64_t& session_day) {
   core::index::SessionFilter filter;
   filter.agent = core::model::Agent::Claude;
@@ -76,7 +76,7 @@ void load_context(core::index::Db& db, controls::AreaChartModel& chart, QString&
 
 // Today as the clock has it, against the Claude fixture session's day, so
 // both lines and the reference line have something to show.
-void load_usage(core::index::Db& db, std::int64_t now, std::int64_t other_day, controls::AreaChartModel& chart,
+void load_usage(core::index::Reader& db, std::int64_t now, std::int64_t other_day, controls::AreaChartModel& chart,
                 QString& caption, QList<qreal>& spark, int& spark_count, int& spark_agent) {
   const std::int64_t today_start = core::analysis::day_bounds(core::analysis::local_date(now)).first;
   const std::int64_t other_start = core::analysis::day_bounds(core::analysis::local_date(other_day)).first;
@@ -214,7 +214,7 @@ GalleryChartsModel::GalleryChartsModel(QObject* parent) : QObject(parent) {}
 std::unique_ptr<QObject> GalleryChartsModel::make(const std::filesystem::path& data_dir) {
   auto model = std::make_unique<GalleryChartsModel>();
   const std::int64_t now = ui::now_ms();
-  if (auto db = core::index::Db::open_ro(data_dir / "index.db")) {
+  if (auto db = core::index::Reader::open(data_dir / "index.db")) {
     std::int64_t session_day = now;
     load_context(*db, model->context_, model->context_caption_, session_day);
     load_usage(*db, now, session_day, model->usage_, model->usage_caption_, model->spark_values_, model->spark_count_,

@@ -2,7 +2,7 @@
 
 #include "analysis/store.h"
 #include "base/utf8.h"
-#include "index/db.h"
+#include "index/reader.h"
 #include "model/agent.h"
 #include "model/queries.h"
 
@@ -40,7 +40,7 @@ std::unique_ptr<QObject> GalleryMarkdownModel::make(const std::filesystem::path&
       model->report_ = QString::fromStdString((*report)->content);
     }
   }
-  if (auto db = lumivore_core::index::Db::open_ro(data_dir / "index.db")) {
+  if (auto db = lumivore_core::index::Reader::open(data_dir / "index.db")) {
     lumivore_core::index::SessionFilter filter;
     filter.limit = 3;
     if (auto sessions = db->sessions(filter)) {
