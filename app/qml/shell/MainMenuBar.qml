@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import Qt.labs.qmlmodels
 import Lumivore
 
 // The application menu bar, six menus bound to the menu bar model; a chosen
@@ -8,6 +7,22 @@ import Lumivore
 MenuBar {
     id: bar
     objectName: "menu-bar"
+
+    delegate: MenuBarItem {
+        id: title
+        contentItem: Text {
+            text: title.text
+            textFormat: Text.PlainText
+            font: title.font
+            color: Theme.text
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 28
+            color: title.highlighted ? Theme.bg_hover : "transparent"
+        }
+    }
 
     background: Rectangle {
         implicitHeight: 28
@@ -37,30 +52,20 @@ MenuBar {
                 onObjectAdded: (index, item) => menu.insertItem(index, item)
                 onObjectRemoved: (index, item) => menu.removeItem(item)
 
-                delegate: DelegateChooser {
-                    role: "separator"
-
-                    DelegateChoice {
-                        roleValue: true
-                        MenuSeparator {}
-                    }
-
-                    DelegateChoice {
-                        MenuBarEntry {
-                            required property var modelData
-                            required property int index
-                            objectName: "menu-item-" + menu.menuIndex + "-" + index
-                            text: modelData.title
-                            shortcutText: modelData.shortcut
-                            checkable: modelData.checkable
-                            checked: modelData.checked
-                            // After the menu has closed, so the focus is back on
-                            // the input or view the choice is for.
-                            onTriggered: {
-                                const at = index;
-                                Qt.callLater(() => Root.menuBar.trigger(bar.Window.window, menu.menuIndex, at));
-                            }
-                        }
+                delegate: MenuBarEntry {
+                    required property var modelData
+                    required property int index
+                    objectName: "menu-item-" + menu.menuIndex + "-" + index
+                    separator: modelData.separator
+                    text: modelData.title
+                    shortcutText: modelData.shortcut
+                    checkable: modelData.checkable
+                    checked: modelData.checked
+                    // After the menu has closed, so the focus is back on the
+                    // input or view the choice is for.
+                    onTriggered: {
+                        const at = index;
+                        Qt.callLater(() => Root.menuBar.trigger(bar.Window.window, menu.menuIndex, at));
                     }
                 }
             }
