@@ -41,7 +41,9 @@ TEST(WindowComposition, NotifiesOnceAndOnlyWhenWhatShowsChanges) {
     EXPECT_EQ(changed.count(), c.notifies ? 1 : 0);
     EXPECT_EQ(shown.guide(), c.guide);
     EXPECT_EQ(shown.sidebar(), c.sidebar);
-    if (c.sidebar) EXPECT_EQ(shown.page(), c.page);
+    if (c.sidebar) {
+      EXPECT_EQ(shown.page(), c.page);
+    }
     EXPECT_EQ(shown.dialog(), c.dialog);
   }
 }
