@@ -9,18 +9,18 @@ MenuBar {
     objectName: "menu-bar"
 
     delegate: MenuBarItem {
-        id: title
+        id: heading
         contentItem: Text {
-            text: title.text
+            text: heading.text
             textFormat: Text.PlainText
-            font: title.font
+            font: heading.font
             color: Theme.text
             verticalAlignment: Text.AlignVCenter
         }
         background: Rectangle {
             implicitWidth: 40
             implicitHeight: 28
-            color: title.highlighted ? Theme.bg_hover : "transparent"
+            color: heading.highlighted ? Theme.bg_hover : "transparent"
         }
     }
 
