@@ -4,13 +4,11 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QQuickWindow>
-#include <QString>
 #include <QtQml/qqmlregistration.h>
 
-#include <optional>
-
+#include "app_state/main_window_slot.h"
+#include "app_state/navigation_requests.h"
 #include "shell/store.h"
 
 namespace lumivore::shell {
@@ -21,26 +19,25 @@ class AppState : public QObject {
   QML_UNCREATABLE("made at launch")
 
  public:
-  AppState(store::Store* store, QObject* ai, QObject* parent = nullptr)
-      : QObject(parent), store_(store), ai_(ai) {}
+  // `factory` makes the main window when the slot holds none.
+  AppState(store::Store* store, QObject* ai, app_state::MainWindowFactory factory, QObject* parent = nullptr);
 
   store::Store* store() const { return store_; }
   QObject* ai() const { return ai_; }
 
-  QQuickWindow* main_window() const { return main_window_; }
-  void set_main_window(QQuickWindow* window) { main_window_ = window; }
+  app_state::MainWindowSlot& main_window_slot() { return slot_; }
+  QQuickWindow* main_window() const { return slot_.window(); }
 
-  const std::optional<QString>& pending_session() const { return pending_session_; }
-  void set_pending_session(std::optional<QString> key) { pending_session_ = std::move(key); }
-  const std::optional<int>& pending_page() const { return pending_page_; }
-  void set_pending_page(std::optional<int> page) { pending_page_ = page; }
+  // The pending page and session; their changes are this object's.
+  app_state::NavigationRequests navigation;
+
+ Q_SIGNALS:
+  void changed();
 
  private:
-  std::optional<QString> pending_session_;
   store::Store* store_;
   QObject* ai_;  // none until the AI entity exists
-  QPointer<QQuickWindow> main_window_;
-  std::optional<int> pending_page_;
+  app_state::MainWindowSlot slot_;
 };
 
 }  // namespace lumivore::shell

@@ -12,7 +12,10 @@
 
 #include "adapters/adapter.h"
 #include "analysis/store.h"
+#include "app_state/application_commands.h"
+#include "app_state/desktop_host.h"
 #include "archive/archive.h"
+#include "commands/dispatch.h"
 #include "engine/call.h"
 #include "index/agents_off.h"
 #include "index/reader.h"
@@ -54,11 +57,16 @@ struct Running::Parts {
   std::unique_ptr<Root> root;
   std::unique_ptr<QQmlEngine> engine;
   std::unique_ptr<AppState> app_state;
+  // The application handlers' effects and the handlers, over the slot.
+  std::unique_ptr<app_state::DesktopHost> host;
+  std::unique_ptr<app_state::ApplicationCommands> commands;
+  // Whether main windows float above others, now and when one opens again.
+  bool keep_on_top = false;
 };
 
 namespace {
 
-const char kMainWindow[] = "qrc:/qt/qml/Lumivore/shell/Main.qml";
+const char kMainWindow[] = "qrc:/qt/qml/Lumivore/shell/MainWindow.qml";
 
 void print(const std::string& line) { std::cerr << line << '\n'; }
 
@@ -85,11 +93,22 @@ std::unique_ptr<InotifyWatcher> start_watcher(const Sender<Wake>& scan_wake) {
   return watcher ? std::move(watcher).value() : nullptr;
 }
 
+// Loads the main window from the module; the global state owns it.
+lumivore_core::Result<QQuickWindow*> make_main_window(QQmlEngine& engine, QObject& owner, bool on_top) {
+  QQmlComponent component(&engine, QUrl(QString::fromLatin1(kMainWindow)));
+  std::unique_ptr<QObject> made(component.create());
+  auto* window = qobject_cast<QQuickWindow*>(made.get());
+  if (window == nullptr) {
+    const QString why = component.isError() ? component.errorString().trimmed() : QStringLiteral("not a window");
+    return lumivore_core::fail("load " + std::string(kMainWindow) + ": " + why.toStdString());
+  }
+  made.release()->setParent(&owner);
+  if (on_top) window->setFlag(Qt::WindowStaysOnTopHint, true);
+  return window;
+}
+
 // Steps of later work, in their place in the order.
 void start_updater() {}
-void bind_keys() {}
-void build_menu_bar() {}
-void register_global_handlers() {}
 void create_status_item() {}
 
 }  // namespace
@@ -198,11 +217,16 @@ Launched launch(const LaunchOptions& options) {
   });
 
   // 20. The global state, handed to QML through the root object.
-  parts->app_state = std::make_unique<AppState>(parts->store.get(), nullptr);
+  parts->engine = std::make_unique<QQmlEngine>();
+  {
+    Running::Parts* made = parts.get();
+    parts->app_state = std::make_unique<AppState>(parts->store.get(), nullptr, [made] {
+      return make_main_window(*made->engine, *made->app_state, made->keep_on_top);
+    });
+  }
   parts->root = std::make_unique<Root>();
   parts->root->set_back_end(parts->store.get(), parts->app_state.get());
   Root::set_instance(parts->root.get());
-  parts->engine = std::make_unique<QQmlEngine>();
   prepare_engine(*parts->engine);
 
   auto running = std::unique_ptr<Running>(new Running(std::move(parts)));
@@ -211,12 +235,26 @@ Launched launch(const LaunchOptions& options) {
     QObject::connect(server, &InstanceServer::show_requested, &app, &Running::open_main_window);
   }
 
-  // 21. is the main window's close handler, connected when it opens.
-  start_updater();             // 22.
-  bind_keys();                 // 23.
-  build_menu_bar();            // 24.
-  register_global_handlers();  // 25.
-  create_status_item();        // 26.
+  // 21. The main window's close handler: the slot has emptied itself.
+  QObject::connect(&app.parts_->app_state->main_window_slot(), &app_state::MainWindowSlot::changed, &app,
+                   &Running::main_window_slot_changed);
+
+  start_updater();  // 22.
+
+  // 23. The key map is a fixed table; the window's outermost key scope owns
+  // the global bindings, so there is nothing to register per window.
+
+  // 24. The menu bar is the root's, built with it (20.) with every flag
+  // off, before any window binds it.
+
+  // 25. The application handlers, reached when no view takes an action.
+  app.parts_->host =
+      std::make_unique<app_state::DesktopHost>(app.parts_->app_state->main_window_slot(), *app.parts_->engine);
+  app.parts_->commands =
+      std::make_unique<app_state::ApplicationCommands>(app.parts_->app_state->navigation, *app.parts_->host);
+  commands::set_application_handler(app.parts_->commands.get());
+
+  create_status_item();  // 26.
 
   // 27.
   if (!options.tray_only) app.open_main_window();
@@ -232,38 +270,15 @@ Running::Running(std::unique_ptr<Parts> parts)
 Running::~Running() {
   if (!parts_) return;
   parts_->workers->request_stop();
+  if (commands::application_handler() == parts_->commands.get()) commands::set_application_handler(nullptr);
+  if (app_state_ != nullptr) disconnect(&app_state_->main_window_slot(), nullptr, this, nullptr);
   if (Root::instance() == parts_->root.get()) Root::set_instance(nullptr);
 }
 
-void Running::open_main_window() {
-  if (QQuickWindow* window = app_state_->main_window()) {
-    window->show();
-    window->raise();
-    window->requestActivate();
-    return;
-  }
-  QQmlComponent component(parts_->engine.get(), QUrl(QString::fromLatin1(kMainWindow)));
-  std::unique_ptr<QObject> made(component.create());
-  auto* window = qobject_cast<QQuickWindow*>(made.get());
-  if (window == nullptr) {
-    print("[window] " + component.errorString().trimmed().toStdString());
-    return;
-  }
-  // The global state owns the window until it closes.
-  static_cast<QObject*>(made.release())->setParent(app_state_);
-  if (keep_on_top_) window->setFlag(Qt::WindowStaysOnTopHint, true);
-  app_state_->set_main_window(window);
-  // Closing hides the window; that is the one way it stops being shown.
-  connect(window, &QWindow::visibleChanged, this, [this, window](bool visible) {
-    if (!visible) main_window_closed(window);
-  });
-  window->show();
-  window->raise();
-  window->requestActivate();
-}
+void Running::open_main_window() { app_state_->main_window_slot().open_main_window(); }
 
 void Running::keep_on_top() {
-  keep_on_top_ = true;
+  parts_->keep_on_top = true;
   if (QQuickWindow* window = app_state_->main_window()) window->setFlag(Qt::WindowStaysOnTopHint, true);
 }
 
@@ -271,11 +286,13 @@ void Running::close_main_window() {
   if (QQuickWindow* window = app_state_->main_window()) window->close();
 }
 
-void Running::main_window_closed(QQuickWindow* window) {
-  // Another window closing (a dialog) leaves the slot and the memory alone.
-  if (app_state_->main_window() != window) return;
-  app_state_->set_main_window(nullptr);
-  window->deleteLater();
+void Running::main_window_slot_changed() {
+  QQuickWindow* now = app_state_->main_window();
+  QQuickWindow* before = shown_.data();
+  shown_ = now;
+  // Only the emptying of a shown window is its close.
+  if (now != nullptr || before == nullptr) return;
+  before->deleteLater();
   store_->main_window_closed();
 }
 
@@ -290,6 +307,9 @@ void Running::stop_workers() {
     window->deleteLater();
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  if (commands::application_handler() == parts_->commands.get()) commands::set_application_handler(nullptr);
+  parts_->commands.reset();
+  parts_->host.reset();
   parts_->app_state.reset();
   app_state_ = nullptr;
   parts_->store.reset();

@@ -75,12 +75,13 @@ class Running : public QObject {
   struct Parts;
   explicit Running(std::unique_ptr<Parts> parts);
 
-  void main_window_closed(QQuickWindow* window);
+  void main_window_slot_changed();
 
   std::unique_ptr<Parts> parts_;
   store::Store* store_ = nullptr;
   AppState* app_state_ = nullptr;
-  bool keep_on_top_ = false;
+  // The window the slot held last, to tell its close from a new one.
+  QPointer<QQuickWindow> shown_;
 };
 
 }  // namespace lumivore::shell

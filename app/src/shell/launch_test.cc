@@ -24,7 +24,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app_state/navigation_requests.h"
 #include "base/sqlite_rw.h"
+#include "commands/dispatch.h"
 #include "index/reader.h"
 #include "jobs/pending.h"
 #include "model/settings.h"
@@ -72,7 +74,7 @@ class Launch : public ::testing::Test {
         .set("PI_CODING_AGENT_DIR", (root_ / "agents/pi").string());
     for (const char* name : {"LUMIVORE_DB", "QW_DB", "QW_DATA_DIR", "LUMIVORE_HOME", "CLAUDE_HOME",
                              "PI_CODING_AGENT_SESSION_DIR", "LUMIVORE_PI", "QW_PI", "LUMIVORE_PERF", "LUMIVORE_SWIM",
-                             "LUMIVORE_DEBUG_WATCH"}) {
+                             "LUMIVORE_DEBUG_WATCH", "LUMIVORE_WINDOW"}) {
       env_.unset(name);
     }
     // No quota source is read, so no reader looks for a login.
@@ -205,6 +207,41 @@ TEST_F(Launch, WithoutTheFlagTheMainWindowOpens) {
   EXPECT_EQ(app.app_state().main_window(), nullptr);
   app.open_main_window();
   EXPECT_NE(app.app_state().main_window(), nullptr);
+}
+
+TEST_F(Launch, TheMainWindowIsTheApplicationsWithItsTitleSizesAndMenus) {
+  env_.set("LUMIVORE_WINDOW", "1600x1000");
+  Running& app = start(false);
+  QQuickWindow* window = app.app_state().main_window();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->title(), "Lumivore");
+  EXPECT_EQ(window->minimumSize(), QSize(960, 600));
+  EXPECT_EQ(window->size(), QSize(1600, 1000));
+  QObject* bar = window->findChild<QObject*>("menu-bar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->property("count").toInt(), 6);
+  // The application handlers are installed and end with the run.
+  EXPECT_NE(commands::application_handler(), nullptr);
+  app.stop_workers();
+  running_.reset();
+  EXPECT_EQ(commands::application_handler(), nullptr);
+}
+
+TEST_F(Launch, AMenuItemDispatchesItsActionInTheWindow) {
+  Running& app = start(false);
+  QQuickWindow* window = app.app_state().main_window();
+  ASSERT_NE(window, nullptr);
+  QSignalSpy changed(&app.app_state(), &AppState::changed);
+  // "显示" > "每日回顾": no view takes it, so the application shows the
+  // journal page next, in the window already open.
+  QObject* journal = window->findChild<QObject*>("menu-item-3-1");
+  ASSERT_NE(journal, nullptr);
+  EXPECT_EQ(journal->property("text").toString(), QString::fromUtf8("每日回顾"));
+  ASSERT_TRUE(QMetaObject::invokeMethod(journal, "triggered"));
+  ASSERT_TRUE(wait_for([&] { return app.app_state().navigation.pending_page() == app_state::PendingPage::Journal; },
+                       10s));
+  EXPECT_GE(changed.count(), 1);
+  EXPECT_EQ(app.app_state().main_window(), window);
 }
 
 TEST_F(Launch, AnotherApplicationsDatabaseStopsTheStartWithOpenIndex) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "commands/menu_bar.h"
 #include "shell/app_state.h"
 #include "shell/store.h"
 
@@ -21,6 +22,7 @@ class Root : public QObject {
   // Set before any QML loads; none in a view loaded without a launch.
   Q_PROPERTY(lumivore::store::Store* store READ store CONSTANT)
   Q_PROPERTY(lumivore::shell::AppState* appState READ app_state CONSTANT)
+  Q_PROPERTY(lumivore::commands::MenuBarModel* menuBar READ menu_bar CONSTANT)
 
  public:
   explicit Root(QObject* parent = nullptr);
@@ -34,6 +36,8 @@ class Root : public QObject {
   QString version() const;
   store::Store* store() const { return store_; }
   AppState* app_state() const { return app_state_; }
+  // Built with the root, every flag off; rebuilt when the flags change.
+  commands::MenuBarModel* menu_bar() { return &menu_bar_; }
   // Launch only, before the engine exists.
   void set_back_end(store::Store* store, AppState* app_state) {
     store_ = store;
@@ -44,6 +48,7 @@ class Root : public QObject {
   static Root* instance_;
   store::Store* store_ = nullptr;
   AppState* app_state_ = nullptr;
+  commands::MenuBarModel menu_bar_;
 };
 
 }  // namespace lumivore::shell

@@ -23,6 +23,7 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"gallery-cards", "controls/gallery/GalleryCards.qml", QSize(1280, 1300),
                 [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
+      ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
   };
   return entries;
 }

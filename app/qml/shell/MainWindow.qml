@@ -1,14 +1,17 @@
 import QtQuick
+import QtQuick.Controls
 import QtQuick.Window
 import Lumivore
 
-Window {
+// The main window: the menu bar over the content. The title, sizes and
+// position are set again in C++ when the window is made.
+ApplicationWindow {
     id: window
     objectName: "main-window"
-    width: 1200
-    height: 800
-    visible: true
+    visible: false
     title: "Lumivore"
+    minimumWidth: 960
+    minimumHeight: 600
     color: Theme.bg_canvas
     // The ready-made controls draw with the views' theme.
     palette.window: ViewsTheme.background
@@ -27,4 +30,10 @@ Window {
     palette.placeholderText: ViewsTheme.muted_foreground
     palette.toolTipBase: ViewsTheme.popover_background
     palette.toolTipText: ViewsTheme.popover_foreground
+
+    menuBar: MainMenuBar {}
+
+    MainContent {
+        anchors.fill: parent
+    }
 }

@@ -1,0 +1,74 @@
+import QtQuick
+import QtQuick.Controls
+import Lumivore
+
+// The application menu bar, six menus bound to the menu bar model; a chosen
+// item goes back to the model, which dispatches it in this window.
+MenuBar {
+    id: bar
+    objectName: "menu-bar"
+
+    delegate: MenuBarItem {
+        id: heading
+        contentItem: Text {
+            text: heading.text
+            textFormat: Text.PlainText
+            font: heading.font
+            color: Theme.text
+            verticalAlignment: Text.AlignVCenter
+        }
+        background: Rectangle {
+            implicitWidth: 40
+            implicitHeight: 28
+            color: heading.highlighted ? Theme.bg_hover : "transparent"
+        }
+    }
+
+    background: Rectangle {
+        implicitHeight: 28
+        color: Theme.menubar_bg
+        Rectangle {
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: 1
+            color: Theme.border
+        }
+    }
+
+    Instantiator {
+        model: Root.menuBar.menus
+        onObjectAdded: (index, menu) => bar.insertMenu(index, menu)
+        onObjectRemoved: (index, menu) => bar.removeMenu(menu)
+
+        delegate: Menu {
+            id: menu
+            required property var modelData
+            required property int index
+            readonly property int menuIndex: index
+            title: modelData.title
+
+            Instantiator {
+                model: menu.modelData.items
+                onObjectAdded: (index, item) => menu.insertItem(index, item)
+                onObjectRemoved: (index, item) => menu.removeItem(item)
+
+                delegate: MenuBarEntry {
+                    required property var modelData
+                    required property int index
+                    objectName: "menu-item-" + menu.menuIndex + "-" + index
+                    separator: modelData.separator
+                    text: modelData.title
+                    shortcutText: modelData.shortcut
+                    checkable: modelData.checkable
+                    checked: modelData.checked
+                    // After the menu has closed, so the focus is back on the
+                    // input or view the choice is for.
+                    onTriggered: {
+                        const at = index;
+                        Qt.callLater(() => Root.menuBar.trigger(bar.Window.window, menu.menuIndex, at));
+                    }
+                }
+            }
+        }
+    }
+}
