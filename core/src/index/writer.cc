@@ -34,11 +34,14 @@ Result<std::int64_t> user_version(sqlite::Connection& conn) {
 }
 
 Result<void> rebuild(sqlite::Connection& conn) {
-  // Not one transaction: the version is written last, so an open cut short
-  // leaves another version and the next open rebuilds again.
+  // One transaction with the version: an open killed half-way through the
+  // tables would leave a file at version 0 with only some of them, which
+  // check_ours then takes for another application's.
+  LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn, "BEGIN IMMEDIATE"));
   LV_CHECK(conn.exec(schema::kDrop));
   LV_CHECK(conn.exec(schema::kCreate));
-  return conn.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion));
+  LV_CHECK(conn.exec("PRAGMA user_version=" + std::to_string(kSchemaVersion)));
+  return tx.commit();
 }
 
 std::uintmax_t size_or_zero(const std::filesystem::path& path) {
