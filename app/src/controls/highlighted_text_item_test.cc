@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QQuickItem>
+
+#include <memory>
 
 #include "testing/harness.h"
 #include "testing/temp_env.h"
@@ -66,6 +69,10 @@ TEST(HighlightedTextItem, AModeSwitchRepaintsTheMarks) {
   desktop->answer = theme::DesktopAppearance{};
   desktop->answer->dark = false;
   theme::Theme::install(std::move(owned));
+  // Later tests expect the plain theme back, also after a failed assertion.
+  struct PlainThemeAfter {
+    ~PlainThemeAfter() { theme::Theme::install(std::make_unique<theme::NoDesktopSettings>()); }
+  } plain_after;
   TempDir dir;
   write_file(dir / "Title.qml", kTitle);
   {
@@ -85,7 +92,6 @@ TEST(HighlightedTextItem, AModeSwitchRepaintsTheMarks) {
     EXPECT_GT(marked_columns(shot, now, 0, 20), 10);
     EXPECT_EQ(marked_columns(shot, light, 0, 20), 0);
   }
-  theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
 }
 
 }  // namespace

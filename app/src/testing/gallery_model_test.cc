@@ -27,8 +27,10 @@ TEST(Gallery, EverySectionGetsItsOwnPartOfTheOneModel) {
   std::unique_ptr<QObject> made = entry->make_model(home.path() / "data");
   auto* model = qobject_cast<GalleryModel*>(made.get());
   ASSERT_NE(model, nullptr);
+  QVariantMap properties;
+  properties.insert("model", QVariant::fromValue(made.get()));
   MessageGuard guard;
-  auto view = load_view(entry->url(), {{"model", QVariant::fromValue(made.get())}}, entry->size);
+  auto view = load_view(entry->url(), properties, entry->size);
   ASSERT_TRUE(view.has_value()) << view.error().to_string();
   ASSERT_TRUE(jobs::wait_until_idle());
   QQuickItem* root = (*view)->rootObject();
