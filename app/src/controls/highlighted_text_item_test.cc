@@ -1,5 +1,6 @@
 // The highlighted title as painted: the marked range on hit_mark, the rest
-// on nothing, and a cut that keeps the ranges before the ellipsis.
+// on nothing, a cut that keeps the ranges before the ellipsis, and the
+// marks painted again in the new mode.
 #include "controls/highlighted_text_item.h"
 
 #include <gtest/gtest.h>
