@@ -82,7 +82,7 @@ Rectangle {
                     Layout.preferredHeight: 16
                     // Qt 6.4's type descriptions lack QSize, so qmllint cannot type this property.
                     sourceSize: Qt.size(16, 16) // qmllint disable type
-                    source: Assets.brandSource()
+                    source: Assets.roundedBrandSource(4)
                 }
                 Text {
                     objectName: "ai-title"

@@ -30,8 +30,7 @@ std::vector<std::pair<int, int>> utf16_ranges(const HighlightedText& text) {
   return out;
 }
 
-HighlightedTextItem::HighlightedTextItem(QQuickItem* parent) : QQuickPaintedItem(parent) {
-  connect(&theme::Theme::instance(), &theme::Theme::paletteChanged, this, [this] { update(); });
+HighlightedTextItem::HighlightedTextItem(QQuickItem* parent) : ThemedItem(parent) {
   connect(this, &QQuickItem::widthChanged, this, &HighlightedTextItem::truncatedChanged);
   connect(this, &HighlightedTextItem::shownChanged, this, &HighlightedTextItem::truncatedChanged);
   rebuild();

@@ -6,16 +6,16 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
-#include <QQuickPaintedItem>
 #include <QString>
 #include <QTextLayout>
 #include <QtQml/qqmlregistration.h>
 
 #include "controls/highlighted_text.h"
+#include "controls/themed_item.h"
 
 namespace lumivore::controls {
 
-class HighlightedTextItem : public QQuickPaintedItem {
+class HighlightedTextItem : public ThemedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(HighlightedText)
   Q_PROPERTY(QString text READ text WRITE set_text NOTIFY textChanged)

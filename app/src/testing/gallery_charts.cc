@@ -211,7 +211,7 @@ std::vector<Layer> hour_labels() {
 
 GalleryChartsModel::GalleryChartsModel(QObject* parent) : QObject(parent) {}
 
-std::unique_ptr<QObject> GalleryChartsModel::make(const std::filesystem::path& data_dir) {
+std::unique_ptr<GalleryChartsModel> GalleryChartsModel::make(const std::filesystem::path& data_dir) {
   auto model = std::make_unique<GalleryChartsModel>();
   const std::int64_t now = ui::now_ms();
   if (auto db = core::index::Reader::open(data_dir / "index.db")) {

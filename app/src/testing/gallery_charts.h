@@ -39,7 +39,7 @@ class GalleryChartsModel : public QObject {
 
   // Reads the demo index and quota file below `data_dir`; what cannot be
   // read leaves its chart empty.
-  static std::unique_ptr<QObject> make(const std::filesystem::path& data_dir);
+  static std::unique_ptr<GalleryChartsModel> make(const std::filesystem::path& data_dir);
 
   controls::AreaChartModel* context_chart() { return &context_; }
   controls::AreaChartModel* usage_chart() { return &usage_; }

@@ -30,7 +30,7 @@ constexpr char kAnswer[] =
 
 }  // namespace
 
-std::unique_ptr<QObject> GalleryMarkdownModel::make(const std::filesystem::path& data_dir) {
+std::unique_ptr<GalleryMarkdownModel> GalleryMarkdownModel::make(const std::filesystem::path& data_dir) {
   namespace analysis = lumivore_core::analysis;
   auto model = std::make_unique<GalleryMarkdownModel>();
   model->answer_ = QString::fromUtf8(kAnswer);

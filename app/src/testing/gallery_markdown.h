@@ -28,7 +28,7 @@ class GalleryMarkdownModel : public QObject {
 
  public:
   using QObject::QObject;
-  static std::unique_ptr<QObject> make(const std::filesystem::path& data_dir);
+  static std::unique_ptr<GalleryMarkdownModel> make(const std::filesystem::path& data_dir);
 
   const QString& answer() const { return answer_; }
   const QString& report() const { return report_; }

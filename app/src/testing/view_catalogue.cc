@@ -6,6 +6,7 @@
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
 #include "testing/gallery_charts.h"
+#include "testing/gallery_model.h"
 
 namespace lumivore::testing {
 
@@ -16,6 +17,9 @@ QUrl ViewEntry::url() const {
 std::span<const ViewEntry> view_catalogue() {
   static const std::array entries{
       ViewEntry{"tokens", "testing/TokenSheet.qml", QSize(1280, 1800), {}},
+      // The four sections below, one above the other.
+      ViewEntry{"gallery", "controls/Gallery.qml", QSize(1280, 4280),
+                [](const std::filesystem::path& data_dir) { return std::make_unique<GalleryModel>(data_dir); }},
       ViewEntry{"gallery-controls", "controls/gallery/GalleryControls.qml", QSize(1280, 1240),
                 [](const std::filesystem::path& data) { return std::make_unique<GalleryControlsModel>(data); }},
       ViewEntry{"gallery-markdown", "controls/gallery/GalleryMarkdown.qml", QSize(1200, 840),

@@ -4,8 +4,7 @@ import QtQuick.Layouts
 import Lumivore
 
 // The gallery's section of cards, figures and rows: every widget in its
-// states, with the demo data's sessions, agents, tokens and costs. Buttons
-// and pills belong to another section; plain boxes stand in for them here.
+// states, with the demo data's sessions, agents, tokens and costs.
 Rectangle {
     id: gallery
     objectName: "gallery-cards"
@@ -19,24 +18,6 @@ Rectangle {
         textFormat: Text.PlainText
         font.pixelSize: 11
         color: Theme.text_faint
-    }
-
-    // A stand-in for the warning pill of the controls' section.
-    component StandInPill: Rectangle {
-        id: pill
-        property string label: ""
-        implicitWidth: pillText.implicitWidth + 12
-        implicitHeight: 18
-        radius: 4
-        color: Theme.warning_bg
-        Text {
-            id: pillText
-            anchors.centerIn: parent
-            text: pill.label
-            textFormat: Text.PlainText
-            font.pixelSize: 11
-            color: Theme.warning
-        }
     }
 
     TableColumns {
@@ -350,9 +331,10 @@ Rectangle {
                     spacing: 6
                     Repeater {
                         model: CardRules.firstTexts(["缓存命中低", "重复读取", "长输出", "工具结果过大"], 3)
-                        delegate: StandInPill {
+                        delegate: Pill {
                             required property string modelData
-                            label: modelData
+                            tone: 3
+                            text: modelData
                         }
                     }
                 }
