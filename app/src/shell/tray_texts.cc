@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <format>
+#include <string>
 
 #include "format/numbers.h"
 #include "format/time_labels.h"
@@ -27,19 +27,20 @@ std::vector<SessionLine> tray_running_session_lines(const std::vector<dashboard:
   lines.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const auto& row = rows[i];
-    lines.push_back({is_active(row.last_active, now_ms) ? std::format("● {} · {}", short_name(row.agent), row.label)
-                                                        : std::format("○ {} · {}（已停止）", short_name(row.agent), row.label),
-                     row.session_key});
+    const bool active = is_active(row.last_active, now_ms);
+    std::string text = (active ? "● " : "○ ") + std::string(short_name(row.agent)) + " · " + row.label;
+    if (!active) text += "（已停止）";
+    lines.push_back({std::move(text), row.session_key});
   }
   return lines;
 }
 
 std::string session_header(const std::vector<dashboard::LiveRow>& rows, std::int64_t now_ms) {
   const auto active = std::ranges::count_if(rows, [&](const auto& row) { return is_active(row.last_active, now_ms); });
-  return std::format("最近 30 分钟 · {} 个运行中", active);
+  return "最近 30 分钟 · " + std::to_string(active) + " 个运行中";
 }
 
-std::vector<QuotaPill> menubar_quota_pills(const std::vector<lumivore_core::model::QuotaSource>& sources,
+std::vector<QuotaPill> menubar_quota_pills(const std::vector<lumivore_core::settings::QuotaSource>& sources,
                                            const store::TrayStatus& status) {
   std::vector<QuotaPill> pills;
   for (const auto& source : sources) {
@@ -61,37 +62,36 @@ std::vector<QuotaPill> menubar_quota_pills(const std::vector<lumivore_core::mode
 
 std::string pill_percent(double remaining) {
   // nearbyint under the default rounding mode takes halves to even.
-  return std::format("{:.0f}%", std::nearbyint(remaining));
+  return std::to_string(static_cast<long long>(std::nearbyint(remaining))) + "%";
 }
 
 std::string title_line(std::string_view tokens, const std::vector<QuotaPill>& pills) {
   std::string line(tokens);
   for (const auto& pill : pills) {
     if (!line.empty()) line += "  ";
-    line += std::format("{} {}", short_name(pill.agent), pill_percent(pill.remaining));
+    line += std::string(short_name(pill.agent)) + " " + pill_percent(pill.remaining);
   }
   return line;
 }
 
-std::string title_tokens(const lumivore_core::model::Settings& settings, const store::TrayStatus& status) {
+std::string title_tokens(const lumivore_core::settings::Settings& settings, const store::TrayStatus& status) {
   return settings.menubar_tokens ? ui::format_count_trimmed(status.today_tokens) : std::string();
 }
 
 std::string tooltip_body(const store::TrayStatus& status, std::int64_t now_ms) {
-  std::string text =
-      std::format("今日 token {} · API 等价 {}", ui::format_count(status.today_tokens), ui::format_usd(status.today_cost));
+  std::string text = "今日 token " + ui::format_count(status.today_tokens) + " · API 等价 " + ui::format_usd(status.today_cost);
   if (status.rows.empty()) return text + "\n最近 30 分钟没有 agent 在工作";
   for (const auto& row : status.rows) {
     const bool active = is_active(row.last_active, now_ms);
-    text += std::format("\n{} {} · {}  {}", active ? "●" : "○", short_name(row.agent), row.label,
-                        active ? std::string("运行中") : "已停止 " + ui::format_relative_time(row.last_active));
+    text += (active ? "\n● " : "\n○ ") + std::string(short_name(row.agent)) + " · " + row.label + "  " +
+            (active ? std::string("运行中") : "已停止 " + ui::format_relative_time(row.last_active));
   }
   return text;
 }
 
 std::string tooltip(std::string_view title, std::string_view body) {
   if (title.empty()) return std::string(body);
-  return std::format("{}\n{}", title, body);
+  return std::string(title) + "\n" + std::string(body);
 }
 
 double swim_speed(std::int64_t recent_tokens) {

@@ -47,7 +47,7 @@ struct QuotaPill {
 
 // In the settings' order: sources both read and shown in the menu bar, of
 // Codex, Claude or Grok, that have a value.
-std::vector<QuotaPill> menubar_quota_pills(const std::vector<lumivore_core::model::QuotaSource>& sources,
+std::vector<QuotaPill> menubar_quota_pills(const std::vector<lumivore_core::settings::QuotaSource>& sources,
                                            const store::TrayStatus& status);
 
 // "12%": no decimals, exact halves to even.
@@ -57,7 +57,7 @@ std::string pill_percent(double remaining);
 // per pill, two spaces between parts.
 std::string title_line(std::string_view tokens, const std::vector<QuotaPill>& pills);
 // Today's tokens when the settings show them, else empty.
-std::string title_tokens(const lumivore_core::model::Settings& settings, const store::TrayStatus& status);
+std::string title_tokens(const lumivore_core::settings::Settings& settings, const store::TrayStatus& status);
 
 // The tooltip's figures and one line per live row.
 std::string tooltip_body(const store::TrayStatus& status, std::int64_t now_ms);

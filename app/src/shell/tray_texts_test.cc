@@ -8,7 +8,7 @@ namespace lumivore::tray {
 namespace {
 
 using lumivore_core::model::Agent;
-using lumivore_core::model::QuotaSource;
+using lumivore_core::settings::QuotaSource;
 using store::QuotaState;
 
 constexpr std::int64_t kNow = 1'760'000'000'000;
@@ -73,7 +73,7 @@ TEST(TrayTitle, Lines) {
   EXPECT_EQ(title_line("1.2万", two), "1.2万  Codex 40%  Grok 12%");
   EXPECT_EQ(title_line("1.2万", {}), "1.2万");
 
-  lumivore_core::model::Settings settings;
+  lumivore_core::settings::Settings settings;
   store::TrayStatus status;
   status.today_tokens = 12'000;
   EXPECT_EQ(title_tokens(settings, status), "1.2万");
