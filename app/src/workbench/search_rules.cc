@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "base/utf8.h"
+
 namespace lumivore::workbench {
 
 namespace model = lumivore_core::model;
 
-bool searchable(std::string_view text) {
-  std::size_t chars = 0;
-  for (unsigned char c : text) {
-    if ((c & 0xC0) != 0x80 && ++chars >= 2) return true;
-  }
-  return false;
-}
+bool searchable(std::string_view text) { return lumivore_core::utf8::count(text) >= 2; }
 
 SearchFilter search_filter(const ListScope& scope, std::optional<std::int64_t> range_days, std::int64_t now_ms) {
   SearchFilter filter;
