@@ -15,7 +15,9 @@ struct FakeTimers {
   std::multimap<milliseconds, std::function<void()>> due;
 
   SingleShot seam() {
-    return [this](milliseconds delay, std::function<void()> callback) { due.emplace(now + delay, std::move(callback)); };
+    return [this](milliseconds delay, std::function<void()> callback) {
+      due.emplace(now + delay, std::move(callback));
+    };
   }
   void advance(milliseconds by) {
     now += by;

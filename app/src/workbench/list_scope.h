@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "model/agent.h"
 
@@ -18,7 +19,9 @@ struct ListScope {
   static ListScope all() { return {}; }
   static ListScope starred() { return {Kind::Starred, lumivore_core::model::Agent::Claude, {}}; }
   static ListScope of_agent(lumivore_core::model::Agent a) { return {Kind::Agent, a, {}}; }
-  static ListScope of_project(std::string path) { return {Kind::Project, lumivore_core::model::Agent::Claude, std::move(path)}; }
+  static ListScope of_project(std::string path) {
+    return {Kind::Project, lumivore_core::model::Agent::Claude, std::move(path)};
+  }
 
   friend bool operator==(const ListScope&, const ListScope&) = default;
 };

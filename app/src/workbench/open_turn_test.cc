@@ -2,24 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/message_rows.h"
+
 namespace lumivore::workbench {
 namespace {
 
 using lumivore_core::model::MsgKind;
 
+// U0 {A1 T2 A3} U4 {A5}
 std::vector<Message> session() {
-  // U0 {A1 T2 A3} U4 {A5}
-  const MsgKind kinds[] = {MsgKind::User, MsgKind::Assistant, MsgKind::Thinking,
-                           MsgKind::Assistant, MsgKind::User, MsgKind::Assistant};
-  std::vector<Message> out;
-  std::int64_t seq = 0;
-  for (MsgKind kind : kinds) {
-    Message m;
-    m.seq = seq++;
-    m.kind = kind;
-    out.push_back(std::move(m));
-  }
-  return out;
+  return lumivore::testing::message_rows({MsgKind::User, MsgKind::Assistant, MsgKind::Thinking, MsgKind::Assistant,
+                                          MsgKind::User, MsgKind::Assistant});
 }
 
 TEST(OpenTurn, LaterUnfoldedRowsMoveWithTheOpenedTurn) {

@@ -23,7 +23,15 @@ struct ToolPair {
 };
 
 // The numbers are the entry kinds the transcript rows carry.
-enum class EntryKind : std::uint8_t { User = 0, Reply = 1, Thinking = 2, Tools = 3, System = 4, Compaction = 5, Turn = 6 };
+enum class EntryKind : std::uint8_t {
+  User = 0,
+  Reply = 1,
+  Thinking = 2,
+  Tools = 3,
+  System = 4,
+  Compaction = 5,
+  Turn = 6,
+};
 
 struct TranscriptEntry {
   EntryKind kind = EntryKind::User;

@@ -4,22 +4,14 @@
 
 #include <vector>
 
+#include "testing/message_rows.h"
+
 namespace lumivore::workbench {
 namespace {
 
 using lumivore_core::model::MsgKind;
 
-std::vector<Message> session(std::initializer_list<MsgKind> kinds) {
-  std::vector<Message> out;
-  std::int64_t seq = 0;
-  for (MsgKind kind : kinds) {
-    Message m;
-    m.seq = seq++;
-    m.kind = kind;
-    out.push_back(std::move(m));
-  }
-  return out;
-}
+constexpr auto session = lumivore::testing::message_rows;
 
 TEST(TranscriptSplice, AGrowKeepsTheRowsBeforeTheChange) {
   using K = MsgKind;
