@@ -1,0 +1,24 @@
+#include "workbench/open_turn.h"
+
+#include "shell/row_shift.h"
+
+namespace lumivore::workbench {
+
+std::vector<TranscriptEntry> transcript_rows(std::span<const Message> messages, bool show_system_messages,
+                                             bool mine_only, const ExpandedTurns& expanded_turns) {
+  std::vector<TranscriptEntry> entries = build_entries(messages, show_system_messages);
+  if (mine_only) entries = fold_turns(std::move(entries), expanded_turns);
+  return entries;
+}
+
+TranscriptRows open_turn(std::span<const Message> messages, bool show_system_messages, bool mine_only,
+                         ExpandedTurns& expanded_turns, const TranscriptRows& rows, std::size_t index) {
+  expanded_turns.insert(first_seq(rows.entries[index]));
+  TranscriptRows opened{transcript_rows(messages, show_system_messages, mine_only, expanded_turns), {}};
+  // The one row became d rows: later unfolded rows move by d − 1.
+  const std::size_t d = opened.entries.size() + 1 - rows.entries.size();
+  opened.expanded_rows = shell::shift_row_indices(rows.expanded_rows, index, 1, d);
+  return opened;
+}
+
+}  // namespace lumivore::workbench

@@ -1,0 +1,78 @@
+#include "workbench/session_steps.h"
+
+#include <algorithm>
+#include <string>
+
+#include "model/text.h"
+
+namespace lumivore::workbench {
+
+namespace model = lumivore_core::model;
+
+std::vector<std::pair<Agent, std::int64_t>> sidebar_agent_entries(const std::map<Agent, std::int64_t>& counts) {
+  std::vector<std::pair<Agent, std::int64_t>> out;
+  for (Agent agent : Agent::all()) {
+    const auto it = counts.find(agent);
+    if (it != counts.end() && it->second >= 1) out.emplace_back(agent, it->second);
+  }
+  return out;
+}
+
+std::vector<commands::PopupMenuEntry> subagent_menu_entries(std::span<const SubagentEntry> entries) {
+  std::vector<commands::PopupMenuEntry> out;
+  out.reserve(entries.size());
+  for (const SubagentEntry& entry : entries) {
+    out.push_back(commands::PopupMenuEntry::action(QString::fromStdString(model::clip(entry.title, 60)),
+                                                   std::nullopt, commands::Action::open_session(entry.key)));
+  }
+  return out;
+}
+
+std::vector<ChildLabel> detail_child_session_labels(std::span<const SubagentEntry> children) {
+  std::vector<ChildLabel> out;
+  out.reserve(children.size());
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const std::size_t n = i + 1;
+    const std::string& title = children[i].title;
+    const std::string number = "#" + std::to_string(n);
+    out.push_back({children[i].key, number + " " + (title.empty() ? number : title)});
+  }
+  return out;
+}
+
+namespace {
+
+bool safe_in_shell(char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("._-:/@+=,").find(c) != std::string_view::npos;
+}
+
+std::string single_quoted(std::string_view text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+}  // namespace
+
+std::string shell_quote(std::string_view text) {
+  if (!text.empty() && std::ranges::all_of(text, safe_in_shell)) return std::string(text);
+  return single_quoted(text);
+}
+
+std::optional<std::string> resume_command_text(const model::SessionInfo& session) {
+  const std::string_view key =
+      session.kind == model::SessionKind::Subagent && session.parent_key ? *session.parent_key : session.key;
+  std::optional<std::string> command = session.agent.resume_command(shell_quote(model::native_id_of(key)));
+  if (!command) return std::nullopt;
+  if (session.project_path.empty()) return command;
+  return "cd " + single_quoted(session.project_path) + " && " + *command;
+}
+
+}  // namespace lumivore::workbench
