@@ -1,0 +1,237 @@
+// From a line appended to a Claude Code log to the Store's `changed()`:
+// the application launched as the status item alone (no window) over a
+// corpus and a data directory that already holds its index, then rounds of
+// one appended user prompt each, timed until the notification that follows
+// the scan which took the line in. The watcher's wake-up, the scan loop's
+// drain, the incremental scan and the Store's poll all count.
+//
+//   lumivore-store-notify <corpus dir> <data dir> [rounds]
+//
+// The data directory is used as it is (its settings are rewritten with no
+// quota source read); the appended lines are cut off again at the end.
+#include <stdlib.h>
+#include <time.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "index/path.h"
+#include "index/reader.h"
+#include "jobs/pending.h"
+#include "model/settings.h"
+#include "shell/launch.h"
+#include "shell/startup.h"
+#include "testing/temp_env.h"
+
+Q_IMPORT_QML_PLUGIN(LumivorePlugin)
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Turns the event loop until `done` holds or `limit` has passed.
+bool wait_for(const std::function<bool()>& done, Clock::duration limit) {
+  const auto deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+void idle_for(Clock::duration span) {
+  wait_for([] { return false; }, span);
+}
+
+// The first main session log (not a sub-agent's) with a plain user prompt
+// to copy, and that prompt.
+struct Target {
+  fs::path log;
+  nlohmann::json prompt;
+};
+
+std::optional<Target> find_target(const fs::path& corpus) {
+  for (const auto& entry : fs::recursive_directory_iterator(corpus / "projects")) {
+    if (entry.path().extension() != ".jsonl" || entry.path().parent_path().filename() == "subagents") continue;
+    std::ifstream in(entry.path());
+    std::string line;
+    while (std::getline(in, line)) {
+      auto row = nlohmann::json::parse(line, nullptr, false);
+      if (row.is_object() && row.value("type", "") == "user" && row["message"]["content"].is_string()) {
+        return Target{entry.path(), std::move(row)};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+std::string round_text(int round) { return "store notify round " + std::to_string(round); }
+
+void append(const Target& target, int round) {
+  nlohmann::json prompt = target.prompt;
+  char uuid[40];
+  std::snprintf(uuid, sizeof uuid, "00000000-0000-4000-8000-%012d", round + 1);
+  prompt["uuid"] = uuid;
+  prompt["message"]["content"] = round_text(round);
+  std::ofstream(target.log, std::ios::app) << prompt.dump() << '\n';
+}
+
+std::int64_t rows_with_text(const fs::path& index, const std::string& text) {
+  auto db = lumivore_core::index::Reader::open(index);
+  if (!db) return -1;
+  auto conn = db->conn();
+  if (!conn) return -1;
+  auto value = (*conn)->query_i64("SELECT count(*) FROM messages WHERE text = '" + text + "'");
+  return value && *value ? **value : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: lumivore-store-notify <corpus dir> <data dir> [rounds]\n");
+    return 2;
+  }
+  const fs::path corpus = fs::absolute(argv[1]);
+  const fs::path data_dir = fs::absolute(argv[2]);
+  const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+
+  // Only the corpus is visible: every other root points into an empty home.
+  lumivore_core::testing::TempDir root;
+  for (const char* dir : {"home", "config", "data", "cache", "state", "run", "codex-empty"}) {
+    fs::create_directories(root.path() / dir);
+  }
+  fs::permissions(root.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
+  for (const char* name : {"LUMIVORE_DB", "QW_DB", "QW_DATA_DIR", "QW_HOME", "LUMIVORE_HOME", "CLAUDE_HOME",
+                           "PI_CODING_AGENT_SESSION_DIR", "PI_CONFIG_DIR", "KIMI_CODE_HOME", "DSH_HOME",
+                           "CODEBUDDY_CONFIG_DIR", "LUMIVORE_PI", "QW_PI", "LUMIVORE_PERF", "LUMIVORE_SWIM",
+                           "LUMIVORE_DEBUG_WATCH"}) {
+    unsetenv(name);
+  }
+  const auto set = [&](const char* name, const fs::path& value) { setenv(name, value.c_str(), 1); };
+  set("HOME", root.path() / "home");
+  set("XDG_CONFIG_HOME", root.path() / "config");
+  set("XDG_DATA_HOME", root.path() / "data");
+  set("XDG_CACHE_HOME", root.path() / "cache");
+  set("XDG_STATE_HOME", root.path() / "state");
+  set("XDG_RUNTIME_DIR", root.path() / "run");
+  set("LUMIVORE_DATA_DIR", data_dir);
+  set("CLAUDE_CONFIG_DIR", corpus);
+  set("CODEX_HOME", fs::exists(corpus / "codex") ? corpus / "codex" : root.path() / "codex-empty");
+  set("PI_CODING_AGENT_DIR", root.path() / "home/pi");
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_QUICK_BACKEND", "software", 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+
+  // No quota source is read, so no reader looks for a login or the network.
+  auto settings = lumivore_core::settings::Settings::first_run();
+  for (auto& source : settings.quota) source.read = false;
+  if (auto saved = settings.save_to(data_dir); !saved) {
+    std::fprintf(stderr, "store-notify: %s\n", saved.error().to_string().c_str());
+    return 1;
+  }
+  const auto target = find_target(corpus);
+  if (!target) {
+    std::fprintf(stderr, "store-notify: no Claude Code session log with a user prompt in %s\n", corpus.c_str());
+    return 1;
+  }
+  const auto original_size = fs::file_size(target->log);
+
+  QApplication app(argc, argv);
+  lumivore::shell::prepare_application();
+
+  const auto launch_start = Clock::now();
+  auto launched = lumivore::shell::launch({.tray_only = true, .install_theme = false});
+  if (auto* stop = std::get_if<lumivore::shell::Stop>(&launched)) {
+    std::fprintf(stderr, "store-notify: %s\n", stop->text.c_str());
+    return 1;
+  }
+  if (!std::holds_alternative<std::unique_ptr<lumivore::shell::Running>>(launched)) {
+    std::fprintf(stderr, "store-notify: another instance is running\n");
+    return 1;
+  }
+  auto running = std::move(std::get<std::unique_ptr<lumivore::shell::Running>>(launched));
+  lumivore::store::Store& store = running->store();
+
+  int status = 0;
+  std::vector<double> latencies;
+  if (!wait_for([&] { return store.scan_status().first_scan_done; }, 30min)) {
+    std::fprintf(stderr, "store-notify: the first scan did not finish\n");
+    status = 1;
+  } else {
+    std::printf("first scan done %.0f ms after launch\n", ms_since(launch_start));
+    // The first archive sync of the whole corpus would share the machine
+    // with every round; the rounds measure the steady state after it.
+    const auto archive_start = Clock::now();
+    if (wait_for([&] { return store.archive_status().last_sync_ms != 0 && !store.archive_status().running; }, 30min)) {
+      std::printf("first archive sync done %.0f ms later\n", ms_since(archive_start));
+    }
+    idle_for(2500ms);
+
+    bool notified = false;
+    QObject::connect(&store, &lumivore::store::Store::changed, [&] { notified = true; });
+    for (int round = 0; round < rounds && status == 0; ++round) {
+      const auto stats_before = store.scan_status().stats;
+      notified = false;
+      const auto start = Clock::now();
+      append(*target, round);
+      // The notification that reports a scan finished after the append.
+      const bool seen = wait_for(
+          [&] {
+            if (!notified) return false;
+            notified = false;
+            const auto& scan = store.scan_status();
+            return !scan.scanning && scan.stats && scan.stats != stats_before && scan.stats->messages > 0;
+          },
+          60s);
+      if (!seen) {
+        std::fprintf(stderr, "store-notify: round %d: no notification within 60 s\n", round);
+        status = 1;
+        break;
+      }
+      latencies.push_back(ms_since(start));
+      if (rows_with_text(lumivore_core::index::default_path(), round_text(round)) != 1) {
+        std::fprintf(stderr, "store-notify: round %d: the notified scan missed the line\n", round);
+        status = 1;
+        break;
+      }
+      // Past the Store's notification gap, so rounds do not queue behind it.
+      idle_for(2500ms);
+    }
+  }
+
+  running->stop_workers();
+  running.reset();
+  lumivore::jobs::wait_until_idle(10s);
+  fs::resize_file(target->log, original_size);
+
+  if (!latencies.empty()) {
+    std::vector<double> sorted = latencies;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("append -> changed(): %zu rounds, min %.0f ms, median %.0f ms, max %.0f ms\n", sorted.size(),
+                sorted.front(), sorted[sorted.size() / 2], sorted.back());
+  }
+  return status;
+}
