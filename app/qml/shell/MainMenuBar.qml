@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQml.Models
 import Lumivore
 
 // The application menu bar, six menus bound to the menu bar model; a chosen
@@ -55,7 +56,9 @@ MenuBar {
                 delegate: MenuBarEntry {
                     required property var modelData
                     required property int index
-                    objectName: "menu-item-" + menu.menuIndex + "-" + index
+                    // The outer menu is gone first while the bar is torn down. Qt 6.4's
+                    // lint types the delegate's id as its base Menu, without menuIndex.
+                    objectName: menu ? "menu-item-" + menu.menuIndex + "-" + index : "" // qmllint disable type
                     separator: modelData.separator
                     text: modelData.title
                     shortcutText: modelData.shortcut

@@ -15,7 +15,8 @@
 
 namespace lumivore::controls {
 
-class HighlightedTextItem : public ThemedItem {
+// The base is named in full: the type registrar drops an unqualified one.
+class HighlightedTextItem : public lumivore::controls::ThemedItem {
   Q_OBJECT
   QML_NAMED_ELEMENT(HighlightedText)
   Q_PROPERTY(QString text READ text WRITE set_text NOTIFY textChanged)
