@@ -108,7 +108,7 @@ void Scanner::shrink() {
 }
 
 void Scanner::return_memory() {
-  pool_->run_on_each_thread([] { memory::release_free_memory(); });
+  pool_->run_on_each_thread([] { memory::release_thread_memory(); });
   shrink();
   memory::release_free_memory();
 }
