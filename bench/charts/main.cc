@@ -39,12 +39,12 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-controls::ChartSpec make_spec(int points, int series, controls::CurveStyle style) {
-  controls::ChartSpec spec;
-  spec.area_id = "bench-chart";
-  spec.tips_id = "bench-tips";
-  spec.slots = points;
-  spec.hover_slots = points;
+controls::ChartPlan make_plan(int points, int series, controls::CurveStyle style) {
+  controls::ChartPlan plan;
+  plan.area_id = "bench-chart";
+  plan.tips_id = "bench-tips";
+  plan.slots = points;
+  plan.hover_slots = points;
   double top = 0;
   for (int s = 0; s < series; ++s) {
     controls::AreaSeries line;
@@ -55,17 +55,17 @@ controls::ChartSpec make_spec(int points, int series, controls::CurveStyle style
       line.values.push_back(40 + 30 * std::sin(i * 0.07 + s) + 2 * s);
       top = std::max(top, line.values.back());
     }
-    spec.series.push_back(std::move(line));
+    plan.series.push_back(std::move(line));
   }
   const controls::NiceAxis axis = controls::nice_axis(top);
-  spec.high = axis.top;
-  spec.ticks = controls::compact_ticks(axis, spec.high);
-  controls::TickLayers ticks = controls::tick_layers(spec.ticks);
-  spec.back = std::move(ticks.back);
-  spec.front.push_back(controls::Layer::hrule(0.3, controls::Tint::of(&lumivore::theme::Palette::data_ref), true));
-  spec.front.push_back(controls::reference_label(0.3, "参考 70"));
-  for (auto& label : ticks.front) spec.front.push_back(std::move(label));
-  return spec;
+  plan.high = axis.top;
+  plan.ticks = controls::compact_ticks(axis, plan.high);
+  controls::TickLayers ticks = controls::tick_layers(plan.ticks);
+  plan.back = std::move(ticks.back);
+  plan.front.push_back(controls::Layer::hrule(0.3, controls::Tint::of(&lumivore::theme::Palette::data_ref), true));
+  plan.front.push_back(controls::reference_label(0.3, "参考 70"));
+  for (auto& label : ticks.front) plan.front.push_back(std::move(label));
+  return plan;
 }
 
 struct Items {
@@ -92,7 +92,7 @@ double median(std::vector<double> values) {
 
 bool run(const char* name, int points, controls::CurveStyle style) {
   controls::AreaChartModel model;
-  const controls::ChartSpec spec = make_spec(points, 12, style);
+  const controls::ChartPlan plan = make_plan(points, 12, style);
   const auto tips = [](int slot) -> std::optional<controls::ChartTip> {
     controls::ChartTip tip{QStringLiteral("#%1").arg(slot), {}, {}};
     for (int s = 0; s < 12; ++s) {
@@ -101,7 +101,7 @@ bool run(const char* name, int points, controls::CurveStyle style) {
     }
     return tip;
   };
-  model.set_spec(spec, tips);
+  model.set_plan(plan, tips);
   const QUrl url(QStringLiteral("qrc:/qt/qml/Lumivore/controls/AreaChart.qml"));
   auto view = lumivore::testing::load_view(url, {{"chart", QVariant::fromValue(&model)}}, QSize(960, 300));
   if (!view) {
@@ -127,7 +127,7 @@ bool run(const char* name, int points, controls::CurveStyle style) {
   // Whole redraws: new data each time, so the area paths are rebuilt too.
   std::vector<double> full;
   for (int i = 0; i < 40; ++i) {
-    model.set_spec(spec, tips);
+    model.set_plan(plan, tips);
     const auto start = Clock::now();
     (void)window.grabWindow();
     full.push_back(ms_since(start));

@@ -4,7 +4,7 @@ import QtQuick.Layouts
 import Lumivore
 
 // The header row above a list's columns: 24 px, one small muted text per
-// column, laid out by the same column specs as the rows below.
+// column, laid out by the same column plans as the rows below.
 Item {
     id: row
     required property TableColumns columns

@@ -4,7 +4,7 @@ import Lumivore
 
 // One cell of a table or header row, the `column`-th of `columns`: a fixed
 // column keeps its width, the others share the free width equally. Cells
-// pair with the specs in order; a cell without a spec is not shown. Its
+// pair with the plans in order; a cell without a plan is not shown. Its
 // content is centred vertically, at the right edge in a right-aligned
 // column; give it Layout.fillWidth to take the whole cell.
 Item {
@@ -13,10 +13,10 @@ Item {
     required property int column
     default property alias content: holder.data
 
-    readonly property bool paired: CardRules.cellShown(column, columns.specs.length)
-    readonly property ColumnSpec spec: paired ? columns.specs[column] : null
-    readonly property bool fixed: spec !== null && CardRules.isFixedColumn(spec.kind)
-    readonly property real fixedWidth: fixed ? spec.width : 0
+    readonly property bool paired: CardRules.cellShown(column, columns.plans.length)
+    readonly property ColumnPlan plan: paired ? columns.plans[column] : null
+    readonly property bool fixed: plan !== null && CardRules.isFixedColumn(plan.kind)
+    readonly property real fixedWidth: fixed ? plan.width : 0
 
     visible: paired
     Layout.fillWidth: !fixed
@@ -31,6 +31,6 @@ Item {
         anchors.fill: parent
         spacing: 0
         // Qt 6.4's type descriptions lack layoutDirection's type and the Qt enums.
-        layoutDirection: cell.spec !== null && cell.spec.rightAlign ? Qt.RightToLeft : Qt.LeftToRight // qmllint disable type
+        layoutDirection: cell.plan !== null && cell.plan.rightAlign ? Qt.RightToLeft : Qt.LeftToRight // qmllint disable type
     }
 }

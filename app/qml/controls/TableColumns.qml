@@ -1,6 +1,6 @@
 import QtQml
 
-// The column specs of one table, shared by its header row and its rows.
+// The column plans of one table, shared by its header row and its rows.
 QtObject {
-    default property list<ColumnSpec> specs
+    default property list<ColumnPlan> plans
 }

@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Lumivore
 
-// A 32 px table row of `TableCell`s, one per column spec at most; an empty
+// A 32 px table row of `TableCell`s, one per column plan at most; an empty
 // cell keeps its width. A clickable row shows the hand cursor and the hover
 // background; the caller adds the click itself.
 Rectangle {

@@ -45,11 +45,11 @@ void AreaChartItem::build_shapes() {
   ++builds_;
   shapes_.clear();
   if (!chart_) return;
-  const ChartSpec& spec = chart_->spec();
+  const ChartPlan& plan = chart_->plan();
   const QRectF plot = plot_rect();
-  shapes_.reserve(spec.series.size());
-  for (const AreaSeries& series : spec.series) {
-    const auto points = series_points(series.values, spec.slots, spec.low, spec.high, plot);
+  shapes_.reserve(plan.series.size());
+  for (const AreaSeries& series : plan.series) {
+    const auto points = series_points(series.values, plan.slots, plan.low, plan.high, plot);
     Shape shape;
     shape.stroke = points.size() >= 2 ? stroke_path(points, series.style) : QPainterPath();
     if (series.fill) shape.fill = fill_path(points, series.style, plot.bottom());
@@ -61,13 +61,13 @@ void AreaChartItem::paint(QPainter* painter) {
   ++paints_;
   if (dirty_) build_shapes();
   if (!chart_) return;
-  const ChartSpec& spec = chart_->spec();
+  const ChartPlan& plan = chart_->plan();
   const theme::Palette& colors = palette();
   const QRectF plot = plot_rect();
   painter->setRenderHint(QPainter::Antialiasing);
   painter->setClipRect(plot.adjusted(-4, -4, 4, 4));
-  for (std::size_t i = 0; i < shapes_.size() && i < spec.series.size(); ++i) {
-    const AreaSeries& series = spec.series[i];
+  for (std::size_t i = 0; i < shapes_.size() && i < plan.series.size(); ++i) {
+    const AreaSeries& series = plan.series[i];
     if (series.fill && !shapes_[i].fill.isEmpty()) {
       const QColor top = series.fill->resolve(colors);
       QColor bottom = top;

@@ -4,11 +4,11 @@ namespace lumivore::controls {
 
 AreaChartModel::AreaChartModel(QObject* parent) : QObject(parent) {}
 
-void AreaChartModel::set_spec(ChartSpec spec, TipSource tips) {
-  spec_ = std::move(spec);
-  back_.set_layers(spec_.back);
-  front_.set_layers(spec_.front);
-  front_.set_hover(spec_.hover_slots, std::move(tips));
+void AreaChartModel::set_plan(ChartPlan plan, TipSource tips) {
+  plan_ = std::move(plan);
+  back_.set_layers(plan_.back);
+  front_.set_layers(plan_.front);
+  front_.set_hover(plan_.hover_slots, std::move(tips));
   Q_EMIT changed();
 }
 

@@ -1,6 +1,6 @@
 // One chart as QML binds it: the series and range for the area item, the
 // back and front layers, the ids and the height. A view model owns one per
-// chart site and hands it new specs; the items keep their shapes until the
+// chart site and hands it new plans; the items keep their shapes until the
 // data or their size change.
 #pragma once
 
@@ -27,20 +27,20 @@ class AreaChartModel : public QObject {
   explicit AreaChartModel(QObject* parent = nullptr);
 
   // The tip source answers for the front layers' hover slots.
-  void set_spec(ChartSpec spec, TipSource tips = {});
-  const ChartSpec& spec() const { return spec_; }
+  void set_plan(ChartPlan plan, TipSource tips = {});
+  const ChartPlan& plan() const { return plan_; }
 
   PlotLayers* back() { return &back_; }
   PlotLayers* front() { return &front_; }
-  QString area_id() const { return spec_.area_id; }
-  QString tips_id() const { return spec_.tips_id; }
-  int chart_height() const { return spec_.height; }
+  QString area_id() const { return plan_.area_id; }
+  QString tips_id() const { return plan_.tips_id; }
+  int chart_height() const { return plan_.height; }
 
  Q_SIGNALS:
   void changed();
 
  private:
-  ChartSpec spec_;
+  ChartPlan plan_;
   PlotLayers back_;
   PlotLayers front_;
 };

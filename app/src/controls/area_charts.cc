@@ -34,38 +34,38 @@ std::vector<CurvePoint> curve_points(std::span<const ContextSnapshotPoint> snaps
   return points;
 }
 
-ChartSpec context_curve(const ContextCurveInput& input) {
-  ChartSpec spec;
-  spec.area_id = QStringLiteral("context-curve");
-  spec.tips_id = QStringLiteral("context-tips");
-  spec.height = 170;
+ChartPlan context_curve(const ContextCurveInput& input) {
+  ChartPlan plan;
+  plan.area_id = QStringLiteral("context-curve");
+  plan.tips_id = QStringLiteral("context-tips");
+  plan.height = 170;
   const std::size_t n = input.snapshots.size();
   const auto points = curve_points(input.snapshots);
   AreaSeries series{{}, Tint::of(&Palette::data_primary), CurveStyle::Linear, Tint::of(&Palette::data_primary_fill)};
   series.values.reserve(points.size());
   double largest = 0;
   for (const CurvePoint& point : points) {
-    spec.labels.push_back(point.label);
+    plan.labels.push_back(point.label);
     series.values.push_back(point.value);
     largest = std::max(largest, point.value);
   }
-  spec.series.push_back(std::move(series));
-  spec.slots = static_cast<int>(points.size());
-  spec.hover_slots = spec.slots;
+  plan.series.push_back(std::move(series));
+  plan.slots = static_cast<int>(points.size());
+  plan.hover_slots = plan.slots;
 
   const double top = std::max({largest, input.window ? static_cast<double>(*input.window) : 0.0, 1.0});
   const NiceAxis axis = nice_axis(top);
-  spec.low = 0;
-  spec.high = std::max(1.1 * top, axis.top);
-  spec.ticks = compact_ticks(axis, spec.high);
-  TickLayers ticks = tick_layers(spec.ticks);
-  spec.back = std::move(ticks.back);
+  plan.low = 0;
+  plan.high = std::max(1.1 * top, axis.top);
+  plan.ticks = compact_ticks(axis, plan.high);
+  TickLayers ticks = tick_layers(plan.ticks);
+  plan.back = std::move(ticks.back);
 
   const double last = static_cast<double>(std::max<std::size_t>(n, 2) - 1);
   if (input.window) {
-    const double y = 1 - static_cast<double>(*input.window) / spec.high;
-    spec.front.push_back(Layer::hrule(y, Tint::of(&Palette::data_ref), true));
-    spec.front.push_back(reference_label(y, QStringLiteral("窗口 ") + compact(static_cast<double>(*input.window))));
+    const double y = 1 - static_cast<double>(*input.window) / plan.high;
+    plan.front.push_back(Layer::hrule(y, Tint::of(&Palette::data_ref), true));
+    plan.front.push_back(reference_label(y, QStringLiteral("窗口 ") + compact(static_cast<double>(*input.window))));
   }
   for (const std::int64_t compaction : input.compactions) {
     // The last snapshot before the compaction; none before it, no marker.
@@ -75,19 +75,19 @@ ChartSpec context_curve(const ContextCurveInput& input) {
     }
     if (!before) continue;
     const double x = static_cast<double>(*before) / last;
-    spec.front.push_back(Layer::vrule(x, Tint::of(&Palette::border_strong), true));
-    spec.front.push_back(
+    plan.front.push_back(Layer::vrule(x, Tint::of(&Palette::border_strong), true));
+    plan.front.push_back(
         Layer::label(LayerKind::LabelLeft, QStringLiteral("压缩"), Tint::of(&Palette::text_muted), {x, 0}, {4, 2}));
   }
-  append(spec.front, std::move(ticks.front));
+  append(plan.front, std::move(ticks.front));
   if (n > 0) {
     const std::size_t selected = std::min(input.selected, n - 1);
     const double x = static_cast<double>(selected) / last;
-    spec.front.push_back(Layer::polyline({{x, 0}, {x, 1}}, Tint::of(&Palette::ink), 1.5));
-    spec.front.push_back(Layer::dot(
-        {x, 1 - static_cast<double>(input.snapshots[selected].total) / spec.high}, 4, Tint::of(&Palette::data_primary)));
+    plan.front.push_back(Layer::polyline({{x, 0}, {x, 1}}, Tint::of(&Palette::ink), 1.5));
+    plan.front.push_back(Layer::dot(
+        {x, 1 - static_cast<double>(input.snapshots[selected].total) / plan.high}, 4, Tint::of(&Palette::data_primary)));
   }
-  return spec;
+  return plan;
 }
 
 // --- usage chart -----------------------------------------------------------
@@ -111,43 +111,43 @@ QString five_minute_label(std::size_t bucket) {
   return QStringLiteral("%1:%2").arg(bucket / 12, 2, 10, QLatin1Char('0')).arg((bucket % 12) * 5, 2, 10, QLatin1Char('0'));
 }
 
-ChartSpec usage_chart(const UsageChartInput& input) {
-  ChartSpec spec;
-  spec.tips_id = QStringLiteral("tokens-tips");
-  spec.height = 190;
-  spec.slots = 289;
-  spec.hover_slots = 289;
+ChartPlan usage_chart(const UsageChartInput& input) {
+  ChartPlan plan;
+  plan.tips_id = QStringLiteral("tokens-tips");
+  plan.height = 190;
+  plan.slots = 289;
+  plan.hover_slots = 289;
   const std::size_t n = input.now_bucket;
   std::vector<double> today = cumulative_series(input.today, std::min<std::size_t>(n + 1, 288));
   const std::vector<double> yesterday = cumulative_series(input.yesterday, 288);
-  for (std::size_t j = 0; j < today.size(); ++j) spec.labels.push_back(five_minute_label(j));
+  for (std::size_t j = 0; j < today.size(); ++j) plan.labels.push_back(five_minute_label(j));
 
   const double top = std::max({today.back(), yesterday.back(), 1.0}) * 1.02;
   const NiceAxis axis = nice_axis(top);
-  spec.low = 0;
-  spec.high = axis.top;
-  spec.ticks = compact_ticks(axis, spec.high);
-  TickLayers ticks = tick_layers(spec.ticks);
-  spec.back = std::move(ticks.back);
+  plan.low = 0;
+  plan.high = axis.top;
+  plan.ticks = compact_ticks(axis, plan.high);
+  TickLayers ticks = tick_layers(plan.ticks);
+  plan.back = std::move(ticks.back);
   std::vector<QPointF> line;
   line.reserve(yesterday.size());
   for (std::size_t j = 0; j < yesterday.size(); ++j) {
-    line.emplace_back(static_cast<double>(j) / 288, 1 - yesterday[j] / spec.high);
+    line.emplace_back(static_cast<double>(j) / 288, 1 - yesterday[j] / plan.high);
   }
-  spec.back.push_back(Layer::polyline(std::move(line), Tint::of(&Palette::data_compare), 1.5));
+  plan.back.push_back(Layer::polyline(std::move(line), Tint::of(&Palette::data_compare), 1.5));
 
   // Yesterday's buckets 0 .. min(n, 287), the same stretch of its day.
   const double same_time = yesterday[std::min<std::size_t>(n, 287) + 1];
   if (same_time > 0) {
-    const double y = 1 - same_time / spec.high;
-    spec.front.push_back(Layer::hrule(y, Tint::of(&Palette::data_ref), true));
+    const double y = 1 - same_time / plan.high;
+    plan.front.push_back(Layer::hrule(y, Tint::of(&Palette::data_ref), true));
     const QString value = input.reference_text ? input.reference_text(same_time) : compact(same_time);
-    spec.front.push_back(reference_label(y, QStringLiteral("昨日同时段 ") + value));
+    plan.front.push_back(reference_label(y, QStringLiteral("昨日同时段 ") + value));
   }
-  append(spec.front, std::move(ticks.front));
-  spec.series.push_back(
+  append(plan.front, std::move(ticks.front));
+  plan.series.push_back(
       {std::move(today), Tint::of(&Palette::data_primary), CurveStyle::Linear, Tint::of(&Palette::data_primary_fill)});
-  return spec;
+  return plan;
 }
 
 // --- quota chart -----------------------------------------------------------
@@ -181,14 +181,14 @@ QuotaRange quota_range(QuotaSpan span, std::span<const QuotaPoint> points) {
   return {low, high, steps};
 }
 
-ChartSpec quota_chart(const QuotaChartInput& input) {
-  ChartSpec spec;
+ChartPlan quota_chart(const QuotaChartInput& input) {
+  ChartPlan plan;
   const bool today = input.span == QuotaSpan::Today;
-  spec.tips_id = today ? QStringLiteral("quota-today-tips") : QStringLiteral("quota-week-tips");
-  spec.height = 190;
-  spec.slots = today ? 385 : 169;
-  spec.hover_slots = spec.slots;
-  for (const QuotaPoint& point : input.points) spec.labels.push_back(point.label);
+  plan.tips_id = today ? QStringLiteral("quota-today-tips") : QStringLiteral("quota-week-tips");
+  plan.height = 190;
+  plan.slots = today ? 385 : 169;
+  plan.hover_slots = plan.slots;
+  for (const QuotaPoint& point : input.points) plan.labels.push_back(point.label);
   for (std::size_t i = 0; i < input.agents.size(); ++i) {
     AreaSeries series;
     series.stroke = Tint::of_agent(input.agents[i]);
@@ -196,24 +196,24 @@ ChartSpec quota_chart(const QuotaChartInput& input) {
     if (i == 0) series.fill = Tint::of_agent(input.agents[i], today ? 0.12f : 0.1f);
     series.values.reserve(input.points.size());
     for (const QuotaPoint& point : input.points) series.values.push_back(i < point.values.size() ? point.values[i] : 0);
-    spec.series.push_back(std::move(series));
+    plan.series.push_back(std::move(series));
   }
   const QuotaRange range = quota_range(input.span, input.points);
-  spec.low = range.low;
-  spec.high = range.high;
-  spec.ticks = percent_ticks(range.low, range.high, range.steps);
-  TickLayers ticks = tick_layers(spec.ticks);
-  spec.back = std::move(ticks.back);
-  const auto position = [&](double value) { return 1 - (value - spec.low) / (spec.high - spec.low); };
+  plan.low = range.low;
+  plan.high = range.high;
+  plan.ticks = percent_ticks(range.low, range.high, range.steps);
+  TickLayers ticks = tick_layers(plan.ticks);
+  plan.back = std::move(ticks.back);
+  const auto position = [&](double value) { return 1 - (value - plan.low) / (plan.high - plan.low); };
   if (today && input.now_x) {
-    spec.back.push_back(Layer::shade(*input.now_x, Tint::of(&Palette::bg_subtle, 0.6f)));
-    spec.front.push_back(Layer::vrule(*input.now_x, Tint::of(&Palette::data_ref), true));
+    plan.back.push_back(Layer::shade(*input.now_x, Tint::of(&Palette::bg_subtle, 0.6f)));
+    plan.front.push_back(Layer::vrule(*input.now_x, Tint::of(&Palette::data_ref), true));
   }
   if (!today && input.agents.size() == 1 && !input.points.empty() && !input.points.front().values.empty()) {
-    spec.front.push_back(Layer::hrule(position(input.points.front().values.front()), Tint::of(&Palette::data_ref), true));
+    plan.front.push_back(Layer::hrule(position(input.points.front().values.front()), Tint::of(&Palette::data_ref), true));
   }
-  append(spec.front, std::move(ticks.front));
-  return spec;
+  append(plan.front, std::move(ticks.front));
+  return plan;
 }
 
 }  // namespace lumivore::controls

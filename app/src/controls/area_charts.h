@@ -30,7 +30,7 @@ struct AreaSeries {
   std::optional<Tint> fill;
 };
 
-struct ChartSpec {
+struct ChartPlan {
   std::vector<QString> labels;  // one per point
   std::vector<AreaSeries> series;
   double low = 0;
@@ -67,7 +67,7 @@ struct ContextCurveInput {
   std::span<const std::int64_t> compactions;  // times
   std::size_t selected = 0;                   // index into the snapshots
 };
-ChartSpec context_curve(const ContextCurveInput& input);
+ChartPlan context_curve(const ContextCurveInput& input);
 
 // --- usage chart -----------------------------------------------------------
 
@@ -84,7 +84,7 @@ struct UsageChartInput {
   // The reference line's value text; the compact count format by default.
   std::function<QString(double)> reference_text;
 };
-ChartSpec usage_chart(const UsageChartInput& input);
+ChartPlan usage_chart(const UsageChartInput& input);
 
 // --- quota chart -----------------------------------------------------------
 
@@ -109,6 +109,6 @@ struct QuotaChartInput {
   // Today: where the current time sits, as a fraction of the width.
   std::optional<double> now_x;
 };
-ChartSpec quota_chart(const QuotaChartInput& input);
+ChartPlan quota_chart(const QuotaChartInput& input);
 
 }  // namespace lumivore::controls

@@ -9,9 +9,9 @@ namespace {
 
 using theme::Palette;
 
-std::vector<QString> tick_labels(const ChartSpec& spec) {
+std::vector<QString> tick_labels(const ChartPlan& plan) {
   std::vector<QString> out;
-  for (const Tick& tick : spec.ticks) out.push_back(tick.label);
+  for (const Tick& tick : plan.ticks) out.push_back(tick.label);
   return out;
 }
 
@@ -47,41 +47,41 @@ TEST(CurvePoints, AtMostThreeHundredPeaks) {
 TEST(ContextCurve, WindowAboveThePeak) {
   auto shots = snapshots(10, 150'000);
   const std::int64_t compactions[] = {4'500, -10};
-  const ChartSpec spec = context_curve({shots, 200'000, compactions, 9});
-  EXPECT_EQ(tick_labels(spec), (std::vector<QString>{"0", "5 万", "10 万", "15 万", "20 万"}));
-  EXPECT_DOUBLE_EQ(spec.high, 220'000);
-  EXPECT_EQ(spec.area_id, "context-curve");
-  EXPECT_EQ(spec.tips_id, "context-tips");
-  EXPECT_EQ(spec.height, 170);
-  EXPECT_EQ(spec.slots, 10);
-  EXPECT_EQ(spec.hover_slots, 10);
-  const Layer* window = find_layer(spec.front, LayerKind::HRule, Tint::of(&Palette::data_ref));
+  const ChartPlan plan = context_curve({shots, 200'000, compactions, 9});
+  EXPECT_EQ(tick_labels(plan), (std::vector<QString>{"0", "5 万", "10 万", "15 万", "20 万"}));
+  EXPECT_DOUBLE_EQ(plan.high, 220'000);
+  EXPECT_EQ(plan.area_id, "context-curve");
+  EXPECT_EQ(plan.tips_id, "context-tips");
+  EXPECT_EQ(plan.height, 170);
+  EXPECT_EQ(plan.slots, 10);
+  EXPECT_EQ(plan.hover_slots, 10);
+  const Layer* window = find_layer(plan.front, LayerKind::HRule, Tint::of(&Palette::data_ref));
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->dashed);
   EXPECT_NEAR(window->at.y(), 1 - 200'000.0 / 220'000, 1e-12);
-  EXPECT_EQ(spec.front[1].text, "窗口 20 万");
+  EXPECT_EQ(plan.front[1].text, "窗口 20 万");
   // One compaction marker: the one before every snapshot has none.
-  const Layer* marker = find_layer(spec.front, LayerKind::VRule, Tint::of(&Palette::border_strong));
+  const Layer* marker = find_layer(plan.front, LayerKind::VRule, Tint::of(&Palette::border_strong));
   ASSERT_NE(marker, nullptr);
   EXPECT_DOUBLE_EQ(marker->at.x(), 4.0 / 9);
-  EXPECT_EQ(std::count_if(spec.front.begin(), spec.front.end(), [](const Layer& l) { return l.text == "压缩"; }), 1);
+  EXPECT_EQ(std::count_if(plan.front.begin(), plan.front.end(), [](const Layer& l) { return l.text == "压缩"; }), 1);
   // The cursor of the selected call closes the front layers.
-  ASSERT_GE(spec.front.size(), 2u);
-  EXPECT_EQ(spec.front[spec.front.size() - 2].kind, LayerKind::Polyline);
-  EXPECT_EQ(spec.front.back().kind, LayerKind::Dot);
-  EXPECT_DOUBLE_EQ(spec.front.back().at.x(), 1.0);
-  EXPECT_DOUBLE_EQ(spec.front.back().radius, 4);
-  ASSERT_EQ(spec.series.size(), 1u);
-  EXPECT_EQ(spec.series[0].style, CurveStyle::Linear);
-  EXPECT_EQ(spec.series[0].fill, Tint::of(&Palette::data_primary_fill));
+  ASSERT_GE(plan.front.size(), 2u);
+  EXPECT_EQ(plan.front[plan.front.size() - 2].kind, LayerKind::Polyline);
+  EXPECT_EQ(plan.front.back().kind, LayerKind::Dot);
+  EXPECT_DOUBLE_EQ(plan.front.back().at.x(), 1.0);
+  EXPECT_DOUBLE_EQ(plan.front.back().radius, 4);
+  ASSERT_EQ(plan.series.size(), 1u);
+  EXPECT_EQ(plan.series[0].style, CurveStyle::Linear);
+  EXPECT_EQ(plan.series[0].fill, Tint::of(&Palette::data_primary_fill));
 }
 
 TEST(ContextCurve, PeakOfZeroGivesTicksZeroAndOne) {
   auto shots = snapshots(3, 0);
-  const ChartSpec spec = context_curve({shots, std::nullopt, {}, 0});
-  EXPECT_EQ(tick_labels(spec), (std::vector<QString>{"0", "1"}));
-  EXPECT_DOUBLE_EQ(spec.high, 1.1);
-  EXPECT_EQ(find_layer(spec.front, LayerKind::HRule, Tint::of(&Palette::data_ref)), nullptr);
+  const ChartPlan plan = context_curve({shots, std::nullopt, {}, 0});
+  EXPECT_EQ(tick_labels(plan), (std::vector<QString>{"0", "1"}));
+  EXPECT_DOUBLE_EQ(plan.high, 1.1);
+  EXPECT_EQ(find_layer(plan.front, LayerKind::HRule, Tint::of(&Palette::data_ref)), nullptr);
 }
 
 std::vector<std::vector<double>> day(std::initializer_list<std::pair<std::size_t, double>> buckets) {
@@ -93,27 +93,27 @@ std::vector<std::vector<double>> day(std::initializer_list<std::pair<std::size_t
 TEST(UsageChart, IdleDay) {
   const auto today = day({});
   const auto yesterday = day({});
-  const ChartSpec spec = usage_chart({today, yesterday, 140, {}});
-  EXPECT_EQ(tick_labels(spec), (std::vector<QString>{"0", "1", "2"}));
-  EXPECT_DOUBLE_EQ(spec.high, 2);
-  EXPECT_EQ(find_layer(spec.front, LayerKind::HRule, Tint::of(&Palette::data_ref)), nullptr);
-  EXPECT_EQ(spec.slots, 289);
-  EXPECT_EQ(spec.tips_id, "tokens-tips");
-  EXPECT_EQ(spec.height, 190);
+  const ChartPlan plan = usage_chart({today, yesterday, 140, {}});
+  EXPECT_EQ(tick_labels(plan), (std::vector<QString>{"0", "1", "2"}));
+  EXPECT_DOUBLE_EQ(plan.high, 2);
+  EXPECT_EQ(find_layer(plan.front, LayerKind::HRule, Tint::of(&Palette::data_ref)), nullptr);
+  EXPECT_EQ(plan.slots, 289);
+  EXPECT_EQ(plan.tips_id, "tokens-tips");
+  EXPECT_EQ(plan.height, 190);
 }
 
 TEST(UsageChart, ThreeMinutesAfterMidnight) {
   const auto today = day({{0, 40}});
   for (const double first : {0.0, 500.0}) {
     const auto yesterday = day({{0, first}, {100, 9'000}});
-    const ChartSpec spec = usage_chart({today, yesterday, 0, {}});
-    ASSERT_EQ(spec.series[0].values, (std::vector<double>{0, 40}));
-    EXPECT_EQ(spec.labels, (std::vector<QString>{"00:00", "00:05"}));
-    const Layer* ref = find_layer(spec.front, LayerKind::HRule, Tint::of(&Palette::data_ref));
+    const ChartPlan plan = usage_chart({today, yesterday, 0, {}});
+    ASSERT_EQ(plan.series[0].values, (std::vector<double>{0, 40}));
+    EXPECT_EQ(plan.labels, (std::vector<QString>{"00:00", "00:05"}));
+    const Layer* ref = find_layer(plan.front, LayerKind::HRule, Tint::of(&Palette::data_ref));
     EXPECT_EQ(ref != nullptr, first > 0) << first;
-    if (ref) EXPECT_EQ(spec.front[1].text, "昨日同时段 500");
+    if (ref) EXPECT_EQ(plan.front[1].text, "昨日同时段 500");
     // Yesterday's line spans the whole day on the back layers.
-    const Layer* line = find_layer(spec.back, LayerKind::Polyline, Tint::of(&Palette::data_compare));
+    const Layer* line = find_layer(plan.back, LayerKind::Polyline, Tint::of(&Palette::data_compare));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->points.size(), 289u);
     EXPECT_DOUBLE_EQ(line->points.back().x(), 1.0);
@@ -123,8 +123,8 @@ TEST(UsageChart, ThreeMinutesAfterMidnight) {
 TEST(UsageChart, HostTextForTheReferenceLine) {
   const auto today = day({{0, 40}});
   const auto yesterday = day({{0, 500}});
-  const ChartSpec spec = usage_chart({today, yesterday, 3, [](double v) { return QString("~%1").arg(v); }});
-  EXPECT_EQ(spec.front[1].text, "昨日同时段 ~500");
+  const ChartPlan plan = usage_chart({today, yesterday, 3, [](double v) { return QString("~%1").arg(v); }});
+  EXPECT_EQ(plan.front[1].text, "昨日同时段 ~500");
 }
 
 TEST(CumulativeSeries, TotalBeforeEachBucket) {
@@ -165,13 +165,13 @@ TEST(QuotaChart, Ranges) {
 TEST(QuotaChart, WeekAtThreePercent) {
   const int agents[] = {0};
   const auto points = quota_points({{3}, {2}});
-  const ChartSpec spec = quota_chart({agents, QuotaSpan::Week, points, {}});
-  EXPECT_EQ(tick_labels(spec), (std::vector<QString>{"0%", "4%", "8%", "12%", "16%", "20%"}));
-  EXPECT_EQ(spec.slots, 169);
-  EXPECT_EQ(spec.tips_id, "quota-week-tips");
-  EXPECT_EQ(spec.series[0].style, CurveStyle::Step);
+  const ChartPlan plan = quota_chart({agents, QuotaSpan::Week, points, {}});
+  EXPECT_EQ(tick_labels(plan), (std::vector<QString>{"0%", "4%", "8%", "12%", "16%", "20%"}));
+  EXPECT_EQ(plan.slots, 169);
+  EXPECT_EQ(plan.tips_id, "quota-week-tips");
+  EXPECT_EQ(plan.series[0].style, CurveStyle::Step);
   // One agent: its first value as a dashed line.
-  const Layer* ref = find_layer(spec.front, LayerKind::HRule, Tint::of(&Palette::data_ref));
+  const Layer* ref = find_layer(plan.front, LayerKind::HRule, Tint::of(&Palette::data_ref));
   ASSERT_NE(ref, nullptr);
   EXPECT_DOUBLE_EQ(ref->at.y(), 1 - 3.0 / 20);
 }
@@ -179,19 +179,19 @@ TEST(QuotaChart, WeekAtThreePercent) {
 TEST(QuotaChart, TodayShadesOnlyTheFirstArea) {
   const int agents[] = {1, 0};
   const auto points = quota_points({{40, 10}, {42, 12}});
-  const ChartSpec spec = quota_chart({agents, QuotaSpan::Today, points, 0.5});
-  EXPECT_EQ(spec.tips_id, "quota-today-tips");
-  EXPECT_EQ(spec.slots, 385);
-  ASSERT_EQ(spec.series.size(), 2u);
-  EXPECT_EQ(spec.series[0].fill, Tint::of_agent(1, 0.12f));
-  EXPECT_FALSE(spec.series[1].fill.has_value());
-  EXPECT_EQ(spec.series[1].stroke, Tint::of_agent(0));
-  EXPECT_EQ(spec.series[1].values, (std::vector<double>{10, 12}));
-  EXPECT_EQ(spec.series[0].style, CurveStyle::Linear);
-  const Layer* band = find_layer(spec.back, LayerKind::Shade, Tint::of(&Palette::bg_subtle, 0.6f));
+  const ChartPlan plan = quota_chart({agents, QuotaSpan::Today, points, 0.5});
+  EXPECT_EQ(plan.tips_id, "quota-today-tips");
+  EXPECT_EQ(plan.slots, 385);
+  ASSERT_EQ(plan.series.size(), 2u);
+  EXPECT_EQ(plan.series[0].fill, Tint::of_agent(1, 0.12f));
+  EXPECT_FALSE(plan.series[1].fill.has_value());
+  EXPECT_EQ(plan.series[1].stroke, Tint::of_agent(0));
+  EXPECT_EQ(plan.series[1].values, (std::vector<double>{10, 12}));
+  EXPECT_EQ(plan.series[0].style, CurveStyle::Linear);
+  const Layer* band = find_layer(plan.back, LayerKind::Shade, Tint::of(&Palette::bg_subtle, 0.6f));
   ASSERT_NE(band, nullptr);
   EXPECT_DOUBLE_EQ(band->at.x(), 0.5);
-  EXPECT_NE(find_layer(spec.front, LayerKind::VRule, Tint::of(&Palette::data_ref)), nullptr);
+  EXPECT_NE(find_layer(plan.front, LayerKind::VRule, Tint::of(&Palette::data_ref)), nullptr);
 }
 
 }  // namespace

@@ -54,12 +54,12 @@ QImage paint_item(AreaChartItem& item, int room) {
 
 TEST(AreaChartItem, ValuesAboveTheRangeAreClippedAndShapesCached) {
   AreaChartModel model;
-  ChartSpec spec;
-  spec.low = 0;
-  spec.high = 10;
-  spec.slots = 2;
-  spec.series.push_back({{0, 100}, Tint::of(&theme::Palette::data_primary), CurveStyle::Linear, std::nullopt});
-  model.set_spec(spec);
+  ChartPlan plan;
+  plan.low = 0;
+  plan.high = 10;
+  plan.slots = 2;
+  plan.series.push_back({{0, 100}, Tint::of(&theme::Palette::data_primary), CurveStyle::Linear, std::nullopt});
+  model.set_plan(plan);
   AreaChartItem item;
   item.setSize(QSizeF(108, 58));  // a 100 x 50 plot with its 4 px margin
   item.set_chart(&model);
@@ -85,12 +85,12 @@ TEST(AreaChartItem, ValuesAboveTheRangeAreClippedAndShapesCached) {
 
 TEST(AreaChartItem, GradientFadesToTheBaseline) {
   AreaChartModel model;
-  ChartSpec spec;
-  spec.high = 10;
-  spec.slots = 2;
-  spec.series.push_back({{10, 10}, Tint::of(&theme::Palette::data_primary), CurveStyle::Linear,
+  ChartPlan plan;
+  plan.high = 10;
+  plan.slots = 2;
+  plan.series.push_back({{10, 10}, Tint::of(&theme::Palette::data_primary), CurveStyle::Linear,
                          Tint::of(&theme::Palette::data_primary)});
-  model.set_spec(spec);
+  model.set_plan(plan);
   AreaChartItem item;
   item.setSize(QSizeF(108, 108));
   item.set_chart(&model);

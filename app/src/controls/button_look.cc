@@ -19,21 +19,21 @@ QColor primary_pressed(const theme::Palette& palette) {
 
 }  // namespace
 
-ButtonMetrics button_metrics(const ButtonSpec& spec) {
+ButtonMetrics button_metrics(const ButtonPlan& plan) {
   ButtonMetrics m;
-  m.font_size = spec.small ? 11 : spec.large ? 13 : 12;
-  m.height = spec.small ? 22 : spec.large ? 36 : 26;
-  m.icon_size = spec.small ? 14 : 16;
-  m.square = !spec.has_label || spec.icon_only;
-  m.padding = m.square ? 0 : spec.small ? 8 : spec.large ? 16 : 10;
+  m.font_size = plan.small ? 11 : plan.large ? 13 : 12;
+  m.height = plan.small ? 22 : plan.large ? 36 : 26;
+  m.icon_size = plan.small ? 14 : 16;
+  m.square = !plan.has_label || plan.icon_only;
+  m.padding = m.square ? 0 : plan.small ? 8 : plan.large ? 16 : 10;
   return m;
 }
 
-ButtonColors button_colors(const ButtonSpec& spec, const theme::Palette& p) {
+ButtonColors button_colors(const ButtonPlan& plan, const theme::Palette& p) {
   ButtonColors c;
   const QColor white(Qt::white);
   c.border = Qt::transparent;
-  switch (spec.kind) {
+  switch (plan.kind) {
     case 0:
       c = {token(p.accent), white, {}, Qt::transparent, token(p.accent_hover), white, primary_pressed(p)};
       break;
@@ -42,7 +42,7 @@ ButtonColors button_colors(const ButtonSpec& spec, const theme::Palette& p) {
            token(p.bg_pressed)};
       break;
     default:
-      if (spec.selected) {
+      if (plan.selected) {
         c = {token(p.bg_selected), token(p.text), {}, Qt::transparent, token(p.bg_selected), token(p.text),
              token(p.bg_pressed)};
       } else {
@@ -51,8 +51,8 @@ ButtonColors button_colors(const ButtonSpec& spec, const theme::Palette& p) {
       }
       break;
   }
-  if (spec.success) c.text = token(p.success);
-  c.icon = spec.selected ? token(p.ink) : c.text;
+  if (plan.success) c.text = token(p.success);
+  c.icon = plan.selected ? token(p.ink) : c.text;
   return c;
 }
 
@@ -73,10 +73,10 @@ ButtonLook::ButtonLook(QObject* parent) : QObject(parent) {
   connect(&theme::Theme::instance(), &theme::Theme::paletteChanged, this, &ButtonLook::changed);
 }
 
-ButtonSpec ButtonLook::spec() const {
+ButtonPlan ButtonLook::plan() const {
   return {kind_, selected_, small_, large_, success_, icon_only_, !label_.isEmpty()};
 }
 
-ButtonColors ButtonLook::colors() const { return button_colors(spec(), theme::Theme::instance().palette()); }
+ButtonColors ButtonLook::colors() const { return button_colors(plan(), theme::Theme::instance().palette()); }
 
 }  // namespace lumivore::controls

@@ -12,7 +12,7 @@
 
 namespace lumivore::controls {
 
-struct ButtonSpec {
+struct ButtonPlan {
   int kind = 2;
   bool selected = false;  // only "on" changes the look
   bool small = false;
@@ -42,8 +42,8 @@ struct ButtonColors {
   friend bool operator==(const ButtonColors&, const ButtonColors&) = default;
 };
 
-ButtonMetrics button_metrics(const ButtonSpec& spec);
-ButtonColors button_colors(const ButtonSpec& spec, const theme::Palette& palette);
+ButtonMetrics button_metrics(const ButtonPlan& plan);
+ButtonColors button_colors(const ButtonPlan& plan, const theme::Palette& palette);
 // The given tooltip, else the label when only the icon shows, else none.
 QString button_tooltip(const QString& tooltip, const QString& label, bool icon_only);
 // "chevron-down" or its asset path "icons/chevron-down.svg" as an icon name.
@@ -100,8 +100,8 @@ class ButtonLook : public QObject {
   void changed();
 
  private:
-  ButtonSpec spec() const;
-  ButtonMetrics metrics() const { return button_metrics(spec()); }
+  ButtonPlan plan() const;
+  ButtonMetrics metrics() const { return button_metrics(plan()); }
   ButtonColors colors() const;
 
   int kind_ = 2;

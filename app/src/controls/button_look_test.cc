@@ -23,9 +23,9 @@ TEST(ButtonLook, SizesBySmallLargeAndLabel) {
       {false, true, true, true, {36, 13, 16, 0, true}},     // icon only: square
   };
   for (const auto& c : cases) {
-    ButtonSpec spec;
-    spec.small = c.small, spec.large = c.large, spec.has_label = c.has_label, spec.icon_only = c.icon_only;
-    EXPECT_EQ(button_metrics(spec), c.metrics) << c.small << c.large << c.has_label << c.icon_only;
+    ButtonPlan plan;
+    plan.small = c.small, plan.large = c.large, plan.has_label = c.has_label, plan.icon_only = c.icon_only;
+    EXPECT_EQ(button_metrics(plan), c.metrics) << c.small << c.large << c.has_label << c.icon_only;
   }
 }
 
@@ -60,9 +60,9 @@ TEST(ButtonLook, ColoursByKindSelectionAndSuccessInBothPalettes) {
           token(p.bg_pressed)}},
     };
     for (const auto& c : cases) {
-      ButtonSpec spec;
-      spec.kind = c.kind, spec.selected = c.selected, spec.success = c.success, spec.has_label = true;
-      EXPECT_EQ(button_colors(spec, p), c.colors) << "kind " << c.kind << " selected " << c.selected
+      ButtonPlan plan;
+      plan.kind = c.kind, plan.selected = c.selected, plan.success = c.success, plan.has_label = true;
+      EXPECT_EQ(button_colors(plan, p), c.colors) << "kind " << c.kind << " selected " << c.selected
                                                   << " success " << c.success << " dark " << p.dark;
     }
   }

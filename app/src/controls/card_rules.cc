@@ -64,16 +64,16 @@ QString CardRules::quotaLegendText(const QString& name, const QString& firstCapt
                              percentText.toStdString()));
 }
 
-int CardRules::pairedCount(int specs, int cells) const {
-  return static_cast<int>(paired_count(static_cast<std::size_t>(std::max(specs, 0)),
+int CardRules::pairedCount(int plans, int cells) const {
+  return static_cast<int>(paired_count(static_cast<std::size_t>(std::max(plans, 0)),
                                        static_cast<std::size_t>(std::max(cells, 0))));
 }
 
-bool CardRules::cellShown(int column, int specs) const {
-  return column >= 0 && cell_shown(static_cast<std::size_t>(column), static_cast<std::size_t>(std::max(specs, 0)));
+bool CardRules::cellShown(int column, int plans) const {
+  return column >= 0 && cell_shown(static_cast<std::size_t>(column), static_cast<std::size_t>(std::max(plans, 0)));
 }
 
-bool CardRules::isFixedColumn(int kind) const { return is_fixed(ColumnSpec{kind}); }
+bool CardRules::isFixedColumn(int kind) const { return is_fixed(ColumnPlan{kind}); }
 
 QList<double> CardRules::shareWidths(const QList<double>& weights, double width) const {
   return to_list(share_widths(std::vector<double>(weights.begin(), weights.end()), width));

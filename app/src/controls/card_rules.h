@@ -44,8 +44,8 @@ class CardRules : public QObject {
                                       const QList<double>& firstValues, const QString& secondCaption,
                                       const QString& percentText) const;
 
-  Q_INVOKABLE int pairedCount(int specs, int cells) const;
-  Q_INVOKABLE bool cellShown(int column, int specs) const;
+  Q_INVOKABLE int pairedCount(int plans, int cells) const;
+  Q_INVOKABLE bool cellShown(int column, int plans) const;
   Q_INVOKABLE bool isFixedColumn(int kind) const;
   Q_INVOKABLE QList<double> shareWidths(const QList<double>& weights, double width) const;
   Q_INVOKABLE bool roundsLeft(int k) const;

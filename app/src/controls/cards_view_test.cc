@@ -238,12 +238,12 @@ Item {
   EXPECT_EQ(s1->property("tipText").toString(), "");
 }
 
-TEST_F(CardsView, TableCellsPairSpecsWithCells) {
+TEST_F(CardsView, TableCellsPairPlansWithCells) {
   Scene scene(R"(
 Item {
-  TableColumns { id: three; ColumnSpec { kind: 1; width: 100 } ColumnSpec { kind: 2; width: 50 } ColumnSpec { kind: 0 } }
-  TableColumns { id: mixed; ColumnSpec { kind: 0 } ColumnSpec { kind: 1; width: 88; rightAlign: true } ColumnSpec { kind: 0 } }
-  TableColumns { id: one; ColumnSpec { kind: 0 } }
+  TableColumns { id: three; ColumnPlan { kind: 1; width: 100 } ColumnPlan { kind: 2; width: 50 } ColumnPlan { kind: 0 } }
+  TableColumns { id: mixed; ColumnPlan { kind: 0 } ColumnPlan { kind: 1; width: 88; rightAlign: true } ColumnPlan { kind: 0 } }
+  TableColumns { id: one; ColumnPlan { kind: 0 } }
   Column {
     width: 400
     TableRow {
@@ -280,16 +280,16 @@ Item {
   // A right-aligned cell puts its content at its right edge.
   EXPECT_NEAR(Scene::in_scene(scene.item("right")).right(), Scene::in_scene(scene.item("cell-1", mixed)).right(), 0.5);
 
-  // A cell without a spec is not shown, and the paired one takes the row.
+  // A cell without a plan is not shown, and the paired one takes the row.
   QQuickItem* longer = scene.item("long");
   EXPECT_FALSE(scene.item("cell-1", longer)->isVisible());
   EXPECT_EQ(scene.item("cell-0", longer)->width(), 400);
 }
 
-TEST_F(CardsView, AHeaderRowLaysItsTextsOutByTheSameSpecs) {
+TEST_F(CardsView, AHeaderRowLaysItsTextsOutByTheSamePlans) {
   Scene scene(R"(
 Item {
-  TableColumns { id: cols; ColumnSpec { kind: 0 } ColumnSpec { kind: 1; width: 84; rightAlign: true } }
+  TableColumns { id: cols; ColumnPlan { kind: 0 } ColumnPlan { kind: 1; width: 84; rightAlign: true } }
   FootnoteRow { objectName: "head"; width: 300; columns: cols; texts: ["标题", "token", "多余"] }
 }
 )", QSize(300, 30));
@@ -303,7 +303,7 @@ Item {
 TEST_F(CardsView, AClickableRowHoversAndAPlainOneDoesNot) {
   Scene scene(R"(
 Item {
-  TableColumns { id: cols; ColumnSpec {} }
+  TableColumns { id: cols; ColumnPlan {} }
   TableRow { objectName: "click"; y: 0; width: 200; clickable: true; TableCell { columns: cols; column: 0 } }
   TableRow { objectName: "plain"; y: 40; width: 200; TableCell { columns: cols; column: 0 } }
 }

@@ -18,19 +18,19 @@ using theme::Palette;
 
 const QUrl kChart(QStringLiteral("qrc:/qt/qml/Lumivore/controls/AreaChart.qml"));
 
-ChartSpec demo_spec(QString tips_id, int hover_slots) {
-  ChartSpec spec;
-  spec.area_id = "demo-curve";
-  spec.tips_id = std::move(tips_id);
-  spec.height = 100;
-  spec.slots = 5;
-  spec.hover_slots = hover_slots;
-  spec.high = 10;
-  spec.series.push_back({{1, 4, 9, 3, 5}, Tint::of(&Palette::data_primary), CurveStyle::Linear,
+ChartPlan demo_plan(QString tips_id, int hover_slots) {
+  ChartPlan plan;
+  plan.area_id = "demo-curve";
+  plan.tips_id = std::move(tips_id);
+  plan.height = 100;
+  plan.slots = 5;
+  plan.hover_slots = hover_slots;
+  plan.high = 10;
+  plan.series.push_back({{1, 4, 9, 3, 5}, Tint::of(&Palette::data_primary), CurveStyle::Linear,
                          Tint::of(&Palette::data_primary_fill)});
-  spec.back.push_back(Layer::hrule(1, Tint::of(&Palette::axis)));
-  spec.front.push_back(Layer::label(LayerKind::LabelLeft, "10", Tint::of(&Palette::text_muted), {0, 0}, {2, 3}));
-  return spec;
+  plan.back.push_back(Layer::hrule(1, Tint::of(&Palette::axis)));
+  plan.front.push_back(Layer::label(LayerKind::LabelLeft, "10", Tint::of(&Palette::text_muted), {0, 0}, {2, 3}));
+  return plan;
 }
 
 TipSource counting_tips(int& asked) {
@@ -71,7 +71,7 @@ TEST(LayersItem, HoverPicksTheSlotAndRepaintsOnlyTheFront) {
   testing::MessageGuard guard;
   int asked = 0;
   AreaChartModel model;
-  model.set_spec(demo_spec("demo-tips", 5), counting_tips(asked));
+  model.set_plan(demo_plan("demo-tips", 5), counting_tips(asked));
   Loaded chart = load(model);
   ASSERT_TRUE(chart.front && chart.back && chart.area);
   EXPECT_EQ(chart.front->objectName(), "demo-tips");
@@ -129,7 +129,7 @@ TEST(LayersItem, NoTrackingWithoutANameOrSlots) {
   for (const Case& c : {Case{"", 5}, Case{"demo-tips", 0}}) {
     int asked = 0;
     AreaChartModel model;
-    model.set_spec(demo_spec(c.tips_id, c.slots), counting_tips(asked));
+    model.set_plan(demo_plan(c.tips_id, c.slots), counting_tips(asked));
     Loaded chart = load(model);
     ASSERT_TRUE(chart.front);
     EXPECT_FALSE(chart.front->tracking());
@@ -146,7 +146,7 @@ TEST(LayersItem, NoTrackingWithoutANameOrSlots) {
 TEST(LayersItem, PaletteSwitchRepaintsEveryLayer) {
   int asked = 0;
   AreaChartModel model;
-  model.set_spec(demo_spec("demo-tips", 5), counting_tips(asked));
+  model.set_plan(demo_plan("demo-tips", 5), counting_tips(asked));
   Loaded chart = load(model);
   ASSERT_TRUE(chart.front && chart.back && chart.area);
   const int back = chart.back->paint_count(), area = chart.area->paint_count();

@@ -18,18 +18,18 @@ namespace lumivore::controls {
 
 // A table column: kind 1 is a fixed `width` in px, every other kind fills
 // an equal share of the free width (its width is then ignored).
-struct ColumnSpec {
+struct ColumnPlan {
   std::int32_t kind = 0;
   float width = 0;
   bool right_align = false;
 };
 
-inline bool is_fixed(const ColumnSpec& spec) { return spec.kind == 1; }
+inline bool is_fixed(const ColumnPlan& plan) { return plan.kind == 1; }
 
 // Columns and cells pair in order; the shorter list decides.
-inline std::size_t paired_count(std::size_t specs, std::size_t cells) { return specs < cells ? specs : cells; }
-// Whether cell `column` has a spec to pair with.
-inline bool cell_shown(std::size_t column, std::size_t specs) { return column < paired_count(specs, column + 1); }
+inline std::size_t paired_count(std::size_t plans, std::size_t cells) { return plans < cells ? plans : cells; }
+// Whether cell `column` has a plan to pair with.
+inline bool cell_shown(std::size_t column, std::size_t plans) { return column < paired_count(plans, column + 1); }
 
 // One item of a row laid out by the flex rule with a basis of 0: the free
 // width is shared by `grow`, and an item that would fall below `min_width`

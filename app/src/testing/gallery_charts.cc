@@ -61,11 +61,11 @@ void load_context(core::index::Reader& db, controls::AreaChartModel& chart, QStr
     if (snapshots[i].total >= snapshots[peak].total) peak = i;
   }
   controls::ContextCurveInput input{snapshots, data->window, data->compactions, peak};
-  controls::ChartSpec spec = controls::context_curve(input);
+  controls::ChartPlan plan = controls::context_curve(input);
   caption = QString::fromStdString(session.title);
-  const double high = spec.high;
-  std::vector<double> values = spec.series.front().values;
-  chart.set_spec(std::move(spec), [values, high](int slot) -> std::optional<ChartTip> {
+  const double high = plan.high;
+  std::vector<double> values = plan.series.front().values;
+  chart.set_plan(std::move(plan), [values, high](int slot) -> std::optional<ChartTip> {
     if (slot < 0 || static_cast<std::size_t>(slot) >= values.size()) return std::nullopt;
     const double value = values[static_cast<std::size_t>(slot)];
     return ChartTip{QStringLiteral("#%1").arg(slot),
@@ -83,12 +83,12 @@ void load_usage(core::index::Reader& db, std::int64_t now, std::int64_t other_da
   const auto today = day_buckets(db, today_start);
   const auto other = day_buckets(db, other_start);
   const auto now_bucket = static_cast<std::size_t>(std::clamp<std::int64_t>((now - today_start) / kBucketMs, 0, 287));
-  controls::ChartSpec spec = controls::usage_chart({today, other, now_bucket, {}});
-  const double high = spec.high;
-  const std::vector<double> line = spec.series.front().values;
+  controls::ChartPlan plan = controls::usage_chart({today, other, now_bucket, {}});
+  const double high = plan.high;
+  const std::vector<double> line = plan.series.front().values;
   const std::vector<double> compare = controls::cumulative_series(other, 288);
   caption = QString::fromStdString(ui::format_month_day_time(now)) + QStringLiteral(" · ") + count_text(line.back());
-  chart.set_spec(std::move(spec), [line, compare, high](int slot) -> std::optional<ChartTip> {
+  chart.set_plan(std::move(plan), [line, compare, high](int slot) -> std::optional<ChartTip> {
     if (slot < 0 || slot > 288) return std::nullopt;
     const auto at = static_cast<std::size_t>(slot);
     ChartTip tip{controls::five_minute_label(at), {}, {}};
@@ -159,9 +159,9 @@ void load_quota(std::int64_t now, controls::AreaChartModel& today_chart, control
     today_points.push_back({{drawn.front()[s]}, QString::fromStdString(ui::format_month_day_time(ts))});
   }
   const double now_x = 4.0 * static_cast<double>(raw.size() - 1) / 384;
-  controls::ChartSpec today = controls::quota_chart({agents, controls::QuotaSpan::Today, today_points, now_x});
+  controls::ChartPlan today = controls::quota_chart({agents, controls::QuotaSpan::Today, today_points, now_x});
   const double today_low = today.low, today_high = today.high;
-  today_chart.set_spec(std::move(today), quota_tips(std::move(today_points), today_low, today_high));
+  today_chart.set_plan(std::move(today), quota_tips(std::move(today_points), today_low, today_high));
 
   // The week: one value an hour over the seven days up to now.
   std::vector<controls::QuotaPoint> week_points;
@@ -169,9 +169,9 @@ void load_quota(std::int64_t now, controls::AreaChartModel& today_chart, control
     const std::int64_t ts = now - (168 - k) * kHourMs;
     week_points.push_back({{reading_at(readings, ts, week)}, QString::fromStdString(ui::format_month_day_time(ts))});
   }
-  controls::ChartSpec week_spec = controls::quota_chart({agents, controls::QuotaSpan::Week, week_points, {}});
-  const double week_low = week_spec.low, week_high = week_spec.high;
-  week_chart.set_spec(std::move(week_spec), quota_tips(std::move(week_points), week_low, week_high));
+  controls::ChartPlan week_plan = controls::quota_chart({agents, controls::QuotaSpan::Week, week_points, {}});
+  const double week_low = week_plan.low, week_high = week_plan.high;
+  week_chart.set_plan(std::move(week_plan), quota_tips(std::move(week_points), week_low, week_high));
   caption = QStringLiteral("Claude · %1").arg(controls::percent_text(readings.empty() ? 0 : readings.back().week.used_percent));
 }
 

@@ -22,10 +22,10 @@ Rectangle {
 
     TableColumns {
         id: sessionColumns
-        ColumnSpec { kind: 0 }
-        ColumnSpec { kind: 1; width: 96 }
-        ColumnSpec { kind: 1; width: 84; rightAlign: true }
-        ColumnSpec { kind: 1; width: 72; rightAlign: true }
+        ColumnPlan { kind: 0 }
+        ColumnPlan { kind: 1; width: 96 }
+        ColumnPlan { kind: 1; width: 84; rightAlign: true }
+        ColumnPlan { kind: 1; width: 72; rightAlign: true }
     }
 
     PaneBand {
