@@ -191,15 +191,19 @@ Result<std::unordered_map<std::string, SessionUsage>> Reader::session_usage(std:
   if (keys.empty()) return usage;
   std::string list;
   for (std::size_t i = 0; i < keys.size(); ++i) list += i == 0 ? "?" : ",?";
-  const std::string condition = fold_children
-                                    ? "u.session_key IN (" + list + ") OR s.parent_key IN (" + list + ")"
-                                    : "u.session_key IN (" + list + ")";
+  // The children are found through the parent index first: a condition on
+  // the joined row's parent would walk every usage row.
+  const std::string condition = fold_children ? "u.session_key IN (" + list +
+                                                    ") OR u.session_key IN (SELECT c.key FROM sessions c "
+                                                    "WHERE c.parent_key IN (" + list + "))"
+                                              : "u.session_key IN (" + list + ")";
   const std::string_view group = fold_children ? "coalesce(s.parent_key, u.session_key)" : "u.session_key";
-  const std::string sql =
-      "SELECT " + std::string(group) +
-      ", sum(" + std::string(sql::kTokenSum) + "), sum(" +
-      pricing::cost_sql("u.") + ") FROM usage u LEFT JOIN sessions s ON s.key = u.session_key WHERE " +
-      condition + " GROUP BY 1";
+  // Priced once per (session, model) sum, as the grouped totals are.
+  const std::string sql = "SELECT k, sum(" + std::string(sql::kTokenSum) + "), sum(" + pricing::cost_sql("u.") +
+                          ") FROM (SELECT " + std::string(group) + " AS k, u.model AS model, " +
+                          std::string(kTokenSums) + " FROM usage u" +
+                          (fold_children ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") + " WHERE " +
+                          condition + " GROUP BY 1, 2) u GROUP BY 1";
   LV_TRY(sqlite::Connection * c, conn());
   // Not cached: the text changes with the number of keys.
   LV_TRY(Statement stmt, c->prepare(sql));
