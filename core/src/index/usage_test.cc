@@ -138,6 +138,33 @@ TEST_F(UsageQueriesTest, UsageByAgreesWithPricingEachCall) {
   }
 }
 
+// Days are summed outside SQLite; they must fall where SQLite's local date
+// puts them, also in zones whose offsets are not whole hours.
+TEST_F(UsageQueriesTest, UsageByDayAgreesWithSqliteLocalDates) {
+  const char* zones[] = {"UTC", "IST-5:30", "NST3:30NDT,M3.2.0,M11.1.0", "CHAST-12:45CHADT,M9.5.0/2:45,M4.1.0/3:45",
+                         "EST5EDT,M3.2.0,M11.1.0", "<-01>1"};
+  auto ro = Reader::open(index_path());
+  ASSERT_TRUE(ro) << ro.error().to_string();
+  for (const char* zone : zones) {
+    testing::ScopedEnv env;
+    env.set("TZ", zone);
+    ::tzset();
+    auto conn = ro->conn();
+    ASSERT_TRUE(conn) << conn.error().to_string();
+    auto stmt = (*conn)->prepare("SELECT date(u.ts / 1000, 'unixepoch', 'localtime'), count(*), sum(" +
+                                 pricing::cost_sql("u.") + ") FROM usage u GROUP BY 1 ORDER BY 1");
+    ASSERT_TRUE(stmt) << stmt.error().to_string();
+    std::string want;
+    while (*stmt->step()) {
+      want += stmt->text(0) + "|" + std::to_string(stmt->i64(1)) + "|" + money(stmt->f64(2)) + "\n";
+    }
+    auto rows = value(ro->usage_by(UsageDim::Day, 0, std::numeric_limits<std::int64_t>::max()));
+    std::sort(rows.begin(), rows.end(), [](const UsageTotal& a, const UsageTotal& b) { return a.key < b.key; });
+    EXPECT_EQ(groups(rows), want) << zone;
+  }
+  ::tzset();
+}
+
 TEST_F(UsageQueriesTest, UsageByTotalsEveryTokenColumn) {
   const auto rows = value(db().usage_by(UsageDim::Total, kFrom, kTo));
   ASSERT_EQ(rows.size(), 1u);
