@@ -1,17 +1,15 @@
-// Usage, cost and quota queries. Grouping, summing and pricing happen in
-// SQLite, so one row per group crosses into the program; the cost of a call
-// is the pricing table's SQL expression over the usage row `u`. The
-// grouped totals price each (group, model) sum once instead of every row:
+// Usage, cost and quota queries. Grouping, summing and pricing mostly
+// happen in SQLite, so one row per group crosses into the program; the cost
+// of a call is the pricing table's SQL expression over the usage row `u`.
+// Grouped queries price each (group, model) sum once instead of every row:
 // a cost is linear in the token columns of one model, and the expression's
-// forty pattern matches per row were most of the query's time.
-#include <algorithm>
-#include <map>
+// forty pattern matches per row were most of the query's time. The totals
+// by dimension are summed in the program (index/usage_groups.h).
 #include <string>
-#include <unordered_map>
-#include <utility>
 
 #include "index/reader.h"
 #include "index/sql.h"
+#include "index/usage_groups.h"
 #include "model/pricing.h"
 #include "model/text.h"
 
@@ -37,18 +35,6 @@ Result<std::string_view> usage_range(sqlite::Connection& c, std::int64_t from, s
 constexpr std::string_view kTokenSums =
     "count(*) AS calls, sum(u.input) AS input, sum(u.output) AS output, sum(u.cache_write_5m) AS cache_write_5m, "
     "sum(u.cache_write_1h) AS cache_write_1h, sum(u.cache_read) AS cache_read, sum(u.reasoning) AS reasoning";
-
-std::string_view key_expression(UsageDim dim) {
-  switch (dim) {
-    case UsageDim::Total: return "'all'";
-    case UsageDim::Agent: return "u.agent";
-    case UsageDim::Model: return "u.model";
-    case UsageDim::Project: return "coalesce(nullif(s.project_path, ''), '(unknown)')";
-    case UsageDim::Day: return "date(u.ts / 1000, 'unixepoch', 'localtime')";
-    case UsageDim::Session: return "u.session_key";
-  }
-  return "'all'";
-}
 
 Result<model::Agent> agent_at(const Statement& row, int col) {
   LV_TRY(const std::string id, sql::text(row, col));
@@ -128,129 +114,13 @@ Result<Family> family_from_row(const Statement& row) {
   return f;
 }
 
-// The calls of a range summed by local day in one pass over the table.
-// SQLite's GROUP BY sorts every call of the range first, which was most of
-// an all-time query's time; the range holds few days and models, so a hash
-// map does it. Calls are summed per quarter hour, and each quarter hour's
-// date is SQLite's own local date of its first second: every zone's offset
-// is a whole number of quarter hours, so none straddles a local midnight.
-Result<std::vector<UsageTotal>> usage_by_local_day(sqlite::Connection& c, std::string_view range,
-                                                   std::int64_t from, std::int64_t to, const sql::Scope& scope) {
-  struct Sums {
-    std::int64_t calls = 0, input = 0, output = 0, cache_write_5m = 0, cache_write_1h = 0, cache_read = 0,
-                 reasoning = 0;
-  };
-  std::vector<std::string> models;
-  std::unordered_map<std::uint64_t, Sums> by_quarter;  // (quarter << 16 | model index)
-  {
-    LV_TRY(Statement stmt, c.cached("SELECT u.ts / 1000, u.model, u.input, u.output, u.cache_write_5m, "
-                                    "u.cache_write_1h, u.cache_read, u.reasoning FROM usage u WHERE " +
-                                    std::string(range) + sql::own_run_exclusion(scope, "u.session_key")));
-    stmt.bind(1, from).bind(2, to);
-    for (;;) {
-      LV_TRY(const bool more, stmt.step());
-      if (!more) break;
-      const std::string_view model = stmt.view(1);
-      // A range holds a handful of models: a linear search beats hashing.
-      auto found = std::find(models.begin(), models.end(), model);
-      if (found == models.end()) {
-        if (models.size() == 0xffff) return fail("usage by day: more than 65535 models");
-        found = models.insert(models.end(), std::string(model));
-      }
-      const std::int64_t seconds = stmt.i64(0);
-      const std::int64_t quarter = seconds / 900 - (seconds % 900 < 0 ? 1 : 0);
-      Sums& sums = by_quarter[(static_cast<std::uint64_t>(quarter) << 16) |
-                              static_cast<std::uint64_t>(found - models.begin())];
-      sums.calls += 1;
-      sums.input += stmt.i64(2);
-      sums.output += stmt.i64(3);
-      sums.cache_write_5m += stmt.i64(4);
-      sums.cache_write_1h += stmt.i64(5);
-      sums.cache_read += stmt.i64(6);
-      sums.reasoning += stmt.i64(7);
-    }
-  }
-
-  // Day, then model in SQLite's text order: the costs add up in the order
-  // the grouped query added them.
-  std::map<std::pair<std::string, std::string_view>, Sums> by_day;
-  {
-    LV_TRY(Statement date, c.cached("SELECT date(?1, 'unixepoch', 'localtime')"));
-    std::unordered_map<std::int64_t, std::string> dates;
-    for (const auto& [slot, sums] : by_quarter) {
-      const auto quarter = static_cast<std::int64_t>(slot) >> 16;
-      auto [at, fresh] = dates.try_emplace(quarter);
-      if (fresh) {
-        date.bind(1, quarter * 900);
-        LV_TRY(const bool row, date.step());
-        if (row && !date.is_null(0)) at->second = date.text(0);
-        date.reset();
-      }
-      Sums& day = by_day[{at->second, models[slot & 0xffff]}];
-      day.calls += sums.calls;
-      day.input += sums.input;
-      day.output += sums.output;
-      day.cache_write_5m += sums.cache_write_5m;
-      day.cache_write_1h += sums.cache_write_1h;
-      day.cache_read += sums.cache_read;
-      day.reasoning += sums.reasoning;
-    }
-  }
-
-  std::vector<UsageTotal> totals;
-  for (const auto& [key, sums] : by_day) {
-    if (totals.empty() || totals.back().key != key.first) totals.push_back(UsageTotal{.key = key.first});
-    UsageTotal& t = totals.back();
-    t.calls += sums.calls;
-    t.input += sums.input;
-    t.output += sums.output;
-    t.cache_writes += sums.cache_write_5m + sums.cache_write_1h;
-    t.cache_reads += sums.cache_read;
-    t.reasoning += sums.reasoning;
-    if (const auto price = pricing::price_of(key.second)) {
-      t.cost += (static_cast<double>(sums.input) * price->input + static_cast<double>(sums.output) * price->output +
-                 static_cast<double>(sums.cache_write_5m) * price->cache_write_5m +
-                 static_cast<double>(sums.cache_write_1h) * price->cache_write_1h +
-                 static_cast<double>(sums.cache_read) * price->cache_read) /
-                1000000.0;
-    }
-  }
-  std::stable_sort(totals.begin(), totals.end(),
-                   [](const UsageTotal& a, const UsageTotal& b) { return a.cost > b.cost; });
-  return totals;
-}
-
 }  // namespace
 
 Result<std::vector<UsageTotal>> Reader::usage_by(UsageDim dim, std::int64_t from, std::int64_t to,
                                            const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(const std::string_view range, usage_range(*c, from, to));
-  if (dim == UsageDim::Day) return usage_by_local_day(*c, range, from, to, scope);
-  // Only the project needs the call's session; a session key is unique, so
-  // leaving the join out elsewhere changes no row and saves a look-up per call.
-  const std::string sql =
-      "SELECT k, sum(u.calls), sum(u.input), sum(u.output), sum(u.cache_write_5m + u.cache_write_1h), "
-      "sum(u.cache_read), sum(u.reasoning), sum(" + pricing::cost_sql("u.") + ") FROM (SELECT " +
-      std::string(key_expression(dim)) + " AS k, u.model AS model, " + std::string(kTokenSums) +
-      " FROM usage u" + (dim == UsageDim::Project ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") +
-      " WHERE " + std::string(range) +
-      sql::own_run_exclusion(scope, "u.session_key") + " GROUP BY 1, 2) u GROUP BY 1 ORDER BY 8 DESC";
-  LV_TRY(Statement stmt, c->cached(sql));
-  stmt.bind(1, from).bind(2, to);
-  return sql::collect(stmt, [](const Statement& row) -> Result<UsageTotal> {
-    UsageTotal t;
-    LV_TRY(std::optional<std::string> key, sql::opt_text(row, 0));
-    t.key = std::move(key).value_or("");
-    LV_TRY(t.calls, sql::i64(row, 1));
-    LV_TRY(t.input, sql::i64(row, 2));
-    LV_TRY(t.output, sql::i64(row, 3));
-    LV_TRY(t.cache_writes, sql::i64(row, 4));
-    LV_TRY(t.cache_reads, sql::i64(row, 5));
-    LV_TRY(t.reasoning, sql::i64(row, 6));
-    LV_TRY(t.cost, sql::f64(row, 7));
-    return t;
-  });
+  return grouped_usage(*c, dim, range, from, to, scope);
 }
 
 Result<std::vector<ModelEffort>> Reader::usage_by_model_effort(std::int64_t from, std::int64_t to,

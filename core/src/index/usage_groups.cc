@@ -1,0 +1,172 @@
+#include "index/usage_groups.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "model/pricing.h"
+
+namespace lumivore_core::index {
+namespace {
+
+using sqlite::Statement;
+
+struct Sums {
+  std::int64_t calls = 0, input = 0, output = 0, cache_write_5m = 0, cache_write_1h = 0, cache_read = 0,
+               reasoning = 0;
+
+  void add(const Sums& o) {
+    calls += o.calls;
+    input += o.input;
+    output += o.output;
+    cache_write_5m += o.cache_write_5m;
+    cache_write_1h += o.cache_write_1h;
+    cache_read += o.cache_read;
+    reasoning += o.reasoning;
+  }
+};
+
+// A group and a model, each as a small number: the group's interned text,
+// or for days the call's quarter hour.
+struct Slot {
+  std::int64_t group = 0;
+  std::uint32_t model = 0;
+  bool operator==(const Slot&) const = default;
+};
+
+struct SlotHash {
+  std::size_t operator()(const Slot& s) const {
+    return std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(s.group) * 0x9E3779B97F4A7C15ull ^ s.model);
+  }
+};
+
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+using Interned = std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>>;
+
+std::uint32_t intern(Interned& ids, std::vector<std::string_view>& names, std::string_view text) {
+  if (const auto it = ids.find(text); it != ids.end()) return it->second;
+  const auto [it, fresh] = ids.emplace(std::string(text), static_cast<std::uint32_t>(names.size()));
+  names.push_back(it->first);
+  return it->second;
+}
+
+// The column a call's group is read from. Only the project needs the
+// call's session; a session key is unique, so leaving the join out
+// elsewhere changes no row and saves a look-up per call.
+std::string_view group_column(UsageDim dim) {
+  switch (dim) {
+    case UsageDim::Total: return "NULL";
+    case UsageDim::Agent: return "u.agent";
+    case UsageDim::Model: return "u.model";
+    case UsageDim::Project: return "coalesce(nullif(s.project_path, ''), '(unknown)')";
+    case UsageDim::Day: return "u.ts / 1000";
+    case UsageDim::Session: return "u.session_key";
+  }
+  return "NULL";
+}
+
+double cost_of(std::string_view model, const Sums& s) {
+  const auto price = pricing::price_of(model);
+  if (!price) return 0;
+  // The order of the terms is the pricing expression's, so the sums price
+  // to the same doubles as in SQL.
+  return (static_cast<double>(s.input) * price->input + static_cast<double>(s.output) * price->output +
+          static_cast<double>(s.cache_write_5m) * price->cache_write_5m +
+          static_cast<double>(s.cache_write_1h) * price->cache_write_1h +
+          static_cast<double>(s.cache_read) * price->cache_read) /
+         1000000.0;
+}
+
+}  // namespace
+
+Result<std::vector<UsageTotal>> grouped_usage(sqlite::Connection& c, UsageDim dim, std::string_view range,
+                                              std::int64_t from, std::int64_t to, const sql::Scope& scope) {
+  Interned model_ids, group_ids;
+  std::vector<std::string_view> models, groups;
+  std::unordered_map<Slot, Sums, SlotHash> slots;
+  {
+    LV_TRY(Statement stmt,
+           c.cached("SELECT " + std::string(group_column(dim)) +
+                    ", u.model, u.input, u.output, u.cache_write_5m, u.cache_write_1h, u.cache_read, u.reasoning "
+                    "FROM usage u" +
+                    (dim == UsageDim::Project ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") + " WHERE " +
+                    std::string(range) + sql::own_run_exclusion(scope, "u.session_key")));
+    stmt.bind(1, from).bind(2, to);
+    for (;;) {
+      LV_TRY(const bool more, stmt.step());
+      if (!more) break;
+      Slot slot{.model = intern(model_ids, models, stmt.view(1))};
+      if (dim == UsageDim::Day) {
+        // Every zone's offset is a whole number of quarter hours, so a
+        // quarter hour never straddles a local midnight.
+        const std::int64_t seconds = stmt.i64(0);
+        slot.group = seconds / 900 - (seconds % 900 < 0 ? 1 : 0);
+      } else if (dim != UsageDim::Total) {
+        slot.group = intern(group_ids, groups, stmt.view(0));
+      }
+      Sums& sums = slots[slot];
+      sums.calls += 1;
+      sums.input += stmt.i64(2);
+      sums.output += stmt.i64(3);
+      sums.cache_write_5m += stmt.i64(4);
+      sums.cache_write_1h += stmt.i64(5);
+      sums.cache_read += stmt.i64(6);
+      sums.reasoning += stmt.i64(7);
+    }
+  }
+
+  // A day's date is SQLite's own local date of its first quarter hour's
+  // first second.
+  std::unordered_map<std::int64_t, std::string> dates;
+  if (dim == UsageDim::Day) {
+    LV_TRY(Statement date, c.cached("SELECT date(?1, 'unixepoch', 'localtime')"));
+    for (const auto& [slot, sums] : slots) {
+      auto [at, fresh] = dates.try_emplace(slot.group);
+      if (!fresh) continue;
+      date.bind(1, slot.group * 900);
+      LV_TRY(const bool row, date.step());
+      if (row && !date.is_null(0)) at->second = date.text(0);
+      date.reset();
+    }
+  }
+  const auto group_name = [&](const Slot& slot) -> std::string_view {
+    switch (dim) {
+      case UsageDim::Total: return "all";
+      case UsageDim::Day: return dates.at(slot.group);
+      default: return groups[static_cast<std::size_t>(slot.group)];
+    }
+  };
+
+  // By group, then model in text order: each group's costs add up in the
+  // order SQLite's grouped sums added them.
+  std::map<std::pair<std::string_view, std::string_view>, Sums> by_group;
+  for (const auto& [slot, sums] : slots) by_group[{group_name(slot), models[slot.model]}].add(sums);
+
+  std::vector<UsageTotal> totals;
+  for (const auto& [key, sums] : by_group) {
+    if (totals.empty() || totals.back().key != key.first) totals.push_back(UsageTotal{.key = std::string(key.first)});
+    UsageTotal& t = totals.back();
+    t.calls += sums.calls;
+    t.input += sums.input;
+    t.output += sums.output;
+    t.cache_writes += sums.cache_write_5m + sums.cache_write_1h;
+    t.cache_reads += sums.cache_read;
+    t.reasoning += sums.reasoning;
+    t.cost += cost_of(key.second, sums);
+  }
+  // Equal costs in descending key order, as SQLite's sort left them (and
+  // the reports print them).
+  std::sort(totals.begin(), totals.end(), [](const UsageTotal& a, const UsageTotal& b) {
+    return a.cost != b.cost ? a.cost > b.cost : a.key > b.key;
+  });
+  return totals;
+}
+
+}  // namespace lumivore_core::index

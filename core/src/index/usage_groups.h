@@ -1,0 +1,25 @@
+// Usage totals grouped in the program: one pass over the range's calls.
+// SQLite's GROUP BY sorts every call of the range before it sums, which was
+// most of an all-time report's time; a range holds few groups and models,
+// so hash maps do it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/sqlite.h"
+#include "index/sql.h"
+#include "model/queries.h"
+
+namespace lumivore_core::index {
+
+// The totals of `dim` over the calls matching `range` (a condition over `u`
+// with ?1 and ?2 bound to `from` and `to`), priced once per group and
+// model, most costly first. Days are local days as SQLite's 'localtime'
+// gives them.
+Result<std::vector<UsageTotal>> grouped_usage(sqlite::Connection& c, UsageDim dim, std::string_view range,
+                                              std::int64_t from, std::int64_t to, const sql::Scope& scope);
+
+}  // namespace lumivore_core::index
