@@ -5,6 +5,8 @@
 // assistant messages with LIKE instead.
 #include <algorithm>
 #include <iterator>
+#include <optional>
+#include <variant>
 #include <string>
 
 #include "index/reader.h"
@@ -24,7 +26,9 @@ constexpr std::string_view kScope =
     "(?4 IS NULL OR s.agent = ?4) AND (?5 IS NULL OR s.project_path = ?5) AND (?6 IS NULL OR m.ts >= ?6) "
     "AND (?7 IS NULL OR m.ts < ?7) AND (?3 IS NOT NULL)";
 
-std::string message_statement(bool full_text, std::size_t terms) {
+// With `ids` > 0 (full text only) the statement reads just the messages
+// whose ids are bound from ?8 on.
+std::string message_statement(bool full_text, std::size_t terms, std::size_t ids = 0) {
   std::string sql = "SELECT ";
   sql += sql::kSessionColumns;
   sql += full_text ? ", m.seq, m.kind, snippet(messages_fts, 0, '«', '»', '…', 24), m.ts, "
@@ -33,6 +37,11 @@ std::string message_statement(bool full_text, std::size_t terms) {
   if (full_text) {
     sql += " FROM messages_fts JOIN messages m ON m.id = messages_fts.rowid "
            "JOIN sessions s ON s.key = m.session_key WHERE messages_fts MATCH ?1 AND ";
+    if (ids > 0) {
+      sql += "messages_fts.rowid IN (";
+      for (std::size_t i = 0; i < ids; ++i) sql += (i == 0 ? "?" : ",?") + std::to_string(8 + i);
+      sql += ") AND ";
+    }
   } else {
     sql += " FROM messages m JOIN sessions s ON s.key = m.session_key "
            "WHERE m.kind IN ('user','assistant') AND m.text LIKE ?1";
@@ -40,7 +49,8 @@ std::string message_statement(bool full_text, std::size_t terms) {
     sql += " AND ";
   }
   sql += kScope;
-  sql += " ORDER BY m.ts DESC LIMIT ?2";
+  // Equal times newest row first, so a page is the same however it is read.
+  sql += " ORDER BY m.ts DESC, m.id DESC LIMIT ?2";
   return sql;
 }
 
@@ -105,6 +115,46 @@ sql::Param param(std::optional<model::Agent> agent) {
   return std::string(agent->id());
 }
 
+// From this many matches on, the page is found through the time index.
+constexpr int kManyMatches = 1000;
+
+// The ids of the newest `limit` user and assistant messages matching ?1 in
+// the range ?3..?4, from the time index alone: it holds each message's kind,
+// time and id, where sorting the matches by their rows' times reads every
+// matching row. All agents' messages: the caller reads the rows through the
+// views and falls back when one is left out.
+constexpr std::string_view kNewestMatchIds =
+    "SELECT m.id FROM main.messages m WHERE m.kind IN ('user','assistant') "
+    "AND m.id IN (SELECT rowid FROM messages_fts WHERE messages_fts MATCH ?1) "
+    "AND (?3 IS NULL OR m.ts >= ?3) AND (?4 IS NULL OR m.ts < ?4) ORDER BY m.ts DESC, m.id DESC LIMIT ?2";
+
+// The page of a word found in many messages, or nothing when the plain
+// statement must read it.
+Result<std::optional<std::vector<SearchHit>>> page_of_many_matches(sqlite::Connection& c, const sql::Params& params,
+                                                                    const SearchFilter& filter, std::int64_t limit) {
+  using Page = std::optional<std::vector<SearchHit>>;
+  LV_TRY(Statement probe, c.cached("SELECT count(*) FROM (SELECT 1 FROM messages_fts WHERE messages_fts MATCH ?1 "
+                                   "LIMIT " + std::to_string(kManyMatches) + ")"));
+  probe.bind(1, std::get<std::string>(params[0]));
+  LV_TRY(const bool counted, probe.step());
+  if (!counted || probe.i64(0) < kManyMatches) return Page();
+
+  LV_TRY(Statement newest, c.cached(kNewestMatchIds));
+  newest.bind(1, std::get<std::string>(params[0])).bind(2, limit).bind(3, filter.since).bind(4, filter.until);
+  LV_TRY(std::vector<std::int64_t> ids, sql::collect(newest, [](const Statement& row) { return sql::i64(row, 0); }));
+  if (ids.empty()) return Page(std::vector<SearchHit>());
+
+  LV_TRY(Statement rows, c.prepare(message_statement(true, 1, ids.size())));
+  sql::Params with_ids = params;
+  with_ids.insert(with_ids.end(), ids.begin(), ids.end());
+  LV_CHECK(sql::bind_params(rows, with_ids));
+  LV_TRY(std::vector<SearchHit> hits, sql::collect(rows, hit_from_row));
+  // A message the views leave out (a switched-off agent's) or without its
+  // session: the page is short, and only the plain statement can fill it.
+  if (hits.size() != ids.size()) return Page();
+  return Page(std::move(hits));
+}
+
 }  // namespace
 
 Result<std::vector<SearchHit>> Reader::search_in(std::string_view text, const SearchFilter& filter, std::int64_t limit) {
@@ -127,11 +177,18 @@ Result<std::vector<SearchHit>> Reader::search_in(std::string_view text, const Se
   }
 
   LV_TRY(sqlite::Connection * c, conn());
-  // The LIKE form's text depends on the number of terms; it is not cached.
-  const std::string sql = message_statement(full_text, terms.size());
-  LV_TRY(Statement messages, full_text ? c->cached(sql) : c->prepare(sql));
-  LV_CHECK(sql::bind_params(messages, params));
-  LV_TRY(std::vector<SearchHit> message_hits, sql::collect(messages, hit_from_row));
+  std::optional<std::vector<SearchHit>> page;
+  if (full_text && !filter.agent && !filter.project && limit > 0) {
+    LV_TRY(page, page_of_many_matches(*c, params, filter, limit));
+  }
+  if (!page) {
+    // The LIKE form's text depends on the number of terms; it is not cached.
+    const std::string sql = message_statement(full_text, terms.size());
+    LV_TRY(Statement messages, full_text ? c->cached(sql) : c->prepare(sql));
+    LV_CHECK(sql::bind_params(messages, params));
+    LV_TRY(page, sql::collect(messages, hit_from_row));
+  }
+  std::vector<SearchHit>& message_hits = *page;
 
   LV_TRY(Statement titles, c->cached(title_statement()));
   const sql::Params title_params = {contains(trimmed), param(filter.agent), param(filter.project),

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "index/reader.h"
+#include "testing/session_delta.h"
 #include "testing/test_index.h"
 #include "testing/index_fixture.h"
 
@@ -153,6 +155,84 @@ TEST(SearchErrorTest, BlankTextRunsNoStatementAndFailuresAreReturned) {
   const auto unscoped = db->search("parser", 10);
   ASSERT_FALSE(unscoped);
   EXPECT_EQ(unscoped.error().to_string(), "no such table: messages_fts");
+}
+
+// A word in more than a thousand messages is paged through the time index;
+// the page must be the one the plain statement gives: newest first, equal
+// times newest row first, only user and assistant messages, in range, and
+// without switched-off agents.
+TEST(SearchManyMatchesTest, APageOfACommonWordIsTheNewestMatches) {
+  testing::TempDir dir;
+  testing::TestIndex index(dir / "index.db");
+  struct Expected {
+    std::int64_t ts;
+    std::int64_t order;  // insertion order, which is the row ids' order
+    std::string key;
+    std::int64_t seq;
+  };
+  std::vector<Expected> all;
+  model::FileDelta a = testing::session_delta(Agent::Claude, "claude:a", "/w/a", at(0), at(9));
+  model::FileDelta b = testing::session_delta(Agent::Codex, "codex:b", "/w/b", at(0), at(9));
+  for (int i = 0; i < 1400; ++i) {
+    model::FileDelta& d = i % 2 == 0 ? a : b;
+    model::MsgRow m;
+    m.kind = (i / 2) % 2 == 0 ? model::MsgKind::User : model::MsgKind::Assistant;
+    m.text = "a needle, number " + std::to_string(i);
+    m.ts = at(1) + (i / 2) * 1000;  // the two sessions' messages pair up on equal times
+    m.offset = static_cast<std::int64_t>(d.messages.size()) * 10;
+    all.push_back({*m.ts, (i % 2) * 100000 + static_cast<std::int64_t>(d.messages.size()), d.key,
+                   static_cast<std::int64_t>(d.messages.size())});
+    d.messages.push_back(std::move(m));
+  }
+  model::MsgRow thought;
+  thought.kind = model::MsgKind::Thinking;
+  thought.text = "a newer needle nobody searches";
+  thought.ts = at(8);
+  thought.offset = 999999;
+  a.messages.push_back(thought);
+  a.user_msgs = b.user_msgs = 350;
+  a.assistant_msgs = b.assistant_msgs = 350;
+  index.apply({a, b});
+  std::ranges::sort(all, [](const Expected& x, const Expected& y) {
+    return x.ts != y.ts ? x.ts > y.ts : x.order > y.order;
+  });
+
+  const auto page = [&](const SearchFilter& filter, std::int64_t limit) {
+    auto found = index.reader().search_in("needle", filter, limit);
+    EXPECT_TRUE(found) << found.error().to_string();
+    std::string out;
+    if (!found) return out;
+    for (const SearchHit& h : *found) {
+      out += h.session.key + "|" + std::to_string(h.seq) + (h.snippet.find("«needle»") == std::string::npos ? "?" : "") +
+             " ";
+    }
+    return out;
+  };
+  const auto expected = [&](auto keep, std::size_t limit) {
+    std::string out;
+    for (const Expected& e : all) {
+      if (limit == 0) break;
+      if (!keep(e)) continue;
+      out += e.key + "|" + std::to_string(e.seq) + " ";
+      --limit;
+    }
+    return out;
+  };
+  const auto every = [](const Expected&) { return true; };
+
+  EXPECT_EQ(page({}, 30), expected(every, 30));
+  EXPECT_EQ(page({}, 1), expected(every, 1));
+  SearchFilter range;
+  range.since = at(1) + 100 * 1000;
+  range.until = at(1) + 200 * 1000;
+  EXPECT_EQ(page(range, 30), expected([&](const Expected& e) { return e.ts >= *range.since && e.ts < *range.until; }, 30));
+  SearchFilter claude;
+  claude.agent = Agent::Claude;
+  const auto only_claude = [](const Expected& e) { return e.key == "claude:a"; };
+  EXPECT_EQ(page(claude, 30), expected(only_claude, 30));
+  set_agents_off({"codex"});
+  EXPECT_EQ(page({}, 30), expected(only_claude, 30));
+  set_agents_off({});
 }
 
 }  // namespace
