@@ -253,8 +253,13 @@ TEST_F(MarkdownViewTest, AnImageLoadsNothing) {
     auto control = testing::load_view(url("Control.qml"), {}, QSize(200, 200));
     ASSERT_TRUE(control.has_value()) << control.error().to_string();
     EXPECT_TRUE(control_server.waitForNewConnection(5000));
-    QTest::qWait(50);
-    EXPECT_TRUE(watch.touched());
+    // The file is read on the loader's own time: give a loaded machine a while.
+    bool touched = false;
+    for (int waited = 0; waited < 5000 && !touched; waited += 20) {
+      QTest::qWait(20);
+      touched = watch.touched();
+    }
+    EXPECT_TRUE(touched);
   }
 
   OpenWatch watch(png);
