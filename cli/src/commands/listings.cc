@@ -86,9 +86,7 @@ std::string reset_time(std::int64_t unix_secs) {
   return dash == std::string::npos ? std::string() : full.substr(dash + 1);
 }
 
-Result<void> print_section(index::Reader& index, const Section& section, std::int64_t from) {
-  LV_TRY(std::vector<index::UsageTotal> rows,
-         index.usage_by(section.dim, from, std::numeric_limits<std::int64_t>::max()));
+void print_section(const Section& section, std::vector<index::UsageTotal>& rows) {
   if (section.dim == index::UsageDim::Day && rows.size() >= 2) {
     std::ranges::sort(rows, std::ranges::greater(), &index::UsageTotal::key);
   }
@@ -103,7 +101,6 @@ Result<void> print_section(index::Reader& index, const Section& section, std::in
                      printf_text("%.2f", r.cost));
   }
   write_out(out);
-  return {};
 }
 
 Result<std::optional<model::Agent>> agent_filter(const Args& args) {
@@ -168,7 +165,11 @@ Result<void> stats_command(const Invocation& inv) {
   }
   LV_TRY(index::Reader index, index::Reader::open(inv.index_path));
   const std::int64_t from = stats_start(days);
-  for (const Section& section : kSections) LV_CHECK(print_section(index, section, from));
+  std::vector<index::UsageDim> dims;
+  for (const Section& section : kSections) dims.push_back(section.dim);
+  LV_TRY(std::vector<std::vector<index::UsageTotal>> sections,
+         index.usage_by_each(dims, from, std::numeric_limits<std::int64_t>::max()));
+  for (std::size_t i = 0; i < sections.size(); ++i) print_section(kSections[i], sections[i]);
   LV_TRY(const std::optional<model::Quota> quota, index.quota(model::Agent::Codex));
   if (quota) {
     write_out(printf_text("\nCodex quota: %.0f%% of %lld-minute window used, resets %s (%s)\n",

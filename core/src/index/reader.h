@@ -85,6 +85,9 @@ class Reader {
   // Totals per group, most expensive first; none when no call is in range.
   Result<std::vector<UsageTotal>> usage_by(UsageDim dim, std::int64_t from, std::int64_t to,
                                            const sql::Scope& scope = {});
+  // usage_by for each of `dims`, from one pass over the range's calls.
+  Result<std::vector<std::vector<UsageTotal>>> usage_by_each(std::span<const UsageDim> dims, std::int64_t from,
+                                                             std::int64_t to, const sql::Scope& scope = {});
   // Totals per agent, model and effort, largest token total first.
   Result<std::vector<ModelEffort>> usage_by_model_effort(std::int64_t from, std::int64_t to,
                                                          const sql::Scope& scope = {});

@@ -120,7 +120,15 @@ Result<std::vector<UsageTotal>> Reader::usage_by(UsageDim dim, std::int64_t from
                                            const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(const std::string_view range, usage_range(*c, from, to));
-  return grouped_usage(*c, dim, range, from, to, scope);
+  LV_TRY(std::vector<std::vector<UsageTotal>> each, grouped_usage(*c, std::span(&dim, 1), range, from, to, scope));
+  return std::move(each.front());
+}
+
+Result<std::vector<std::vector<UsageTotal>>> Reader::usage_by_each(std::span<const UsageDim> dims, std::int64_t from,
+                                                                   std::int64_t to, const sql::Scope& scope) {
+  LV_TRY(sqlite::Connection * c, conn());
+  LV_TRY(const std::string_view range, usage_range(*c, from, to));
+  return grouped_usage(*c, dims, range, from, to, scope);
 }
 
 Result<std::vector<ModelEffort>> Reader::usage_by_model_effort(std::int64_t from, std::int64_t to,

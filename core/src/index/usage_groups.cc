@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -84,50 +85,23 @@ double cost_of(std::string_view model, const Sums& s) {
          1000000.0;
 }
 
-}  // namespace
-
-Result<std::vector<UsageTotal>> grouped_usage(sqlite::Connection& c, UsageDim dim, std::string_view range,
-                                              std::int64_t from, std::int64_t to, const sql::Scope& scope) {
-  Interned model_ids, group_ids;
-  std::vector<std::string_view> models, groups;
+// One dimension's groups while the calls stream past.
+struct Grouping {
+  UsageDim dim = UsageDim::Total;
+  int column = -1;  // the group's column, or -1 for the total
+  Interned ids;
+  std::vector<std::string_view> names;
   std::unordered_map<Slot, Sums, SlotHash> slots;
-  {
-    LV_TRY(Statement stmt,
-           c.cached("SELECT " + std::string(group_column(dim)) +
-                    ", u.model, u.input, u.output, u.cache_write_5m, u.cache_write_1h, u.cache_read, u.reasoning "
-                    "FROM usage u" +
-                    (dim == UsageDim::Project ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") + " WHERE " +
-                    std::string(range) + sql::own_run_exclusion(scope, "u.session_key")));
-    stmt.bind(1, from).bind(2, to);
-    for (;;) {
-      LV_TRY(const bool more, stmt.step());
-      if (!more) break;
-      Slot slot{.model = intern(model_ids, models, stmt.view(1))};
-      if (dim == UsageDim::Day) {
-        // Every zone's offset is a whole number of quarter hours, so a
-        // quarter hour never straddles a local midnight.
-        const std::int64_t seconds = stmt.i64(0);
-        slot.group = seconds / 900 - (seconds % 900 < 0 ? 1 : 0);
-      } else if (dim != UsageDim::Total) {
-        slot.group = intern(group_ids, groups, stmt.view(0));
-      }
-      Sums& sums = slots[slot];
-      sums.calls += 1;
-      sums.input += stmt.i64(2);
-      sums.output += stmt.i64(3);
-      sums.cache_write_5m += stmt.i64(4);
-      sums.cache_write_1h += stmt.i64(5);
-      sums.cache_read += stmt.i64(6);
-      sums.reasoning += stmt.i64(7);
-    }
-  }
+};
 
+Result<std::vector<UsageTotal>> totals_of(sqlite::Connection& c, Grouping& g,
+                                          const std::vector<std::string_view>& models) {
   // A day's date is SQLite's own local date of its first quarter hour's
   // first second.
   std::unordered_map<std::int64_t, std::string> dates;
-  if (dim == UsageDim::Day) {
+  if (g.dim == UsageDim::Day) {
     LV_TRY(Statement date, c.cached("SELECT date(?1, 'unixepoch', 'localtime')"));
-    for (const auto& [slot, sums] : slots) {
+    for (const auto& [slot, sums] : g.slots) {
       auto [at, fresh] = dates.try_emplace(slot.group);
       if (!fresh) continue;
       date.bind(1, slot.group * 900);
@@ -137,17 +111,17 @@ Result<std::vector<UsageTotal>> grouped_usage(sqlite::Connection& c, UsageDim di
     }
   }
   const auto group_name = [&](const Slot& slot) -> std::string_view {
-    switch (dim) {
+    switch (g.dim) {
       case UsageDim::Total: return "all";
       case UsageDim::Day: return dates.at(slot.group);
-      default: return groups[static_cast<std::size_t>(slot.group)];
+      default: return g.names[static_cast<std::size_t>(slot.group)];
     }
   };
 
   // By group, then model in text order: each group's costs add up in the
   // order SQLite's grouped sums added them.
   std::map<std::pair<std::string_view, std::string_view>, Sums> by_group;
-  for (const auto& [slot, sums] : slots) by_group[{group_name(slot), models[slot.model]}].add(sums);
+  for (const auto& [slot, sums] : g.slots) by_group[{group_name(slot), models[slot.model]}].add(sums);
 
   std::vector<UsageTotal> totals;
   for (const auto& [key, sums] : by_group) {
@@ -167,6 +141,69 @@ Result<std::vector<UsageTotal>> grouped_usage(sqlite::Connection& c, UsageDim di
     return a.cost != b.cost ? a.cost > b.cost : a.key > b.key;
   });
   return totals;
+}
+
+}  // namespace
+
+Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c, std::span<const UsageDim> dims,
+                                                           std::string_view range, std::int64_t from,
+                                                           std::int64_t to, const sql::Scope& scope) {
+  // Columns 0-6 are the token sums' and the model; the groups' follow.
+  std::string columns = "u.model, u.input, u.output, u.cache_write_5m, u.cache_write_1h, u.cache_read, u.reasoning";
+  bool join = false;
+  std::vector<Grouping> groupings;
+  groupings.reserve(dims.size());
+  int next_column = 7;
+  for (const UsageDim dim : dims) {
+    Grouping& g = groupings.emplace_back();
+    g.dim = dim;
+    if (dim == UsageDim::Total) continue;
+    columns += ", ";
+    columns += group_column(dim);
+    g.column = next_column++;
+    join = join || dim == UsageDim::Project;
+  }
+
+  Interned model_ids;
+  std::vector<std::string_view> models;
+  {
+    LV_TRY(Statement stmt, c.cached("SELECT " + columns + " FROM usage u" +
+                                    (join ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") + " WHERE " +
+                                    std::string(range) + sql::own_run_exclusion(scope, "u.session_key")));
+    stmt.bind(1, from).bind(2, to);
+    for (;;) {
+      LV_TRY(const bool more, stmt.step());
+      if (!more) break;
+      const std::uint32_t model = intern(model_ids, models, stmt.view(0));
+      const Sums call{.calls = 1,
+                      .input = stmt.i64(1),
+                      .output = stmt.i64(2),
+                      .cache_write_5m = stmt.i64(3),
+                      .cache_write_1h = stmt.i64(4),
+                      .cache_read = stmt.i64(5),
+                      .reasoning = stmt.i64(6)};
+      for (Grouping& g : groupings) {
+        Slot slot{.model = model};
+        if (g.dim == UsageDim::Day) {
+          // Every zone's offset is a whole number of quarter hours, so a
+          // quarter hour never straddles a local midnight.
+          const std::int64_t seconds = stmt.i64(g.column);
+          slot.group = seconds / 900 - (seconds % 900 < 0 ? 1 : 0);
+        } else if (g.column >= 0) {
+          slot.group = intern(g.ids, g.names, stmt.view(g.column));
+        }
+        g.slots[slot].add(call);
+      }
+    }
+  }
+
+  std::vector<std::vector<UsageTotal>> out;
+  out.reserve(groupings.size());
+  for (Grouping& g : groupings) {
+    LV_TRY(std::vector<UsageTotal> totals, totals_of(c, g, models));
+    out.push_back(std::move(totals));
+  }
+  return out;
 }
 
 }  // namespace lumivore_core::index

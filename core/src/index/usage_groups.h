@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -15,11 +16,12 @@
 
 namespace lumivore_core::index {
 
-// The totals of `dim` over the calls matching `range` (a condition over `u`
-// with ?1 and ?2 bound to `from` and `to`), priced once per group and
-// model, most costly first. Days are local days as SQLite's 'localtime'
-// gives them.
-Result<std::vector<UsageTotal>> grouped_usage(sqlite::Connection& c, UsageDim dim, std::string_view range,
-                                              std::int64_t from, std::int64_t to, const sql::Scope& scope);
+// The totals of each of `dims` over the calls matching `range` (a condition
+// over `u` with ?1 and ?2 bound to `from` and `to`), read in one pass,
+// priced once per group and model, most costly first. Days are local days
+// as SQLite's 'localtime' gives them.
+Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c, std::span<const UsageDim> dims,
+                                                           std::string_view range, std::int64_t from,
+                                                           std::int64_t to, const sql::Scope& scope);
 
 }  // namespace lumivore_core::index

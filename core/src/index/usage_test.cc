@@ -165,6 +165,21 @@ TEST_F(UsageQueriesTest, UsageByDayAgreesWithSqliteLocalDates) {
   ::tzset();
 }
 
+// One pass for several dimensions gives each dimension's own totals, in
+// their order, also with the own runs left out.
+TEST_F(UsageQueriesTest, UsageByEachIsUsageByOfEveryDimension) {
+  const UsageDim dims[] = {UsageDim::Day, UsageDim::Total, UsageDim::Project, UsageDim::Agent, UsageDim::Model,
+                           UsageDim::Session, UsageDim::Day};
+  for (const sql::Scope& scope : {sql::Scope{}, sql::Scope{ai_scratch::dirs}}) {
+    const auto each = value(db().usage_by_each(dims, kFrom, kTo + testing::kDay, scope));
+    ASSERT_EQ(each.size(), std::size(dims));
+    for (std::size_t i = 0; i < each.size(); ++i) {
+      EXPECT_EQ(groups(each[i]), groups(value(db().usage_by(dims[i], kFrom, kTo + testing::kDay, scope)))) << i;
+    }
+  }
+  EXPECT_TRUE(value(db().usage_by_each({}, kFrom, kTo)).empty());
+}
+
 TEST_F(UsageQueriesTest, UsageByTotalsEveryTokenColumn) {
   const auto rows = value(db().usage_by(UsageDim::Total, kFrom, kTo));
   ASSERT_EQ(rows.size(), 1u);
