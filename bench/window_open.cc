@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto running = std::move(std::get<std::unique_ptr<lumivore::shell::Running>>(launched));
+  const double returned_ms = std::chrono::duration<double, std::milli>(Clock::now() - launch_start).count();
 
   int status = 0;
   const auto launch_ms = first_frame(*running, launch_start);
@@ -106,9 +107,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench-window: no first frame after launch\n");
     status = 1;
   } else {
-    std::printf("launch -> first frame: %.1f ms\n", *launch_ms);
+    std::printf("launch -> first frame: %.1f ms (launch returned after %.1f ms)\n", *launch_ms, returned_ms);
     if (*launch_ms >= kLimitMs) status = 1;
-    for (int round = 0; round < rounds && status == 0; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       running->close_main_window();
       wait_for([] { return false; }, 200ms);  // the closed window goes
       const auto start = Clock::now();

@@ -22,6 +22,7 @@ class DragGhost : public QObject {
   explicit DragGhost(lumivore_core::model::Agent agent, QObject* parent = nullptr);
 
   int agent() const { return static_cast<int>(agent_.ordinal()); }
+  // "Claude", "Kimi Code", "Oh My Pi", ...
   QString name() const;
 
  private:

@@ -301,6 +301,9 @@ TEST_F(Launch, AnUnopenableAnalysesDatabaseStopsTheStartWithOpenAnalyses) {
 
 TEST_F(Launch, ASecondStartRaisesTheFirstAndExits) {
   Running& app = start(true);
+  // Without a tray the window opened anyway; closed, only the second start
+  // can bring it back.
+  app.close_main_window();
   ASSERT_EQ(app.app_state().main_window(), nullptr);
   const Run second = run_program();
   EXPECT_EQ(second.status, 0) << second.err;

@@ -122,6 +122,8 @@ void Ticker::apply_status(const StatusRequest& request, const lumivore_core::set
 void Ticker::show_title(std::string title) {
   if (title == title_) return;
   title_ = std::move(title);
+  // A new title re-fits the icon, as the eighth tick does.
+  if (animation_) animation_->set_dark(looks_.dark());
   if (title_.empty()) {
     delete title_item_;
     title_item_ = nullptr;

@@ -101,12 +101,12 @@ struct Harness {
     back_end.answer(std::move(status));
   }
 
-  QStringList texts() const {
+  QStringList texts() {
     QStringList out;
     for (const QAction* action : ticker.menu().actions()) out << (action->isSeparator() ? "-" : action->text());
     return out;
   }
-  QAction* item(const QString& text) const {
+  QAction* item(const QString& text) {
     for (QAction* action : ticker.menu().actions()) {
       if (action->text() == text) return action;
     }
