@@ -78,7 +78,7 @@ class Launch : public ::testing::Test {
         .set("PI_CODING_AGENT_DIR", (root_ / "agents/pi").string());
     for (const char* name : {"LUMIVORE_DB", "QW_DB", "QW_DATA_DIR", "LUMIVORE_HOME", "CLAUDE_HOME",
                              "PI_CODING_AGENT_SESSION_DIR", "LUMIVORE_PI", "QW_PI", "LUMIVORE_PERF", "LUMIVORE_SWIM",
-                             "LUMIVORE_DEBUG_WATCH", "LUMIVORE_WINDOW"}) {
+                             "LUMIVORE_DEBUG_WATCH", "LUMIVORE_WINDOW", "LUMIVORE_UPDATE"}) {
       env_.unset(name);
     }
     // No quota source is read, so no reader looks for a login.
@@ -208,7 +208,13 @@ TEST_F(Launch, TrayOnlyWithoutATrayOpensTheWindowFillsTheIndexAndFollowsAnAppend
 }
 
 TEST_F(Launch, TheStatusMenuOpensTheWindowAndQuits) {
+  // There is no update controller, so the variable changes nothing.
+  env_.set("LUMIVORE_UPDATE", "1");
+  std::ostringstream err;
+  std::streambuf* before = std::cerr.rdbuf(err.rdbuf());
   Running& app = start(false);
+  std::cerr.rdbuf(before);
+  EXPECT_EQ(err.str(), "[tray] no system tray\n");
   app.close_main_window();
   ASSERT_EQ(app.app_state().main_window(), nullptr);
   QAction* open = nullptr;

@@ -114,7 +114,6 @@ lumivore_core::Result<QImage> render_tray_picture(const fs::path& data_dir, bool
   tip.setAutoFillBackground(true);
   tip.setBackgroundRole(QPalette::ToolTipBase);
   tip.setForegroundRole(QPalette::ToolTipText);
-  tip.setFrameShape(QFrame::Box);
   tip.setMargin(6);
   tip.adjustSize();
 
@@ -126,7 +125,10 @@ lumivore_core::Result<QImage> render_tray_picture(const fs::path& data_dir, bool
   picture.fill(theme.bg_canvas());
   QPainter painter(&picture);
   painter.drawPixmap(kMargin, kMargin, menu_shot);
-  painter.drawPixmap(kMargin * 2 + menu_shot.width(), kMargin, tip_shot);
+  const QPoint tip_at(kMargin * 2 + menu_shot.width(), kMargin);
+  painter.drawPixmap(tip_at, tip_shot);
+  painter.setPen(theme.border());
+  painter.drawRect(QRect(tip_at, tip_shot.size()).adjusted(0, 0, -1, -1));
   painter.end();
   return picture;
 }
