@@ -38,6 +38,8 @@
 #include "shell/startup.h"
 #include "testing/temp_env.h"
 
+#include "app_env.h"
+
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
 namespace {
@@ -117,39 +119,9 @@ int main(int argc, char** argv) {
   const fs::path data_dir = fs::absolute(argv[2]);
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
 
-  // Only the corpus is visible: every other root points into an empty home.
   lumivore_core::testing::TempDir root;
-  for (const char* dir : {"home", "config", "data", "cache", "state", "run", "codex-empty"}) {
-    fs::create_directories(root.path() / dir);
-  }
-  fs::permissions(root.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
-  for (const char* name : {"LUMIVORE_DB", "QW_DB", "QW_DATA_DIR", "QW_HOME", "LUMIVORE_HOME", "CLAUDE_HOME",
-                           "PI_CODING_AGENT_SESSION_DIR", "PI_CONFIG_DIR", "KIMI_CODE_HOME", "DSH_HOME",
-                           "CODEBUDDY_CONFIG_DIR", "LUMIVORE_PI", "QW_PI", "LUMIVORE_PERF", "LUMIVORE_SWIM",
-                           "LUMIVORE_DEBUG_WATCH"}) {
-    unsetenv(name);
-  }
-  const auto set = [&](const char* name, const fs::path& value) { setenv(name, value.c_str(), 1); };
-  set("HOME", root.path() / "home");
-  set("XDG_CONFIG_HOME", root.path() / "config");
-  set("XDG_DATA_HOME", root.path() / "data");
-  set("XDG_CACHE_HOME", root.path() / "cache");
-  set("XDG_STATE_HOME", root.path() / "state");
-  set("XDG_RUNTIME_DIR", root.path() / "run");
-  set("LUMIVORE_DATA_DIR", data_dir);
-  set("CLAUDE_CONFIG_DIR", corpus);
-  set("CODEX_HOME", fs::exists(corpus / "codex") ? corpus / "codex" : root.path() / "codex-empty");
-  set("PI_CODING_AGENT_DIR", root.path() / "home/pi");
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_QUICK_BACKEND", "software", 1);
-  setenv("TZ", "UTC", 1);
-  tzset();
-
-  // No quota source is read, so no reader looks for a login or the network.
-  auto settings = lumivore_core::settings::Settings::first_run();
-  for (auto& source : settings.quota) source.read = false;
-  if (auto saved = settings.save_to(data_dir); !saved) {
-    std::fprintf(stderr, "store-notify: %s\n", saved.error().to_string().c_str());
+  if (auto isolated = lumivore_bench::isolate_app(root.path(), corpus, data_dir); !isolated) {
+    std::fprintf(stderr, "store-notify: %s\n", isolated.error().to_string().c_str());
     return 1;
   }
   const auto target = find_target(corpus);

@@ -138,6 +138,7 @@ int main(int argc, char** argv) {
   bool slow = false;
   std::printf("%-16s %-5s %12s %10s %12s %10s\n", "view", "mode", "first frame", "stall", "frame p50", "frame max");
   for (const auto& entry : lumivore::testing::view_catalogue()) {
+    if (entry.picture) continue;  // drawn by widgets, not a QML view
     for (const bool dark : {false, true}) {
       Timings t;
       if (!measure(entry, dark, demo->data_dir, t)) return 1;

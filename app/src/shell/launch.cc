@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 #include <chrono>
@@ -31,6 +32,7 @@
 #include "shell/scan_loop.h"
 #include "shell/single_instance.h"
 #include "shell/startup.h"
+#include "shell/ticker.h"
 #include "shell/watch_handler.h"
 #include "shell/worker_group.h"
 #include "shell/worker_threads.h"
@@ -62,6 +64,9 @@ struct Running::Parts {
   std::unique_ptr<app_state::ApplicationCommands> commands;
   // Whether main windows float above others, now and when one opens again.
   bool keep_on_top = false;
+  // The status item, first to go: it uses the Store and the handlers.
+  std::unique_ptr<tray::StoreBackEnd> tray_back_end;
+  std::unique_ptr<tray::Ticker> ticker;
 };
 
 namespace {
@@ -107,9 +112,32 @@ lumivore_core::Result<QQuickWindow*> make_main_window(QQmlEngine& engine, QObjec
   return window;
 }
 
-// Steps of later work, in their place in the order.
+// Linux has no update framework: there is no update controller, so no
+// update item and nothing printed.
 void start_updater() {}
-void create_status_item() {}
+
+// The status item, ticking from now on; true when a tray shows it. The
+// sheet is part of the program, so its faults stop the start.
+lumivore_core::Result<bool> create_status_item(std::unique_ptr<tray::StoreBackEnd>& back_end,
+                                               std::unique_ptr<tray::Ticker>& made, store::Store& store,
+                                               app_state::NavigationRequests& navigation,
+                                               app_state::ApplicationHost& host) {
+  auto icons = tray::embedded_tray_icons();
+  if (!icons) return lumivore_core::fail(std::move(icons).error());
+  back_end = std::make_unique<tray::StoreBackEnd>(store);
+  made = std::make_unique<tray::Ticker>(*back_end, navigation, host, std::move(icons).value(), tray::theme_looks());
+  tray::Ticker& ticker = *made;
+  ticker.start();
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    print("[tray] no system tray");
+    return false;
+  }
+  auto icon = std::make_unique<tray::SystemTrayIcon>(ticker.menu(), [&ticker] { ticker.open_window(); });
+  tray::SystemTrayIcon& shown = *icon;
+  ticker.attach_icon(std::move(icon));
+  shown.show();
+  return true;
+}
 
 }  // namespace
 
@@ -254,10 +282,14 @@ Launched launch(const LaunchOptions& options) {
       std::make_unique<app_state::ApplicationCommands>(app.parts_->app_state->navigation, *app.parts_->host);
   commands::set_application_handler(app.parts_->commands.get());
 
-  create_status_item();  // 26.
+  // 26.
+  auto tray = create_status_item(app.parts_->tray_back_end, app.parts_->ticker, app.store(),
+                                 app.app_state().navigation, *app.parts_->host);
+  if (!tray) return Stop{tray.error().to_string()};
 
-  // 27.
-  if (!options.tray_only) app.open_main_window();
+  // 27. Without a tray a start for the tray alone could be neither reached
+  // nor quit, so the window opens anyway.
+  if (!options.tray_only || !*tray) app.open_main_window();
 
   // 28.
   perf::start(app, perf::PerfHooks{[&app] { app.keep_on_top(); }, [&app] { app.close_main_window(); }, print});
@@ -274,6 +306,8 @@ Running::~Running() {
   if (app_state_ != nullptr) disconnect(&app_state_->main_window_slot(), nullptr, this, nullptr);
   if (Root::instance() == parts_->root.get()) Root::set_instance(nullptr);
 }
+
+tray::Ticker* Running::ticker() { return parts_ ? parts_->ticker.get() : nullptr; }
 
 void Running::open_main_window() { app_state_->main_window_slot().open_main_window(); }
 
@@ -308,6 +342,8 @@ void Running::stop_workers() {
   }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   if (commands::application_handler() == parts_->commands.get()) commands::set_application_handler(nullptr);
+  parts_->ticker.reset();
+  parts_->tray_back_end.reset();
   parts_->commands.reset();
   parts_->host.reset();
   parts_->app_state.reset();

@@ -21,6 +21,10 @@
 
 class QQmlEngine;
 
+namespace lumivore::tray {
+class Ticker;
+}
+
 namespace lumivore::shell {
 
 inline constexpr std::string_view kTrayOnlyFlag = "--tray-only";
@@ -59,6 +63,8 @@ class Running : public QObject {
   ~Running() override;
 
   store::Store& store() { return *store_; }
+  // The status item; none after `stop_workers`.
+  tray::Ticker* ticker();
   AppState& app_state() { return *app_state_; }
 
   // Shows and raises the main window, making it first when there is none.

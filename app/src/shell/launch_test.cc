@@ -11,12 +11,15 @@
 #include <QEventLoop>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <variant>
@@ -31,6 +34,7 @@
 #include "jobs/pending.h"
 #include "model/settings.h"
 #include "shell/single_instance.h"
+#include "shell/ticker.h"
 #include "testing/temp_env.h"
 
 namespace lumivore::shell {
@@ -74,7 +78,7 @@ class Launch : public ::testing::Test {
         .set("PI_CODING_AGENT_DIR", (root_ / "agents/pi").string());
     for (const char* name : {"LUMIVORE_DB", "QW_DB", "QW_DATA_DIR", "LUMIVORE_HOME", "CLAUDE_HOME",
                              "PI_CODING_AGENT_SESSION_DIR", "LUMIVORE_PI", "QW_PI", "LUMIVORE_PERF", "LUMIVORE_SWIM",
-                             "LUMIVORE_DEBUG_WATCH", "LUMIVORE_WINDOW"}) {
+                             "LUMIVORE_DEBUG_WATCH", "LUMIVORE_WINDOW", "LUMIVORE_UPDATE"}) {
       env_.unset(name);
     }
     // No quota source is read, so no reader looks for a login.
@@ -180,9 +184,17 @@ TEST(TrayOnlyFlag, AnyArgumentEqualToIt) {
   }
 }
 
-TEST_F(Launch, TrayOnlyOpensNoWindowFillsTheIndexAndFollowsAnAppendedLine) {
+// Offscreen there is no system tray: one "[tray] " line, and a start for
+// the tray alone opens the window, as it could not be reached otherwise.
+TEST_F(Launch, TrayOnlyWithoutATrayOpensTheWindowFillsTheIndexAndFollowsAnAppendedLine) {
+  std::ostringstream err;
+  std::streambuf* before = std::cerr.rdbuf(err.rdbuf());
   Running& app = start(true);
-  EXPECT_EQ(app.app_state().main_window(), nullptr);
+  std::cerr.rdbuf(before);
+  EXPECT_EQ(err.str(), "[tray] no system tray\n");
+  ASSERT_NE(app.app_state().main_window(), nullptr);
+  EXPECT_TRUE(app.app_state().main_window()->isVisible());
+  ASSERT_NE(app.ticker(), nullptr);
   ASSERT_TRUE(wait_for([&] { return app.store().scan_status().first_scan_done; }));
   EXPECT_GT(count("SELECT count(*) FROM sessions"), 0);
   EXPECT_FALSE(app.store().scan_status().error.has_value()) << *app.store().scan_status().error;
@@ -193,7 +205,36 @@ TEST_F(Launch, TrayOnlyOpensNoWindowFillsTheIndexAndFollowsAnAppendedLine) {
   ASSERT_TRUE(wait_for([&] { return count(seen) == 1; }));
   // The scan that took the line in is announced.
   ASSERT_TRUE(wait_for([&] { return !changed.isEmpty() && app.store().scan_status().stats.has_value(); }));
-  EXPECT_EQ(app.app_state().main_window(), nullptr);
+}
+
+TEST_F(Launch, TheStatusMenuOpensTheWindowAndQuits) {
+  // There is no update controller, so the variable changes nothing.
+  env_.set("LUMIVORE_UPDATE", "1");
+  std::ostringstream err;
+  std::streambuf* before = std::cerr.rdbuf(err.rdbuf());
+  Running& app = start(false);
+  std::cerr.rdbuf(before);
+  EXPECT_EQ(err.str(), "[tray] no system tray\n");
+  app.close_main_window();
+  ASSERT_EQ(app.app_state().main_window(), nullptr);
+  QAction* open = nullptr;
+  QAction* quit = nullptr;
+  for (QAction* action : app.ticker()->menu().actions()) {
+    if (action->text() == "打开 Lumivore") open = action;
+    if (action->text() == "退出") quit = action;
+    EXPECT_NE(action->text(), "检查更新…");  // no update controller on Linux
+  }
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(quit, nullptr);
+  open->trigger();
+  ASSERT_TRUE(wait_for([&] { return app.app_state().main_window() != nullptr; }));
+  // Quitting runs the quit hooks, as the application's own Quit does.
+  bool hook = false;
+  QObject context;
+  QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, &context, [&] { hook = true; });
+  QTimer::singleShot(0, quit, &QAction::trigger);
+  QCoreApplication::exec();
+  EXPECT_TRUE(hook);
 }
 
 TEST_F(Launch, WithoutTheFlagTheMainWindowOpens) {
@@ -266,6 +307,9 @@ TEST_F(Launch, AnUnopenableAnalysesDatabaseStopsTheStartWithOpenAnalyses) {
 
 TEST_F(Launch, ASecondStartRaisesTheFirstAndExits) {
   Running& app = start(true);
+  // Without a tray the window opened anyway; closed, only the second start
+  // can bring it back.
+  app.close_main_window();
   ASSERT_EQ(app.app_state().main_window(), nullptr);
   const Run second = run_program();
   EXPECT_EQ(second.status, 0) << second.err;

@@ -13,5 +13,7 @@ namespace lumivore::shell {
 
 QAction* add_status_action(QMenu& menu, const QString& text, bool enabled,
                            const std::optional<QKeySequence>& accelerator = std::nullopt);
+// The same placed before `before` (appended when it is null).
+QAction* insert_status_action(QMenu& menu, QAction* before, const QString& text, bool enabled);
 
 }  // namespace lumivore::shell

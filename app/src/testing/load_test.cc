@@ -33,6 +33,13 @@ TEST(LoadViews, EveryViewInBothModesWithoutWarnings) {
     for (const ViewEntry& entry : view_catalogue()) {
       SCOPED_TRACE(std::string(entry.name) + " " + mode);
       MessageGuard guard;
+      if (entry.picture) {
+        const auto picture = entry.picture(home.path() / "data", std::string_view(mode) == "dark");
+        ASSERT_TRUE(picture.has_value()) << picture.error().to_string();
+        EXPECT_FALSE(picture->isNull());
+        EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
+        continue;
+      }
       std::unique_ptr<QObject> model;
       QVariantMap properties;
       if (entry.make_model) {

@@ -11,6 +11,20 @@
 
 namespace lumivore::testing {
 
+namespace {
+
+lumivore_core::Result<std::filesystem::path> save_picture(const QImage& image, const ViewEntry& entry,
+                                                          const std::string& mode,
+                                                          const std::filesystem::path& out_dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(out_dir, ec);
+  const std::filesystem::path path = out_dir / (std::string(entry.name) + "-" + mode + ".png");
+  if (!image.save(QString::fromStdString(path.string()), "PNG")) return lumivore_core::fail("write " + path.string());
+  return path;
+}
+
+}  // namespace
+
 lumivore_core::Result<std::filesystem::path> render_view(const ViewEntry& entry, bool dark,
                                                          const std::filesystem::path& data_dir,
                                                          const std::filesystem::path& out_dir) {
@@ -20,6 +34,14 @@ lumivore_core::Result<std::filesystem::path> render_view(const ViewEntry& entry,
   setenv("LUMIVORE_APPEARANCE", mode.c_str(), 1);
   theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
   MessageGuard guard;
+  if (entry.picture) {
+    auto picture = entry.picture(data_dir, dark);
+    if (!picture) return lumivore_core::fail(std::move(picture).error().context(what));
+    if (!guard.messages().isEmpty()) {
+      return lumivore_core::fail(what + ": " + guard.messages().join("; ").toStdString());
+    }
+    return save_picture(*picture, entry, mode, out_dir);
+  }
   std::unique_ptr<QObject> model;
   QVariantMap properties;
   if (entry.make_model) {
@@ -33,11 +55,7 @@ lumivore_core::Result<std::filesystem::path> render_view(const ViewEntry& entry,
   if (!guard.messages().isEmpty()) {
     return lumivore_core::fail(what + ": " + guard.messages().join("; ").toStdString());
   }
-  std::error_code ec;
-  std::filesystem::create_directories(out_dir, ec);
-  const std::filesystem::path path = out_dir / (std::string(entry.name) + "-" + mode + ".png");
-  if (!image.save(QString::fromStdString(path.string()), "PNG")) return lumivore_core::fail("write " + path.string());
-  return path;
+  return save_picture(image, entry, mode, out_dir);
 }
 
 }  // namespace lumivore::testing

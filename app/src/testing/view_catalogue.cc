@@ -6,7 +6,9 @@
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
 #include "testing/gallery_charts.h"
+#include "testing/drag_ghost_samples.h"
 #include "testing/gallery_model.h"
+#include "testing/tray_picture.h"
 
 namespace lumivore::testing {
 
@@ -28,6 +30,8 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
+      ViewEntry{"tray", "", QSize(), {}, render_tray_picture},
+      ViewEntry{"drag-ghost", "testing/DragGhostSheet.qml", QSize(320, 600), &DragGhostSamples::make},
   };
   return entries;
 }

@@ -3,6 +3,7 @@
 // test, the screenshot tool and the UI benchmark all run over this table.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -14,6 +15,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/error.h"
+
 namespace lumivore::testing {
 
 struct ViewEntry {
@@ -24,6 +27,10 @@ struct ViewEntry {
   // Makes the view's model over a data directory; empty for views that
   // need none. The model goes to the view as its "model" property.
   std::function<std::unique_ptr<QObject>(const std::filesystem::path& data_dir)> make_model;
+  // Set for what is drawn by widgets rather than QML (the status item's
+  // menu): the picture itself in the installed theme's mode; `qml` is then
+  // empty.
+  std::function<lumivore_core::Result<QImage>(const std::filesystem::path& data_dir, bool dark)> picture;
 
   QUrl url() const;
 };

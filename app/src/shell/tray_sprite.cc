@@ -1,0 +1,56 @@
+#include "shell/tray_sprite.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPixmap>
+
+#include "assets/embedded.h"
+#include "assets/tray_template.h"
+
+namespace lumivore::tray {
+
+using lumivore_core::fail;
+
+lumivore_core::Result<QImage> decode_tray_sheet(QByteArrayView png) {
+  QByteArray bytes = png.toByteArray();
+  QBuffer buffer(&bytes);
+  QImageReader reader(&buffer, "PNG");
+  QImage sheet;
+  if (!reader.read(&sheet) || sheet.isNull()) return fail("tray sprite png");
+  // The decoder widens grey, palette and 16-bit images alike, so the
+  // header says what the file holds: IHDR comes first, its bit depth at
+  // byte 24 and its colour type (6, RGBA) at byte 25.
+  if (png.size() < 26 || png[24] != 8 || png[25] != 6) return fail("tray sprite must be RGBA");
+  if (sheet.height() <= 0 || sheet.width() < sheet.height() || sheet.width() % sheet.height() != 0) {
+    return fail("tray sprite size");
+  }
+  return sheet;
+}
+
+lumivore_core::Result<TrayIconSets> tray_icon_sets(std::span<const assets::SpriteFrame> frames) {
+  TrayIconSets sets;
+  sets.black.reserve(frames.size());
+  sets.white.reserve(frames.size());
+  for (const assets::SpriteFrame& frame : frames) {
+    if (frame.rgba.size() != static_cast<std::size_t>(frame.side) * frame.side * 4) return fail("tray sprite frame");
+    const QByteArrayView bytes(frame.rgba.data(), static_cast<qsizetype>(frame.rgba.size()));
+    auto black = assets::tray_template_image(bytes, 0);
+    auto white = assets::tray_template_image(bytes, 255);
+    if (!black || !white) return fail("tray frame rgba");
+    sets.black.emplace_back(QPixmap::fromImage(*black));
+    sets.white.emplace_back(QPixmap::fromImage(*white));
+  }
+  if (sets.black.empty()) return fail("tray sprite frame");
+  return sets;
+}
+
+lumivore_core::Result<TrayIconSets> embedded_tray_icons() {
+  const auto png = assets::load_asset(QStringLiteral("sprites/jelly.png"));
+  if (!png) return fail("tray sprite png");
+  auto sheet = decode_tray_sheet(*png);
+  if (!sheet) return fail(std::move(sheet).error());
+  const auto frames = assets::cut_frames(*sheet);
+  return tray_icon_sets(frames);
+}
+
+}  // namespace lumivore::tray
