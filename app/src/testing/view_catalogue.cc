@@ -7,6 +7,7 @@
 #include "testing/card_samples.h"
 #include "testing/gallery_charts.h"
 #include "testing/gallery_model.h"
+#include "testing/overview_sample.h"
 
 namespace lumivore::testing {
 
@@ -28,6 +29,13 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
+      // The page as the detail pane of a 1480 px window holds it.
+      ViewEntry{"overview", "overview/OverviewPage.qml", QSize(920, 2000),
+                [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::AllTime); }},
+      ViewEntry{"overview-7", "overview/OverviewPage.qml", QSize(920, 2000),
+                [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::LastWeek); }},
+      ViewEntry{"overview-empty", "overview/OverviewPage.qml", QSize(920, 400),
+                [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::Empty); }},
   };
   return entries;
 }
