@@ -44,6 +44,7 @@ OverviewCard {
         Repeater {
             model: heat.model.heatHourLabels
             delegate: Item {
+                id: hour
                 required property string modelData
                 required property int index
                 width: heat.model.heatCellSize + (index < 23 ? 2 : 0)
@@ -51,7 +52,7 @@ OverviewCard {
                 Text {
                     width: heat.model.heatCellSize
                     horizontalAlignment: Text.AlignHCenter
-                    text: parent.modelData
+                    text: hour.modelData
                     textFormat: Text.PlainText
                     wrapMode: Text.NoWrap
                     font.pixelSize: 11
@@ -94,8 +95,9 @@ OverviewCard {
                         color: Theme.data_primary
                         opacity: modelData.opacity
                         HoverHandler {
+                            id: cellHover
                             onHoveredChanged: {
-                                if (hovered) {
+                                if (cellHover.hovered) {
                                     heat.tipText = cell.modelData.tooltip
                                     heat.tipItem = cell
                                 } else if (heat.tipItem === cell) {

@@ -46,18 +46,6 @@ Item {
         font: Styles.num12
         color: Theme.text_faint
     }
-    component RowTip: Item {
-        id: rowTip
-        required property string text
-        anchors.fill: parent
-        HoverHandler {
-            id: rowHover
-        }
-        PlainToolTip {
-            text: rowTip.text
-            visible: rowHover.hovered
-        }
-    }
 
     TableColumns {
         id: wideAgentColumns
@@ -175,12 +163,17 @@ Item {
                         Figure { visible: agentRow.modelData.hasCalls; text: agentRow.modelData.share }
                         Dash { visible: !agentRow.modelData.hasCalls }
                     }
-                    RowTip {
-                        text: agentRow.modelData.tooltip
+                    // Handlers, not items: the row's cells are its layout's items.
+                    HoverHandler {
+                        id: agentHover
                     }
-                    Pointer {
-                        interactive: agentRow.modelData.clickable
-                        onClicked: tables.model.clickAgent(agentRow.modelData.index)
+                    PlainToolTip {
+                        text: agentRow.modelData.tooltip
+                        visible: agentHover.hovered
+                    }
+                    TapHandler {
+                        enabled: agentRow.modelData.clickable
+                        onTapped: tables.model.clickAgent(agentRow.modelData.index)
                     }
                 }
             }
@@ -247,8 +240,8 @@ Item {
                         column: 3
                         Figure { text: projectRow.modelData.cost }
                     }
-                    Pointer {
-                        onClicked: tables.model.clickProject(projectRow.modelData.index)
+                    TapHandler {
+                        onTapped: tables.model.clickProject(projectRow.modelData.index)
                     }
                 }
             }

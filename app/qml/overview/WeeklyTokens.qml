@@ -70,7 +70,7 @@ OverviewCard {
                     id: weekPointer
                     onClicked: weekly.model.clickWeek(week.modelData.index)
                     onHoveredChanged: {
-                        if (hovered) {
+                        if (weekPointer.hovered) {
                             weekly.tipText = week.modelData.tooltip
                             weekly.tipItem = week
                         } else if (weekly.tipItem === week) {

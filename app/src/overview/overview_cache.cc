@@ -1,8 +1,9 @@
 #include "overview/overview_cache.h"
 
 #include <charconv>
+#include <cstdio>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <system_error>
 
 #include "base/json_unique.h"
@@ -109,10 +110,14 @@ CacheFile rekey(const Results& results) {
 std::filesystem::path cache_path(const std::filesystem::path& data_dir) { return data_dir / "overview.json"; }
 
 CacheFile load_cache_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
+  // stdio rather than a stream: libstdc++ throws when the path is a directory.
+  std::unique_ptr<std::FILE, decltype(&std::fclose)> in(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!in) return {};
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return {};
+  std::string text;
+  char buf[1 << 16];
+  std::size_t n = 0;
+  while ((n = std::fread(buf, 1, sizeof buf, in.get())) > 0) text.append(buf, n);
+  if (std::ferror(in.get())) return {};
   auto file = read_cache(text);
   return file ? std::move(*file) : CacheFile{};
 }

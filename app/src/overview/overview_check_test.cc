@@ -31,21 +31,21 @@ TEST(OverviewCheck, Table) {
     bool wake_pending;
     CheckOutcome want;
   } cases[] = {
-      {"missing", std::nullopt, no_failure, 5, none, t0, false, false, {Kind::Load}},
+      {"missing", std::nullopt, no_failure, 5, none, t0, false, false, {Kind::Load, 0ms}},
       {"missing while a load runs", std::nullopt, no_failure, 5, none, t0, true, false, {}},
-      {"list changed, however young", result(5, t0), no_failure, 5, cursor_off, t0, false, false, {Kind::Load}},
+      {"list changed, however young", result(5, t0), no_failure, 5, cursor_off, t0, false, false, {Kind::Load, 0ms}},
       {"same generation, however old", result(5, t0), no_failure, 5, none, t0 + 100h, false, false, {}},
-      {"at the interval", result(4, t0), no_failure, 5, none, t0 + 60s, false, false, {Kind::Load}},
-      {"past the interval", result(4, t0), no_failure, 5, none, t0 + 61s, false, false, {Kind::Load}},
+      {"at the interval", result(4, t0), no_failure, 5, none, t0 + 60s, false, false, {Kind::Load, 0ms}},
+      {"past the interval", result(4, t0), no_failure, 5, none, t0 + 61s, false, false, {Kind::Load, 0ms}},
       {"under it: one wake-up", result(4, t0), no_failure, 5, none, t0 + 10s, false, false, {Kind::ArmWake, 50s}},
       {"under it, armed: not two", result(4, t0), no_failure, 5, none, t0 + 20s, false, true, {}},
-      {"seeded", result(kUnknownGeneration, t0 - 300s), no_failure, 5, none, t0, false, false, {Kind::Load}},
+      {"seeded", result(kUnknownGeneration, t0 - 300s), no_failure, 5, none, t0, false, false, {Kind::Load, 0ms}},
       {"failed just now", std::nullopt, failure(5, t0), 5, none, t0 + 1s, false, false, {Kind::ArmWake, 59s}},
       {"failed, armed", std::nullopt, failure(5, t0), 5, none, t0 + 1s, false, true, {}},
-      {"failed an interval ago", std::nullopt, failure(5, t0), 5, none, t0 + 60s, false, false, {Kind::Load}},
-      {"failed, index changed since", std::nullopt, failure(4, t0), 5, none, t0 + 1s, false, false, {Kind::Load}},
+      {"failed an interval ago", std::nullopt, failure(5, t0), 5, none, t0 + 60s, false, false, {Kind::Load, 0ms}},
+      {"failed, index changed since", std::nullopt, failure(4, t0), 5, none, t0 + 1s, false, false, {Kind::Load, 0ms}},
       {"failed, list changed since", std::nullopt, failure(5, t0), 5, cursor_off, t0 + 1s, false, false,
-       {Kind::Load}},
+       {Kind::Load, 0ms}},
   };
   for (const auto& c : cases) {
     const CheckOutcome got = check_freshness(

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <format>
 
 #include "format/clock.h"
 #include "overview/test_documents.h"
@@ -223,8 +222,8 @@ TEST(OverviewPage, AgentRowsShareAndNote) {
   EXPECT_FALSE(t.agents[4].clickable);
   EXPECT_EQ(t.agents[4].agent_ordinal, -1);
   EXPECT_EQ(s(t.agents_note), "Kimi Code 本地不记录 token，只有会话数");
-  EXPECT_EQ(agents_without_tokens({AgentRow{Agent::Kimi, 3, 0}, AgentRow{Agent::Omp, 0, 0},
-                                   AgentRow{Agent::Pi, 1, 1}, AgentRow{std::nullopt, 2, 0}}),
+  EXPECT_EQ(agents_without_tokens({AgentRow{Agent::Kimi, 3, 0, 0, 0, 0, 0}, AgentRow{Agent::Omp, 0, 0, 0, 0, 0, 0},
+                                   AgentRow{Agent::Pi, 1, 1, 0, 0, 0, 0}, AgentRow{std::nullopt, 2, 0, 0, 0, 0, 0}}),
             std::vector<std::string>{"Kimi Code"});
 }
 

@@ -11,7 +11,6 @@ namespace lumivore::overview {
 namespace {
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 std::string join(const std::vector<std::string>& parts, std::string_view glue) {
   std::string out;

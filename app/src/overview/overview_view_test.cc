@@ -35,7 +35,7 @@ struct FakeIndex {
     std::unique_lock lock(mu);
     loads.push_back(days);
     cv.wait(lock, [&] { return !gated; });
-    if (fail) return lumivore_core::fail("index is locked").context("open index");
+    if (fail) return lumivore_core::fail(lumivore_core::Error("index is locked").context("open index"));
     return make(days);
   }
   void release() {
@@ -243,7 +243,8 @@ TEST_F(OverviewViewTest, ClicksLeaveAsEvents) {
   view->clickAgent(2);  // "其他": no click
   view->clickAgent(0);  // no row
   ASSERT_EQ(agents.count(), 1);
-  EXPECT_EQ(agents[0][0].value<ScopeAgentEvent>().agent, lumivore_core::model::Agent::Claude);
+    // The event has no default value, so it is read in place.
+  EXPECT_EQ(static_cast<const ScopeAgentEvent*>(agents[0][0].constData())->agent, lumivore_core::model::Agent::Claude);
   view->clickProject(0);
   view->clickProject(5);
   ASSERT_EQ(projects.count(), 1);
