@@ -19,14 +19,14 @@ OverviewCard {
         spacing: 8
         CardHeader {
             Layout.fillWidth: true
-            Layout.alignment: Qt.AlignBaseline // qmllint disable type
+            Layout.alignment: Qt.AlignVCenter // qmllint disable type
             title: "最忙的时段"
             hint: "周几 × 小时，按提问次数；越深越忙"
         }
         Text {
             objectName: "ov-heat-peak"
             visible: text !== ""
-            Layout.alignment: Qt.AlignBaseline // qmllint disable type
+            Layout.alignment: Qt.AlignVCenter // qmllint disable type
             text: heat.model.heatPeak
             textFormat: Text.PlainText
             font.pixelSize: 12

@@ -15,16 +15,13 @@ Rectangle {
 
     // The page fills the detail pane, which leaves the sidebar and the
     // session list (560 px) of the window's width.
-    Binding {
-        target: page.model
-        property: "viewportWidth"
-        value: page.width + 560
+    function tellModel() {
+        page.model.viewportWidth = page.width + 560
+        page.model.active = page.visible
     }
-    Binding {
-        target: page.model
-        property: "active"
-        value: page.visible
-    }
+    onWidthChanged: tellModel()
+    onVisibleChanged: tellModel()
+    Component.onCompleted: tellModel()
 
     ColumnLayout {
         anchors.fill: parent
@@ -59,14 +56,14 @@ Rectangle {
                     lineHeightMode: Text.FixedHeight
                     color: Theme.text
                 }
-                Loader {
-                    Layout.alignment: Qt.AlignBaseline // qmllint disable type
-                    Layout.fillWidth: true
-                    Layout.maximumWidth: implicitWidth
-                    Layout.minimumWidth: 0
-                    active: page.model.caption !== ""
-                    sourceComponent: TruncatedText {
+                // Only with a first day: otherwise no caption at all.
+                Repeater {
+                    model: page.model.caption !== "" ? 1 : 0
+                    delegate: TruncatedText {
                         objectName: "ov-caption"
+                        Layout.alignment: Qt.AlignBaseline // qmllint disable type
+                        Layout.preferredWidth: implicitWidth
+                        Layout.minimumWidth: 0
                         text: page.model.caption
                         font.pixelSize: 12
                         lineHeight: 17
@@ -106,108 +103,109 @@ Rectangle {
             Layout.minimumHeight: 0
             clip: true
             contentWidth: width
-            contentHeight: content.item ? content.item.implicitHeight : 0
+            contentHeight: content.implicitHeight
             boundsBehavior: Flickable.StopAtBounds
 
-            Loader {
+            Column {
                 id: content
                 width: Math.min(body.width, 920)
-                sourceComponent: page.model.body === 1 ? emptyBody : page.model.body === 2 ? sections : null
-            }
-        }
-    }
 
-    Component {
-        id: emptyBody
-        Item {
-            implicitHeight: empty.implicitHeight + 48
-            EmptyState {
-                id: empty
-                anchors.horizontalCenter: parent.horizontalCenter
-                y: 24
-                kind: 1
-                title: "选一个会话"
-                description: "从左侧列表选，或在上方搜索对话内容"
-            }
-        }
-    }
-
-    Component {
-        id: sections
-        ColumnLayout {
-            spacing: 20
-
-            OverviewHeadline {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                model: page.model
-            }
-            GridLayout {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                columns: page.model.wide ? 6 : 3
-                rowSpacing: 8
-                columnSpacing: 8
                 Repeater {
-                    model: page.model.tiles
-                    delegate: KpiTile {
-                        required property var modelData
-                        objectName: modelData.name
-                        label: modelData.label
-                        value: modelData.value
-                        unit: modelData.unit
-                        sub: modelData.note
-                        hasTooltip: modelData.hasTooltip
-                        tooltip: modelData.tooltip
+                    model: page.model.body === 1 ? 1 : 0
+                    delegate: Item {
+                        width: content.width
+                        implicitHeight: empty.implicitHeight + 48
+                        height: implicitHeight
+                        EmptyState {
+                            id: empty
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            y: 24
+                            kind: 1
+                            title: "选一个会话"
+                            description: "从左侧列表选，或在上方搜索对话内容"
+                        }
                     }
                 }
-            }
-            WeeklyTokens {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                model: page.model
-            }
-            OverviewTables {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                model: page.model
-                part: 0
-            }
-            HeatMap {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                model: page.model
-            }
-            OverviewTables {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                model: page.model
-                part: 1
-            }
-            RecordCards {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                model: page.model
-            }
-            Text {
-                Layout.fillWidth: true
-                Layout.leftMargin: 24
-                Layout.rightMargin: 24
-                Layout.bottomMargin: 32
-                text: "token 含缓存读取。API 等价按 pi 模型目录中的官方标价计算，订阅用户实际按套餐计费。统计只含已纳入的 agent，隐藏的会话不计。"
-                textFormat: Text.PlainText
-                wrapMode: Text.Wrap
-                font.pixelSize: 12
-                lineHeight: 17
-                lineHeightMode: Text.FixedHeight
-                color: Theme.text_muted
+                Repeater {
+                    model: page.model.body === 2 ? 1 : 0
+                    delegate: ColumnLayout {
+                        width: content.width
+                        spacing: 20
+
+                        OverviewHeadline {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            model: page.model
+                        }
+                        GridLayout {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            columns: page.model.wide ? 6 : 3
+                            rowSpacing: 8
+                            columnSpacing: 8
+                            Repeater {
+                                model: page.model.tiles
+                                delegate: KpiTile {
+                                    required property var modelData
+                                    objectName: modelData.name
+                                    label: modelData.label
+                                    value: modelData.value
+                                    unit: modelData.unit
+                                    sub: modelData.note
+                                    hasTooltip: modelData.hasTooltip
+                                    tooltip: modelData.tooltip
+                                }
+                            }
+                        }
+                        WeeklyTokens {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            model: page.model
+                        }
+                        OverviewTables {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            model: page.model
+                            part: 0
+                        }
+                        HeatMap {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            model: page.model
+                        }
+                        OverviewTables {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            model: page.model
+                            part: 1
+                        }
+                        RecordCards {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            model: page.model
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            Layout.leftMargin: 24
+                            Layout.rightMargin: 24
+                            Layout.bottomMargin: 32
+                            text: "token 含缓存读取。API 等价按 pi 模型目录中的官方标价计算，订阅用户实际按套餐计费。统计只含已纳入的 agent，隐藏的会话不计。"
+                            textFormat: Text.PlainText
+                            wrapMode: Text.Wrap
+                            font.pixelSize: 12
+                            lineHeight: 17
+                            lineHeightMode: Text.FixedHeight
+                            color: Theme.text_muted
+                        }
+                    }
+                }
             }
         }
     }

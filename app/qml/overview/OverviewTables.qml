@@ -6,12 +6,12 @@ import Lumivore
 // Part 0: the agent table. Part 1: the project and model tables, side by
 // side on a wide page, else one above the other. Agent and project rows
 // scope the session list.
-Item {
+ColumnLayout {
     id: tables
     required property OverviewView model
     required property int part
 
-    implicitHeight: holder.item ? holder.item.implicitHeight : 0
+    spacing: 0
 
     component Note: Text {
         Layout.fillWidth: true
@@ -78,15 +78,9 @@ Item {
         ColumnPlan { kind: 1; width: 68; rightAlign: true }
     }
 
-    Loader {
-        id: holder
-        width: tables.width
-        sourceComponent: tables.part === 0 ? agentSection : pairSection
-    }
-
-    Component {
-        id: agentSection
-        ColumnLayout {
+    Repeater {
+        model: tables.part === 0 ? 1 : 0
+        delegate: ColumnLayout {
             id: agents
             readonly property bool wide: tables.model.wideAgents
             readonly property TableColumns columns: wide ? wideAgentColumns : narrowAgentColumns
@@ -154,7 +148,7 @@ Item {
                             Layout.preferredWidth: 72
                             fraction: agentRow.modelData.meter
                             fillColor: agentRow.modelData.agent >= 0 ? Theme.agentColor(agentRow.modelData.agent)
-                                                                     : Theme.text_muted
+                                : Theme.text_muted
                         }
                     }
                     TableCell {
@@ -183,159 +177,149 @@ Item {
             }
         }
     }
-
-    Component {
-        id: projectSection
-        ColumnLayout {
-            spacing: 0
-            CardHeader {
-                Layout.fillWidth: true
-                Layout.bottomMargin: 4
-                title: "项目"
-                hint: "Top 10"
-            }
-            FootnoteRow {
-                Layout.fillWidth: true
-                columns: projectColumns
-                texts: ["项目", "会话", "token", "API 等价"]
-            }
-            Repeater {
-                model: tables.model.projectRows
-                delegate: TableRow {
-                    id: projectRow
-                    required property var modelData
-                    objectName: "ov-project-" + modelData.index
-                    Layout.fillWidth: true
-                    clickable: true
-                    TableCell {
-                        columns: projectColumns
-                        column: 0
-                        TruncatedText {
-                            objectName: "ov-project-name"
-                            Layout.fillWidth: true
-                            text: projectRow.modelData.name
-                            font.pixelSize: 14
-                            color: Theme.text
-                            HoverHandler {
-                                id: nameHover
-                            }
-                            PlainToolTip {
-                                text: projectRow.modelData.name
-                                visible: nameHover.hovered
-                            }
-                        }
-                    }
-                    TableCell {
-                        columns: projectColumns
-                        column: 1
-                        Figure { text: projectRow.modelData.sessions }
-                    }
-                    TableCell {
-                        columns: projectColumns
-                        column: 2
-                        Tokens { text: projectRow.modelData.tokens }
-                    }
-                    TableCell {
-                        columns: projectColumns
-                        column: 3
-                        Figure { text: projectRow.modelData.cost }
-                    }
-                    TapHandler {
-                        onTapped: tables.model.clickProject(projectRow.modelData.index)
-                    }
-                }
-            }
-            Note {
-                text: tables.model.projectsNote
-            }
-        }
-    }
-
-    Component {
-        id: modelSection
-        ColumnLayout {
-            spacing: 0
-            CardHeader {
-                Layout.fillWidth: true
-                Layout.bottomMargin: 4
-                title: "模型"
-                hint: "Top 6"
-            }
-            FootnoteRow {
-                Layout.fillWidth: true
-                columns: modelColumns
-                texts: ["模型", "调用", "token", "API 等价"]
-            }
-            Repeater {
-                model: tables.model.modelRows
-                delegate: TableRow {
-                    id: modelRow
-                    required property var modelData
-                    objectName: "ov-model-" + modelData.index
-                    Layout.fillWidth: true
-                    TableCell {
-                        columns: modelColumns
-                        column: 0
-                        TruncatedText {
-                            objectName: "ov-model-name"
-                            Layout.fillWidth: true
-                            text: modelRow.modelData.name
-                            font: tables.model.modelFont
-                            lineHeight: 18
-                            lineHeightMode: Text.FixedHeight
-                            color: Theme.text
-                            HoverHandler {
-                                id: modelHover
-                            }
-                            PlainToolTip {
-                                text: modelRow.modelData.name
-                                visible: modelHover.hovered
-                            }
-                        }
-                    }
-                    TableCell {
-                        columns: modelColumns
-                        column: 1
-                        Figure { text: modelRow.modelData.calls }
-                    }
-                    TableCell {
-                        columns: modelColumns
-                        column: 2
-                        Tokens { text: modelRow.modelData.tokens }
-                    }
-                    TableCell {
-                        columns: modelColumns
-                        column: 3
-                        Figure { text: modelRow.modelData.cost }
-                    }
-                }
-            }
-            Note {
-                text: tables.model.modelsNote
-            }
-        }
-    }
-
-    Component {
-        id: pairSection
-        GridLayout {
+    Repeater {
+        model: tables.part === 1 ? 1 : 0
+        delegate: GridLayout {
+            Layout.fillWidth: true
             columns: tables.model.wide ? 2 : 1
             columnSpacing: 24
             rowSpacing: 20
-            Loader {
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 0
                 Layout.minimumWidth: 0
                 Layout.alignment: Qt.AlignTop // qmllint disable type
-                sourceComponent: projectSection
+                spacing: 0
+                CardHeader {
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 4
+                    title: "项目"
+                    hint: "Top 10"
+                }
+                FootnoteRow {
+                    Layout.fillWidth: true
+                    columns: projectColumns
+                    texts: ["项目", "会话", "token", "API 等价"]
+                }
+                Repeater {
+                    model: tables.model.projectRows
+                    delegate: TableRow {
+                        id: projectRow
+                        required property var modelData
+                        objectName: "ov-project-" + modelData.index
+                        Layout.fillWidth: true
+                        clickable: true
+                        TableCell {
+                            columns: projectColumns
+                            column: 0
+                            TruncatedText {
+                                objectName: "ov-project-name"
+                                Layout.fillWidth: true
+                                text: projectRow.modelData.name
+                                font.pixelSize: 14
+                                color: Theme.text
+                                HoverHandler {
+                                    id: nameHover
+                                }
+                                PlainToolTip {
+                                    text: projectRow.modelData.name
+                                    visible: nameHover.hovered
+                                }
+                            }
+                        }
+                        TableCell {
+                            columns: projectColumns
+                            column: 1
+                            Figure { text: projectRow.modelData.sessions }
+                        }
+                        TableCell {
+                            columns: projectColumns
+                            column: 2
+                            Tokens { text: projectRow.modelData.tokens }
+                        }
+                        TableCell {
+                            columns: projectColumns
+                            column: 3
+                            Figure { text: projectRow.modelData.cost }
+                        }
+                        TapHandler {
+                            onTapped: tables.model.clickProject(projectRow.modelData.index)
+                        }
+                    }
+                }
+                Note {
+                    text: tables.model.projectsNote
+                }
             }
-            Loader {
+            ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredWidth: 0
                 Layout.minimumWidth: 0
                 Layout.alignment: Qt.AlignTop // qmllint disable type
-                sourceComponent: modelSection
+                spacing: 0
+                CardHeader {
+                    Layout.fillWidth: true
+                    Layout.bottomMargin: 4
+                    title: "模型"
+                    hint: "Top 6"
+                }
+                FootnoteRow {
+                    Layout.fillWidth: true
+                    columns: modelColumns
+                    texts: ["模型", "调用", "token", "API 等价"]
+                }
+                Repeater {
+                    model: tables.model.modelRows
+                    delegate: TableRow {
+                        id: modelRow
+                        required property var modelData
+                        objectName: "ov-model-" + modelData.index
+                        Layout.fillWidth: true
+                        TableCell {
+                            columns: modelColumns
+                            column: 0
+                            TruncatedText {
+                                objectName: "ov-model-name"
+                                Layout.fillWidth: true
+                                text: modelRow.modelData.name
+                                font: tables.model.modelFont
+                                lineHeight: 18
+                                lineHeightMode: Text.FixedHeight
+                                color: Theme.text
+                                HoverHandler {
+                                    id: modelHover
+                                }
+                                PlainToolTip {
+                                    text: modelRow.modelData.name
+                                    visible: modelHover.hovered
+                                }
+                            }
+                        }
+                        TableCell {
+                            columns: modelColumns
+                            column: 1
+                            Figure { text: modelRow.modelData.calls }
+                        }
+                        TableCell {
+                            columns: modelColumns
+                            column: 2
+                            Tokens { text: modelRow.modelData.tokens }
+                        }
+                        TableCell {
+                            columns: modelColumns
+                            column: 3
+                            Figure { text: modelRow.modelData.cost }
+                        }
+                    }
+                }
+                Note {
+                    text: tables.model.modelsNote
+                }
             }
         }
     }
+
+
+
+
 }

@@ -30,9 +30,9 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
       // The page as the detail pane of a 1480 px window holds it.
-      ViewEntry{"overview", "overview/OverviewPage.qml", QSize(920, 2000),
+      ViewEntry{"overview", "overview/OverviewPage.qml", QSize(920, 1700),
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::AllTime); }},
-      ViewEntry{"overview-7", "overview/OverviewPage.qml", QSize(920, 2000),
+      ViewEntry{"overview-7", "overview/OverviewPage.qml", QSize(920, 1700),
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::LastWeek); }},
       ViewEntry{"overview-empty", "overview/OverviewPage.qml", QSize(920, 400),
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::Empty); }},
