@@ -243,7 +243,7 @@ TEST_F(OverviewViewTest, ClicksLeaveAsEvents) {
   view->clickAgent(2);  // "其他": no click
   view->clickAgent(0);  // no row
   ASSERT_EQ(agents.count(), 1);
-    // The event has no default value, so it is read in place.
+  // The event has no default value, so it is read in place.
   EXPECT_EQ(static_cast<const ScopeAgentEvent*>(agents[0][0].constData())->agent, lumivore_core::model::Agent::Claude);
   view->clickProject(0);
   view->clickProject(5);
