@@ -170,7 +170,7 @@ Rectangle {
                             Layout.leftMargin: 24
                             Layout.rightMargin: 24
                             model: page.model
-                            part: 0
+                            section: 0
                         }
                         HeatMap {
                             Layout.fillWidth: true
@@ -183,7 +183,7 @@ Rectangle {
                             Layout.leftMargin: 24
                             Layout.rightMargin: 24
                             model: page.model
-                            part: 1
+                            section: 1
                         }
                         RecordCards {
                             Layout.fillWidth: true

@@ -3,13 +3,13 @@ import QtQuick
 import QtQuick.Layouts
 import Lumivore
 
-// Part 0: the agent table. Part 1: the project and model tables, side by
+// Section 0: the agent table; 1: the project and model tables, side by
 // side on a wide page, else one above the other. Agent and project rows
 // scope the session list.
 ColumnLayout {
     id: tables
     required property OverviewView model
-    required property int part
+    required property int section
 
     spacing: 0
 
@@ -79,7 +79,7 @@ ColumnLayout {
     }
 
     Repeater {
-        model: tables.part === 0 ? 1 : 0
+        model: tables.section === 0 ? 1 : 0
         delegate: ColumnLayout {
             id: agents
             readonly property bool wide: tables.model.wideAgents
@@ -178,7 +178,7 @@ ColumnLayout {
         }
     }
     Repeater {
-        model: tables.part === 1 ? 1 : 0
+        model: tables.section === 1 ? 1 : 0
         delegate: GridLayout {
             Layout.fillWidth: true
             columns: tables.model.wide ? 2 : 1
