@@ -1,7 +1,8 @@
 // The desktop query jobs over an existing index (by default the one
 // bench/scan leaves behind for its corpus): the status item's status,
 // the journal's days over all time, the sidebar's counts and the first
-// session-list page. Each feeds one view, which should open within 100 ms.
+// session-list page, and the overview page's documents. Each feeds one
+// view, which should open within 100 ms.
 //
 //   lumivore-store-jobs <index.db> [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "analysis/overview/overview.h"
 #include "index/reader.h"
 #include "index_bench.h"
 #include "shell/query_jobs.h"
@@ -50,6 +52,12 @@ void BM_JournalDays(benchmark::State& state) {
   run(state, [](Reader& db) { return lumivore::store::journal_days_job(db, 0); });
 }
 BENCHMARK(BM_JournalDays)->Unit(benchmark::kMillisecond);
+
+// The overview page's load, run on the pool: all time, 30 and 7 days.
+void BM_OverviewLoad(benchmark::State& state) {
+  run(state, [&](Reader& db) { return lumivore_core::overview::load(db, state.range(0)); });
+}
+BENCHMARK(BM_OverviewLoad)->Arg(0)->Arg(30)->Arg(7)->Unit(benchmark::kMillisecond);
 
 void BM_SidebarCounts(benchmark::State& state) { run(state, lumivore::store::sidebar_counts_job); }
 BENCHMARK(BM_SidebarCounts)->Unit(benchmark::kMillisecond);

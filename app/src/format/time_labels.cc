@@ -77,6 +77,19 @@ std::string format_datetime(std::int64_t ms) {
   return timefmt::year_text(t->year) + buf;
 }
 
+std::string relative_day_label(std::int64_t ms) {
+  const std::optional<timefmt::LocalTime> then = timefmt::local_time(ms);
+  if (!then) return {};
+  const std::optional<timefmt::LocalTime> today = timefmt::local_time(now_ms());
+  if (!today) return {};
+  switch (day_number(*today) - day_number(*then)) {
+    case 0: return "今天";
+    case 1: return "昨天";
+    case 2: return "前天";
+    default: return std::to_string(then->month) + "/" + std::to_string(then->day);
+  }
+}
+
 std::int64_t local_now() {
   namespace analysis = lumivore_core::analysis;
   return analysis::day_bounds(analysis::local_date(now_ms())).first;

@@ -16,6 +16,9 @@ std::string format_month_day_time(std::int64_t ms);
 std::string format_month_day_seconds(std::int64_t ms);
 // "%Y-%m-%d %H:%M:%S".
 std::string format_datetime(std::int64_t ms);
+// The day relative to today: "今天", "昨天", "前天", else "M/D" (days ahead
+// too).
+std::string relative_day_label(std::int64_t ms);
 // Epoch ms of 00:00 of the current local day (the earlier instant when
 // midnight occurs twice, the first instant of the day when it is skipped).
 std::int64_t local_now();

@@ -86,6 +86,26 @@ TEST_F(TimeLabels, FixedForms) {
   EXPECT_EQ(format_datetime(utc(12026, 1, 1, 0, 0)), "+12026-01-01 08:00:00");
 }
 
+TEST_F(TimeLabels, RelativeDayLabel) {
+  zone("Asia/Shanghai");
+  const PinnedClock clock(utc(2026, 5, 11, 3, 49));  // 11:49 local
+  const struct {
+    std::int64_t t;
+    const char* want;
+  } cases[] = {
+      {utc(2026, 5, 10, 16, 0), "今天"},     // 00:00 local
+      {utc(2026, 5, 10, 15, 59), "昨天"},    // 23:59 the day before
+      {utc(2026, 5, 9, 3, 0), "前天"},
+      {utc(2026, 5, 8, 3, 0), "5/8"},
+      {utc(2026, 5, 11, 16, 0), "5/12"},     // tomorrow
+      {utc(2026, 3, 4, 20, 0), "3/5"},
+      {utc(1969, 12, 31, 15, 59, 59) + 999, "12/31"},
+      {-1, "1/1"},                           // floor division: 07:59:59.999 local on 1970-01-01
+      {std::numeric_limits<std::int64_t>::max(), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(relative_day_label(c.t), c.want) << c.t;
+}
+
 TEST_F(TimeLabels, OutsideTheCalendarIsEmpty) {
   zone("Asia/Shanghai");
   const PinnedClock clock(utc(2026, 5, 11, 3, 49));

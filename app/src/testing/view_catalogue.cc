@@ -9,6 +9,7 @@
 #include "testing/drag_ghost_samples.h"
 #include "testing/gallery_model.h"
 #include "testing/tray_picture.h"
+#include "testing/overview_sample.h"
 
 namespace lumivore::testing {
 
@@ -32,6 +33,13 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
       ViewEntry{"tray", "", QSize(), {}, render_tray_picture},
       ViewEntry{"drag-ghost", "testing/DragGhostSheet.qml", QSize(320, 600), &DragGhostSamples::make},
+      // The page as the detail pane of a 1480 px window holds it.
+      ViewEntry{"overview", "overview/OverviewPage.qml", QSize(920, 1700),
+                [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::AllTime); }},
+      ViewEntry{"overview-7", "overview/OverviewPage.qml", QSize(920, 1700),
+                [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::LastWeek); }},
+      ViewEntry{"overview-empty", "overview/OverviewPage.qml", QSize(920, 400),
+                [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::Empty); }},
   };
   return entries;
 }

@@ -205,6 +205,17 @@ Result<void> field(const Json& object, std::string_view name, T& out) {
   return read(*m, name, out);
 }
 
+// A row's agent: a missing member means none, as null does.
+Result<void> agent_field(const Json& object, std::optional<model::Agent>& out) {
+  if (!object.is_object()) return fail("expected an object");
+  const auto it = object.find("agent");
+  if (it == object.end()) {
+    out.reset();
+    return {};
+  }
+  return read(*it, "agent", out);
+}
+
 Result<const Json*> tuple(const Json& v, std::size_t n, std::string_view what) {
   if (!v.is_array() || v.size() != n) return fail("invalid " + std::string(what));
   return &v;
@@ -234,7 +245,7 @@ Result<SessionRef> read_ref(const Json& v) {
   SessionRef r;
   LV_CHECK(field(v, "key", r.key));
   LV_CHECK(field(v, "title", r.title));
-  LV_CHECK(field(v, "agent", r.agent));
+  LV_CHECK(agent_field(v, r.agent));
   LV_CHECK(field(v, "project", r.project));
   return r;
 }
@@ -298,7 +309,7 @@ Result<Records> read_records(const Json& v) {
 
 Result<AgentRow> read_agent_row(const Json& v) {
   AgentRow a;
-  LV_CHECK(field(v, "agent", a.agent));
+  LV_CHECK(agent_field(v, a.agent));
   LV_CHECK(field(v, "sessions", a.sessions));
   LV_CHECK(field(v, "calls", a.calls));
   LV_CHECK(field(v, "tokens", a.tokens));

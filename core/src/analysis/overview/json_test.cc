@@ -125,6 +125,9 @@ TEST(OverviewJsonTest, ReadingIsStrictExceptForRecordsAndExtraMembers) {
       {"missing record", edit(",\"longest_stretch\":[\"2024-01-01\",35,\"\"]", ""), true},
       {"extra members", edit("\"range_days\":30,", "\"range_days\":30,\"x\":[1],") , true},
       {"extra member in a row", edit("\"path\":\"/w/alpha\",", "\"path\":\"/w/alpha\",\"zz\":{},"), true},
+      {"agent row without its agent", edit("{\"agent\":\"CodeBuddy\",", "{"), true},
+      {"session without its agent", edit("\"agent\":\"Claude\",\"project\"", "\"project\""), true},
+      {"lower-case agent id", edit("\"CodeBuddy\"", "\"codebuddy\""), false},
   };
   for (const Case& c : cases) {
     const auto r = parse(c.text);
@@ -134,6 +137,13 @@ TEST(OverviewJsonTest, ReadingIsStrictExceptForRecordsAndExtraMembers) {
   ASSERT_TRUE(without);
   EXPECT_FALSE(without->records.longest_stretch);
   EXPECT_TRUE(without->records.most_subagents);
+  const auto no_agent = parse(cases[13].text);
+  ASSERT_TRUE(no_agent);
+  EXPECT_FALSE(no_agent->by_agent[0].agent);
+  EXPECT_EQ(no_agent->by_agent[0].sessions, 1);
+  const auto no_session_agent = parse(cases[14].text);
+  ASSERT_TRUE(no_session_agent);
+  EXPECT_FALSE(no_session_agent->records.biggest->session.agent);
 }
 
 }  // namespace
