@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dashboard/utc_test.h"
 #include "testing/index_fixture.h"
 #include "testing/session_delta.h"
 #include "testing/temp_env.h"
@@ -143,16 +144,15 @@ TEST(DashData, TimeMarksEndWithTheEnd) {
 }
 
 // A small index of chosen sessions, for ages and quota readings.
-class DashDataOwn : public ::testing::Test {
+class DashDataOwn : public UtcTest {
  protected:
   void SetUp() override {
-    env_.set("TZ", "UTC");
-    ::tzset();
+    UtcTest::SetUp();
     index_.emplace(dir_ / "index.db");
   }
   void TearDown() override {
     index_.reset();
-    ::tzset();
+    UtcTest::TearDown();
   }
 
   static core::model::FileDelta live(Agent agent, std::string key, std::string project, std::int64_t updated,
@@ -169,7 +169,6 @@ class DashDataOwn : public ::testing::Test {
   }
 
   core::testing::TempDir dir_;
-  core::testing::ScopedEnv env_;
   std::optional<core::testing::TestIndex> index_;
 };
 

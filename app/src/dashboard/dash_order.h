@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -52,10 +52,17 @@ bool agent_order_is_less(const AgentKey& a, const AgentKey& b);
 // The agents of `keys` in the agent order; equals keep their place.
 std::vector<Agent> order_agents(std::vector<AgentKey> keys);
 
-// Larger value first, equals in their order, then the first `keep`.
+// Larger value first (floats in total order), equals in their order, then
+// the first `keep`.
 template <class T, class Value>
 void rank_and_cut(std::vector<T>& rows, Value value, std::size_t keep) {
-  stable_insertion_sort(rows, [&](const T& a, const T& b) { return value(b) < value(a); });
+  stable_insertion_sort(rows, [&](const T& a, const T& b) {
+    if constexpr (std::is_floating_point_v<decltype(value(a))>) {
+      return total_order_less(value(b), value(a));
+    } else {
+      return value(b) < value(a);
+    }
+  });
   if (rows.size() > keep) rows.resize(keep);
 }
 

@@ -1,9 +1,10 @@
 #include "dashboard/dash_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <ctime>
-#include <format>
+#include <cstdio>
 
 #include "format/numbers.h"
 
@@ -19,24 +20,34 @@ std::optional<std::tm> local_tm(std::int64_t ms) {
   return tm;
 }
 
+// printf into a string, for the short texts here.
+template <class... Args>
+std::string print(const char* format, Args... args) {
+  char buf[96];
+  const int n = std::snprintf(buf, sizeof buf, format, args...);
+  return std::string(buf, n > 0 ? static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)) : 0);
+}
+
+long long ll(std::int64_t v) { return static_cast<long long>(v); }
+
 }  // namespace
 
 std::string format_ago(std::int64_t t, std::int64_t now) {
   const std::int64_t d = now - t;
   const std::int64_t s = std::max<std::int64_t>(d / 1000, 0);
   if (d < 5000) return "刚刚";
-  if (d < 60000) return std::format("{} 秒前", s);
-  if (d < 3600000) return std::format("{} 分钟前", s / 60);
-  return std::format("{}h {}m 前", s / 3600, (s % 3600) / 60);
+  if (d < 60000) return print("%lld 秒前", ll(s));
+  if (d < 3600000) return print("%lld 分钟前", ll(s / 60));
+  return print("%lldh %lldm 前", ll(s / 3600), ll((s % 3600) / 60));
 }
 
 std::string format_duration_short(std::int64_t a_s, std::int64_t b_s) {
   const std::int64_t d = std::max<std::int64_t>(a_s - b_s, 0);
   const std::int64_t days = d / 86400;
-  if (days == 1) return std::format("1d {}h", (d / 3600) % 24);
-  if (days >= 2) return std::format("{}d", days);
-  if (a_s - b_s < 3600) return std::format("{}m", d / 60);
-  return std::format("{}h {}m", d / 3600, (d / 60) % 60);
+  if (days == 1) return print("1d %lldh", ll((d / 3600) % 24));
+  if (days >= 2) return print("%lldd", ll(days));
+  if (a_s - b_s < 3600) return print("%lldm", ll(d / 60));
+  return print("%lldh %lldm", ll(d / 3600), ll((d / 60) % 60));
 }
 
 std::string weekday_name(std::int64_t ms) {
@@ -68,15 +79,15 @@ std::string reset_time_text(const QuotaRow& row, std::int64_t now_s) {
 }
 
 std::string share_text(double percent) {
-  if (percent < 10) return std::format("{:.1f}%", percent);
-  return std::format("{:.0f}%", std::round(percent));
+  if (percent < 10) return print("%.1f%%", percent);
+  return print("%.0f%%", std::round(percent));
 }
 
 bool quota_points_over(double points) { return points > 100.5; }
 
 std::string quota_points_text(double points) {
-  if (quota_points_over(points)) return std::format("超出 {:.0f}%", std::round(points - 100));
-  return std::format("{:.0f}%", std::round(points));
+  if (quota_points_over(points)) return print("超出 %.0f%%", std::round(points - 100));
+  return print("%.0f%%", std::round(points));
 }
 
 std::string calls_text(std::int64_t calls) {
@@ -91,7 +102,7 @@ Level remaining_level(std::optional<double> remaining) {
 }
 
 std::string remaining_text(std::optional<double> remaining) {
-  return remaining ? std::format("{:.0f}%", std::round(*remaining)) : std::string("—");
+  return remaining ? print("%.0f%%", std::round(*remaining)) : std::string("—");
 }
 
 }  // namespace lumivore::dashboard

@@ -4,20 +4,12 @@
 #include <time.h>
 
 #include "format/numbers.h"
-#include "testing/temp_env.h"
+#include "dashboard/utc_test.h"
 
 namespace lumivore::dashboard {
 namespace {
 
-class DashText : public ::testing::Test {
- protected:
-  void SetUp() override {
-    env_.set("TZ", "UTC");
-    ::tzset();
-  }
-  void TearDown() override { ::tzset(); }
-  lumivore_core::testing::ScopedEnv env_;
-};
+class DashText : public UtcTest {};
 
 TEST_F(DashText, FormatAgo) {
   const std::int64_t now = 1'000'000'000;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <format>
 #include <limits>
 #include <numeric>
 
@@ -34,14 +33,22 @@ std::string month_day(std::int64_t ms) {
   if (text.size() != 5) return {};
   const int month = std::stoi(text.substr(0, 2));
   const int day = std::stoi(text.substr(3, 2));
-  return std::format("{}/{}", month, day);
+  return std::to_string(month) + "/" + std::to_string(day);
 }
 
 QString week_slot_text(std::int64_t ms) {
   const std::string date = month_day(ms);
   if (date.empty()) return {};
   const std::string hour = local_time_text(ms, "%H");
-  return q(std::format("{} {} {}:00", date, weekday_name(ms), std::stoi(hour)));
+  return q(date + " " + weekday_name(ms) + " " + std::to_string(std::stoi(hour)) + ":00");
+}
+
+QString whole_percent(double value) { return QString::number(value, 'f', 0) + QLatin1Char('%'); }
+
+// "Claude 63%": the short name and the whole percent.
+QString level_text(Agent agent, double value) {
+  const std::string_view name = tray::short_name(agent);
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())) + QLatin1Char(' ') + whole_percent(value);
 }
 
 struct Series {
@@ -168,7 +175,7 @@ QuotaCardView quota_card(const DashData& data, QuotaRange range, std::int64_t no
       previous = placed;
       plan.front.push_back(Layer::label(
           late ? LayerKind::LabelRight : LayerKind::LabelLeft,
-          q(std::format("{} {:.0f}%", tray::short_name(s.agent), s.raw->back())),
+          level_text(s.agent, s.raw->back()),
           Tint::of_agent(static_cast<int>(s.agent.ordinal())), {x_now, placed}, {late ? -5.0 : 5.0, late ? -18.0 : -7.0},
           11, 600));
     }
@@ -186,7 +193,7 @@ QuotaCardView quota_card(const DashData& data, QuotaRange range, std::int64_t no
     for (const Series& one : tip_series) {
       if (f >= one.raw->size() || s >= one.line.size()) continue;
       const Tint colour = Tint::of_agent(static_cast<int>(one.agent.ordinal()));
-      tip.rows.push_back({colour, q(std::string(one.agent.display_name())), q(std::format("{:.0f}%", (*one.raw)[f]))});
+      tip.rows.push_back({colour, q(std::string(one.agent.display_name())), whole_percent((*one.raw)[f])});
       tip.markers.push_back({y_of(one.line[s]), colour});
     }
     if (tip.rows.empty()) return std::nullopt;
@@ -198,12 +205,12 @@ QuotaCardView quota_card(const DashData& data, QuotaRange range, std::int64_t no
     const double last = s.raw->empty() ? 0 : s.raw->back();
     const double first = s.raw->empty() ? 0 : s.raw->front();
     const double used = sum(*s.spent);
-    QuotaTitleEntry entry{s.agent, q(std::format("{} {:.0f}%", tray::short_name(s.agent), last)), {}};
+    QuotaTitleEntry entry{s.agent, level_text(s.agent, last), {}};
     if (used > 0) entry.spent = QStringLiteral("▼ %1 %2").arg(today ? "今日" : "7 天", format_percent(used));
     view.title.push_back(std::move(entry));
     view.legend.push_back({s.agent, QStringLiteral("%1 · %2 %3% · %4 %5")
                                         .arg(q(std::string(s.agent.display_name())), today ? "0 点" : "7 天前",
-                                             q(std::format("{:.0f}", first)), today ? "今日用" : "7 天用",
+                                             QString::number(first, 'f', 0), today ? "今日用" : "7 天用",
                                              format_percent(used))});
   }
   view.week_reference = !today && series.size() == 1;

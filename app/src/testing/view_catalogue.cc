@@ -5,6 +5,7 @@
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
+#include "testing/dashboard_demo.h"
 #include "testing/gallery_charts.h"
 #include "testing/gallery_model.h"
 
@@ -28,6 +29,8 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
+      // The page as it stands beside the sidebar.
+      ViewEntry{"dashboard", "dashboard/Dashboard.qml", QSize(1060, 1640), &dashboard_demo},
   };
   return entries;
 }
