@@ -98,7 +98,7 @@ Rectangle {
                 text: card.info.today
                 font.pixelSize: 18
                 font.weight: Font.Medium
-                font.features: { "tnum": 1 }
+                font.family: Styles.num12.family
                 lineHeight: 22
                 lineHeightMode: Text.FixedHeight
                 color: Theme.text

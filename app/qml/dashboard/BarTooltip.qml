@@ -61,7 +61,7 @@ Item {
                         textFormat: Text.PlainText
                         text: row.value
                         font.pixelSize: 11
-                        font.features: { "tnum": 1 }
+                        font.family: Styles.num12.family
                         color: Theme.text
                     }
                 }

@@ -7,7 +7,7 @@ import Lumivore
 // and the legend. The switches only show while quota readings exist.
 Rectangle {
     id: panel
-    required property DashCharts charts
+    required property DashChartsModel charts
 
     radius: 8
     border.width: 1

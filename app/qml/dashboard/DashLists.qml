@@ -7,7 +7,7 @@ import Lumivore
 // right, or all in one column when narrow.
 GridLayout {
     id: lists
-    required property DashLists lists
+    required property DashListsModel lists
 
     columns: lists.lists.narrow ? 1 : 2
     columnSpacing: 24
@@ -41,7 +41,7 @@ GridLayout {
         property bool large: false
         font.pixelSize: large ? 14 : 12
         font.weight: large ? Font.Medium : Font.Normal
-        font.features: { "tnum": 1 }
+        font.family: Styles.num12.family
         color: large ? Theme.text : Theme.text_muted
     }
 
@@ -250,7 +250,7 @@ GridLayout {
                             objectName: "quota-share-" + shareRow.index
                             text: shareRow.modelData.share
                             font.pixelSize: 12
-                            font.features: { "tnum": 1 }
+                            font.family: Styles.num12.family
                             color: Theme.text
                             HoverHandler {
                                 id: shareHover

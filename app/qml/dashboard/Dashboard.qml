@@ -8,7 +8,7 @@ import Lumivore
 // and the footnote. Every text and rule comes from the page's model.
 Rectangle {
     id: page
-    required property Dashboard model
+    required property DashboardModel model
 
     color: Theme.bg_canvas
 
@@ -64,7 +64,7 @@ Rectangle {
                     textFormat: Text.PlainText
                     text: page.model.updatedText
                     font.pixelSize: 12
-                    font.features: { "tnum": 1 }
+                    font.family: Styles.num12.family
                     color: Theme.text_muted
                 }
             }
@@ -146,7 +146,7 @@ Rectangle {
                                     text: cell.modelData.value
                                     font.pixelSize: 12
                                     font.weight: Font.Medium
-                                    font.features: { "tnum": 1 }
+                                    font.family: Styles.num12.family
                                     color: Theme.text
                                 }
                             }

@@ -64,7 +64,7 @@ Rectangle {
                             text: entry.modelData.value
                             font.pixelSize: 14
                             font.weight: Font.DemiBold
-                            font.features: { "tnum": 1 }
+                            font.family: Styles.num12.family
                             color: box.toneColor(entry.modelData.tone)
                         }
                         Text {
@@ -72,7 +72,7 @@ Rectangle {
                             visible: entry.modelData.left !== ""
                             text: entry.modelData.left
                             font.pixelSize: 12
-                            font.features: { "tnum": 1 }
+                            font.family: Styles.num12.family
                             color: Theme.text_muted
                         }
                         HoverHandler {

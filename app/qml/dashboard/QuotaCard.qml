@@ -7,7 +7,7 @@ import Lumivore
 // lines, bars and axis are the charts panel's own rows.
 Item {
     id: card
-    required property DashCharts charts
+    required property DashChartsModel charts
     property string part: "title"
 
     implicitHeight: card.part === "title" ? title.implicitHeight : legend.implicitHeight

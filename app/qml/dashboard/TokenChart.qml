@@ -6,7 +6,7 @@ import Lumivore
 // same-time reference, one dot per active agent and the bars' meaning.
 RowLayout {
     id: legend
-    required property DashCharts charts
+    required property DashChartsModel charts
 
     spacing: 14
     Flow {

@@ -10,6 +10,8 @@
 #include "dashboard/token_chart.h"
 #include "dashboard/utc_test.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace lumivore::dashboard {
@@ -197,6 +199,30 @@ TEST(BarGeometry, WidthsEdgesAndHover) {
   EXPECT_DOUBLE_EQ(g.y(10), 2);
   g.value_labels = true;
   EXPECT_DOUBLE_EQ(g.y(10), 14);
+}
+
+TEST(StackedBarPaint, AnIdleDayShowsOnlyTheAxisLine) {
+  StackedBarChart chart;
+  chart.setSize({200, 72});
+  QStringList labels;
+  for (int k = 0; k < 288; ++k) labels << QString::number(k);
+  chart.setProperty("labels", labels);
+  chart.setProperty("keys", QStringList{QStringLiteral("Claude Code")});
+  chart.setProperty("agents", QVariant::fromValue(QList<int>{0}));
+  chart.setProperty("roundedTops", true);
+  chart.setProperty("valueLabels", true);
+  chart.set_values({std::vector<double>(288, 0)});
+  QImage image(200, 72, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    chart.paint(&painter);
+  }
+  for (int y = 0; y < 72; ++y) {
+    for (int x = 0; x < 200; ++x) {
+      ASSERT_EQ(qAlpha(image.pixel(x, y)) > 0, y == 71) << x << "," << y;
+    }
+  }
 }
 
 TEST(BarGeometry, Stacks) {

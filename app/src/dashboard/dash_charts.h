@@ -20,7 +20,7 @@ namespace lumivore::dashboard {
 
 class DashCharts : public views::ViewModel {
   Q_OBJECT
-  QML_ELEMENT
+  QML_NAMED_ELEMENT(DashChartsModel)
   QML_UNCREATABLE("made by the dashboard")
   Q_PROPERTY(int chartMetric READ chart_metric NOTIFY chartChanged)
   Q_PROPERTY(int quotaRange READ quota_range NOTIFY chartChanged)

@@ -123,8 +123,10 @@ TEST_F(DashDataFixture, CodexStoredAgainstFetched) {
     EXPECT_DOUBLE_EQ(data->today_left[0].front(), c.first_left);
     EXPECT_DOUBLE_EQ(data->today_left[0].back(), c.last_left);
     ASSERT_FALSE(data->quota_shares.empty());
-    EXPECT_EQ(data->quota_shares[0].agent, Agent::Codex);
-    EXPECT_EQ(data->quota_shares[0].project, "beta");
+    for (std::size_t i = 0; i < data->quota_shares.size(); ++i) {
+      EXPECT_EQ(data->quota_shares[i].agent, Agent::Codex);
+      if (i > 0) EXPECT_GE(data->quota_shares[i - 1].points, data->quota_shares[i].points);
+    }
   }
 }
 

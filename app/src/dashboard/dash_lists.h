@@ -16,7 +16,7 @@ namespace lumivore::dashboard {
 
 class DashLists : public views::ViewModel {
   Q_OBJECT
-  QML_ELEMENT
+  QML_NAMED_ELEMENT(DashListsModel)
   QML_UNCREATABLE("made by the dashboard")
   Q_PROPERTY(bool narrow READ narrow NOTIFY listsChanged)
   Q_PROPERTY(bool ranksEmpty READ ranks_empty NOTIFY listsChanged)

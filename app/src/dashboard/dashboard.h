@@ -31,7 +31,7 @@ struct DashClocks {
 
 class Dashboard : public views::ViewModel {
   Q_OBJECT
-  QML_ELEMENT
+  QML_NAMED_ELEMENT(DashboardModel)
   QML_UNCREATABLE("made by the workbench")
   Q_PROPERTY(lumivore::dashboard::DashCharts* charts READ charts CONSTANT)
   Q_PROPERTY(lumivore::dashboard::DashLists* lists READ lists CONSTANT)

@@ -10,6 +10,7 @@
 
 #include "dashboard/dash_page.h"
 #include "format/clock.h"
+#include "format/numbers.h"
 #include "dashboard/utc_test.h"
 
 namespace lumivore::dashboard {
@@ -197,14 +198,16 @@ TEST(DashPage, NarrowAndListsHeight) {
 TEST_F(DashboardRefresh, CardClicksAndChips) {
   FakeSource* source = nullptr;
   auto dash = page(source);
-  QSignalSpy agents(dash.get(), &Dashboard::scopeAgent);
-  QSignalSpy sessions(dash.get(), &Dashboard::openSession);
+  std::vector<Agent> agents;
+  std::vector<std::string> sessions;
+  QObject::connect(dash.get(), &Dashboard::scopeAgent, [&](const shell::ScopeAgentEvent& e) { agents.push_back(e.agent); });
+  QObject::connect(dash.get(), &Dashboard::openSession,
+                   [&](const shell::OpenSessionEvent& e) { sessions.push_back(e.key); });
   dash->chipClicked(QStringLiteral("codex:1"));
-  EXPECT_EQ(sessions.count(), 1);
-  EXPECT_EQ(agents.count(), 0);  // the chip does not fire the card's event
+  EXPECT_EQ(sessions, std::vector<std::string>{"codex:1"});
+  EXPECT_TRUE(agents.empty());  // the chip does not fire the card's event
   dash->cardClicked(1);
-  ASSERT_EQ(agents.count(), 1);
-  EXPECT_EQ(agents.takeFirst().at(0).value<shell::ScopeAgentEvent>().agent, Agent::Codex);
+  EXPECT_EQ(agents, std::vector<Agent>{Agent::Codex});
 }
 
 }  // namespace

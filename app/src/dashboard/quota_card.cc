@@ -107,7 +107,7 @@ QuotaCardView quota_card(const DashData& data, QuotaRange range, std::int64_t no
   // Scale and ticks.
   const QuotaScale scale = quota_scale(range, raw_levels);
   const double span = scale.top - scale.bottom;
-  const auto y_of = [&](double v) { return 1 - (v - scale.bottom) / span; };
+  const auto y_of = [bottom = scale.bottom, span](double v) { return 1 - (v - bottom) / span; };
   auto& plan = view.plan;
   plan.height = 190;
   plan.slots = today ? 385 : 169;
@@ -183,17 +183,25 @@ QuotaCardView quota_card(const DashData& data, QuotaRange range, std::int64_t no
   for (Layer& label : ticks.front) plan.front.push_back(std::move(label));
 
   // Tooltip.
-  std::vector<Series> tip_series = series;
-  view.tips = [tip_series, today, week_start = data.week_start, y_of](int slot) -> std::optional<controls::ChartTip> {
+  // The tooltip owns its values: it outlives this document's copy.
+  struct TipSeries {
+    Agent agent;
+    std::vector<double> raw;
+    std::vector<double> line;
+  };
+  std::vector<TipSeries> tip_series;
+  for (const Series& one : series) tip_series.push_back({one.agent, *one.raw, one.line});
+  view.tips = [tip_series = std::move(tip_series), today, week_start = data.week_start,
+               y_of](int slot) -> std::optional<controls::ChartTip> {
     if (slot < 0) return std::nullopt;
     const auto s = static_cast<std::size_t>(slot);
     const std::size_t f = today ? (s + 2) / 4 : s;
     controls::ChartTip tip;
     tip.title = today ? quota_slot_label(s) : week_slot_text(week_start + slot * kHourMs);
-    for (const Series& one : tip_series) {
-      if (f >= one.raw->size() || s >= one.line.size()) continue;
+    for (const TipSeries& one : tip_series) {
+      if (f >= one.raw.size() || s >= one.line.size()) continue;
       const Tint colour = Tint::of_agent(static_cast<int>(one.agent.ordinal()));
-      tip.rows.push_back({colour, q(std::string(one.agent.display_name())), whole_percent((*one.raw)[f])});
+      tip.rows.push_back({colour, q(std::string(one.agent.display_name())), whole_percent(one.raw[f])});
       tip.markers.push_back({y_of(one.line[s]), colour});
     }
     if (tip.rows.empty()) return std::nullopt;
