@@ -11,7 +11,7 @@
 
 namespace lumivore::testing {
 
-std::unique_ptr<QObject> dashboard_demo(const std::filesystem::path& data_dir) {
+std::unique_ptr<QObject> dashboard_demo(const std::filesystem::path& data_dir, std::optional<int> quota_range) {
   auto page = std::make_unique<dashboard::Dashboard>(nullptr);
   dashboard::QuotaInputs inputs;
   inputs.read_codex = true;
@@ -33,6 +33,10 @@ std::unique_ptr<QObject> dashboard_demo(const std::filesystem::path& data_dir) {
     return page;
   }
   page->apply_data(std::make_shared<const dashboard::DashData>(std::move(data).value()));
+  if (quota_range) {
+    page->charts()->setMetric(1);
+    page->charts()->setRange(*quota_range);
+  }
   return page;
 }
 

@@ -6,9 +6,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace lumivore::testing {
 
-std::unique_ptr<QObject> dashboard_demo(const std::filesystem::path& data_dir);
+// `quota_range`: the charts panel on its quota face for today (0) or the
+// last 7 days (1); none keeps the token chart.
+std::unique_ptr<QObject> dashboard_demo(const std::filesystem::path& data_dir, std::optional<int> quota_range = {});
 
 }  // namespace lumivore::testing

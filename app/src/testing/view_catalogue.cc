@@ -30,7 +30,12 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
       // The page as it stands beside the sidebar.
-      ViewEntry{"dashboard", "dashboard/Dashboard.qml", QSize(1060, 1640), &dashboard_demo},
+      ViewEntry{"dashboard", "dashboard/Dashboard.qml", QSize(1060, 1260),
+                [](const std::filesystem::path& data) { return dashboard_demo(data); }},
+      ViewEntry{"dashboard-quota-today", "dashboard/Dashboard.qml", QSize(1060, 1260),
+                [](const std::filesystem::path& data) { return dashboard_demo(data, 0); }},
+      ViewEntry{"dashboard-quota-week", "dashboard/Dashboard.qml", QSize(1060, 1260),
+                [](const std::filesystem::path& data) { return dashboard_demo(data, 1); }},
   };
   return entries;
 }
