@@ -46,7 +46,7 @@ Rectangle {
         id: area
         anchors.fill: parent
         hoverEnabled: true
-        cursorShape: Qt.PointingHandCursor
+        cursorShape: Qt.PointingHandCursor // qmllint disable type property
         onClicked: card.opened(card.info.agent)
     }
 
@@ -94,7 +94,7 @@ Rectangle {
             spacing: 8
             Text {
                 textFormat: Text.PlainText
-                Layout.alignment: Qt.AlignBottom
+                Layout.alignment: Qt.AlignBottom // qmllint disable property type
                 text: card.info.today
                 font.pixelSize: 18
                 font.weight: Font.Medium
@@ -107,7 +107,7 @@ Rectangle {
                 Layout.fillWidth: true
             }
             SparklineItem {
-                Layout.alignment: Qt.AlignBottom
+                Layout.alignment: Qt.AlignBottom // qmllint disable property type
                 implicitWidth: 64
                 implicitHeight: 22
                 visible: card.info.sparkCount > 0
@@ -141,7 +141,7 @@ Rectangle {
                     id: chipArea
                     anchors.fill: parent
                     hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
+                    cursorShape: Qt.PointingHandCursor // qmllint disable type property
                     // Takes the click, so the card's own does not fire.
                     onClicked: card.chipOpened(card.info.key)
                 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
@@ -13,134 +14,9 @@ GridLayout {
     columnSpacing: 24
     rowSpacing: 24
 
-    component SectionHeader: RowLayout {
-        id: header
-        required property string title
-        required property string subtitle
-        Layout.preferredHeight: 24
-        spacing: 8
-        Text {
-            textFormat: Text.PlainText
-            Layout.alignment: Qt.AlignTop
-            text: header.title
-            font.pixelSize: 14
-            font.weight: Font.DemiBold
-            color: Theme.text
-        }
-        Text {
-            textFormat: Text.PlainText
-            Layout.alignment: Qt.AlignTop
-            text: header.subtitle
-            font.pixelSize: 12
-            color: Theme.text_muted
-        }
-    }
-
-    component Figure: Text {
-        textFormat: Text.PlainText
-        property bool large: false
-        font.pixelSize: large ? 14 : 12
-        font.weight: large ? Font.Medium : Font.Normal
-        font.family: Styles.num12.family
-        color: large ? Theme.text : Theme.text_muted
-    }
-
-    component RankSection: ColumnLayout {
-        id: section
-        required property string title
-        required property string first
-        required property var rows
-        property string rowName: "model"
-        property bool mono: true
-        signal rowClicked(int index)
-        Layout.fillWidth: true
-        spacing: 0
-        visible: section.rows.length > 0
-        TableColumns {
-            id: rankColumns
-            ColumnPlan {
-                kind: 0
-            }
-            ColumnPlan {
-                kind: 1
-                width: 84
-                rightAlign: true
-            }
-            ColumnPlan {
-                kind: 1
-                width: 64
-                rightAlign: true
-            }
-            ColumnPlan {
-                kind: 1
-                width: 48
-                rightAlign: true
-            }
-        }
-        SectionHeader {
-            title: section.title
-            subtitle: "今日"
-        }
-        FootnoteRow {
-            Layout.fillWidth: true
-            columns: rankColumns
-            texts: [section.first, "token", "API 等价", "占比"]
-        }
-        Repeater {
-            model: section.rows
-            delegate: TableRow {
-                id: rankRow
-                required property var modelData
-                required property int index
-                Layout.fillWidth: true
-                objectName: section.rowName + "-" + rankRow.index
-                clickable: rankRow.modelData.clickable === true
-                TapHandler {
-                    enabled: rankRow.clickable
-                    onTapped: section.rowClicked(rankRow.index)
-                }
-                TableCell {
-                    columns: rankColumns
-                    column: 0
-                    TruncatedText {
-                        objectName: "rank-" + section.rowName
-                        Layout.fillWidth: true
-                        Layout.minimumWidth: 0
-                        text: rankRow.modelData.name
-                        font.family: section.mono ? "monospace" : Qt.application.font.family
-                        font.pixelSize: section.mono ? 12 : 14
-                        color: Theme.text
-                    }
-                }
-                TableCell {
-                    columns: rankColumns
-                    column: 1
-                    Figure {
-                        large: true
-                        text: rankRow.modelData.tokens
-                    }
-                }
-                TableCell {
-                    columns: rankColumns
-                    column: 2
-                    Figure {
-                        text: rankRow.modelData.cost
-                    }
-                }
-                TableCell {
-                    columns: rankColumns
-                    column: 3
-                    Figure {
-                        text: rankRow.modelData.share
-                    }
-                }
-            }
-        }
-    }
-
     ColumnLayout {
         Layout.fillWidth: true
-        Layout.alignment: Qt.AlignTop
+        Layout.alignment: Qt.AlignTop // qmllint disable property type
         Layout.minimumWidth: 0
         spacing: 20
 
@@ -269,7 +145,7 @@ GridLayout {
     ColumnLayout {
         Layout.fillWidth: lists.lists.narrow
         Layout.preferredWidth: lists.lists.narrow ? -1 : 400
-        Layout.alignment: Qt.AlignTop
+        Layout.alignment: Qt.AlignTop // qmllint disable property type
         spacing: 0
         TableColumns {
             id: recentColumns

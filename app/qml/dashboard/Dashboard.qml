@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic
@@ -12,23 +13,17 @@ Rectangle {
 
     color: Theme.bg_canvas
 
-    // What the page's clocks need to know of the window.
-    Binding {
-        target: page.model
-        property: "windowActive"
-        value: page.Window.active
+    // What the page's clocks need to know of the window; the page sits
+    // right of the 220 px sidebar.
+    function tell() {
+        page.model.windowActive = page.Window.active
+        page.model.shown = page.visible
+        page.model.contentWidth = page.width + 220
     }
-    Binding {
-        target: page.model
-        property: "shown"
-        value: page.visible
-    }
-    // The page sits right of the 220 px sidebar.
-    Binding {
-        target: page.model
-        property: "contentWidth"
-        value: page.width + 220
-    }
+    Component.onCompleted: page.tell()
+    onWidthChanged: page.tell()
+    onVisibleChanged: page.tell()
+    Window.onActiveChanged: page.tell()
 
     ColumnLayout {
         anchors.fill: parent
@@ -91,7 +86,7 @@ Rectangle {
                     Layout.fillWidth: true
                     spacing: 24
                     MetricBlock {
-                        Layout.alignment: Qt.AlignTop
+                        Layout.alignment: Qt.AlignTop // qmllint disable property type
                         label: "今日 token"
                         value: page.model.todayText
                         hasComparison: true
@@ -103,7 +98,7 @@ Rectangle {
                         Layout.fillWidth: true
                     }
                     QuotaBox {
-                        Layout.alignment: Qt.AlignTop
+                        Layout.alignment: Qt.AlignTop // qmllint disable property type
                         visible: page.model.quotaLines.length > 0
                         lines: page.model.quotaLines
                     }

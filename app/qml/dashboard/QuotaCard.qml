@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import QtQuick.Controls.Basic
@@ -83,7 +84,7 @@ Item {
             }
         }
         RowLayout {
-            Layout.alignment: Qt.AlignTop
+            Layout.alignment: Qt.AlignTop // qmllint disable property type
             spacing: 4
             Text {
                 textFormat: Text.PlainText

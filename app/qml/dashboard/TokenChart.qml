@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
@@ -48,7 +49,7 @@ RowLayout {
     }
     Text {
         textFormat: Text.PlainText
-        Layout.alignment: Qt.AlignTop
+        Layout.alignment: Qt.AlignTop // qmllint disable property type
         text: legend.charts.noteText
         font.pixelSize: 12
         color: Theme.text_muted

@@ -18,7 +18,7 @@
 
 namespace lumivore::dashboard {
 
-class DashCharts : public views::ViewModel {
+class DashCharts : public lumivore::views::ViewModel {
   Q_OBJECT
   QML_NAMED_ELEMENT(DashChartsModel)
   QML_UNCREATABLE("made by the dashboard")

@@ -14,7 +14,7 @@
 
 namespace lumivore::dashboard {
 
-class DashLists : public views::ViewModel {
+class DashLists : public lumivore::views::ViewModel {
   Q_OBJECT
   QML_NAMED_ELEMENT(DashListsModel)
   QML_UNCREATABLE("made by the dashboard")

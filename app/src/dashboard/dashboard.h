@@ -29,7 +29,7 @@ struct DashClocks {
   std::chrono::milliseconds swim{50};
 };
 
-class Dashboard : public views::ViewModel {
+class Dashboard : public lumivore::views::ViewModel {
   Q_OBJECT
   QML_NAMED_ELEMENT(DashboardModel)
   QML_UNCREATABLE("made by the workbench")

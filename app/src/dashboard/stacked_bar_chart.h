@@ -45,7 +45,7 @@ struct BarGeometry {
   std::optional<std::size_t> hovered(QPointF p) const;
 };
 
-class StackedBarChart : public controls::ThemedItem {
+class StackedBarChart : public lumivore::controls::ThemedItem {
   Q_OBJECT
   QML_ELEMENT
   Q_PROPERTY(QStringList labels MEMBER labels_ NOTIFY contentChanged)
