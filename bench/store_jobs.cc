@@ -1,8 +1,8 @@
 // The desktop query jobs over an existing index (by default the one
 // bench/scan leaves behind for its corpus): the status item's status,
-// the journal's days over all time, the sidebar's counts and the first
-// session-list page, and the overview page's documents. Each feeds one
-// view, which should open within 100 ms.
+// the journal's days over all time, the sidebar's counts, the first
+// session-list page, the overview page's documents and the dashboard's
+// document. Each feeds one view, which should open within 100 ms.
 //
 //   lumivore-store-jobs <index.db> [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "analysis/overview/overview.h"
+#include "dashboard/dash_data.h"
 #include "index/reader.h"
 #include "index_bench.h"
 #include "shell/query_jobs.h"
@@ -68,6 +69,19 @@ void BM_SessionListFirstPage(benchmark::State& state) {
   run(state, [&](Reader& db) { return lumivore::store::session_list_job(db, filter); });
 }
 BENCHMARK(BM_SessionListFirstPage)->Unit(benchmark::kMillisecond);
+
+// The dashboard on the day of the corpus's newest call, so every list and
+// series has rows, with the Codex quota read.
+void BM_DashboardData(benchmark::State& state) {
+  std::optional<Reader> probe = open_index(state);
+  if (!probe) return;
+  auto newest = probe->recent_calls(1);
+  const std::int64_t at = newest && !newest->empty() ? newest->front().ts : now_ms();
+  lumivore::dashboard::QuotaInputs inputs;
+  inputs.read_codex = true;
+  run(state, [&](Reader& db) { return lumivore::dashboard::load_dashboard_data(db, inputs, at); });
+}
+BENCHMARK(BM_DashboardData)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

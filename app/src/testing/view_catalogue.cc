@@ -5,6 +5,7 @@
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
+#include "testing/dashboard_demo.h"
 #include "testing/gallery_charts.h"
 #include "testing/drag_ghost_samples.h"
 #include "testing/gallery_model.h"
@@ -40,6 +41,13 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::LastWeek); }},
       ViewEntry{"overview-empty", "overview/OverviewPage.qml", QSize(920, 400),
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::Empty); }},
+      // The page as it stands beside the sidebar.
+      ViewEntry{"dashboard", "dashboard/Dashboard.qml", QSize(1060, 1260),
+                [](const std::filesystem::path& data) { return dashboard_demo(data); }},
+      ViewEntry{"dashboard-quota-today", "dashboard/Dashboard.qml", QSize(1060, 1260),
+                [](const std::filesystem::path& data) { return dashboard_demo(data, 0); }},
+      ViewEntry{"dashboard-quota-week", "dashboard/Dashboard.qml", QSize(1060, 1260),
+                [](const std::filesystem::path& data) { return dashboard_demo(data, 1); }},
   };
   return entries;
 }
