@@ -204,6 +204,7 @@ void Workbench::open_session(const std::string& key, std::optional<std::int64_t>
     flush_note();
     context_after_open_.reset();
   }
+  menu_after_open_.reset();
   selected_key_ = key;
   copied_.reset();
   sessions_.set_selected(selected_key_);
@@ -221,6 +222,10 @@ void Workbench::open_session(const std::string& key, std::optional<std::int64_t>
           if (context_after_open_ == key) {
             context_after_open_.reset();
             loadContext(true);
+          }
+          if (menu_after_open_ && menu_after_open_->first == key) {
+            Q_EMIT rowMenuRequested(menu_after_open_->second);
+            menu_after_open_.reset();
           }
           if (then) then();
         }
@@ -643,6 +648,15 @@ void Workbench::open_ai_setup(const shell::AiSetupPurpose& purpose) {
 void Workbench::drop_ai_setup() {
   setup_.reset();
   touch();
+}
+
+void Workbench::show_row_menu(QPointF at) {
+  if (!selected_key_) return;
+  if (detail_ && detail_->session_key() == *selected_key_) {
+    Q_EMIT rowMenuRequested(at);
+    return;
+  }
+  menu_after_open_.emplace(*selected_key_, at);
 }
 
 void Workbench::review_session(const std::string& key) { Q_EMIT reviewRequested(QString::fromStdString(key)); }

@@ -234,7 +234,7 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   void set_search(const std::string& text) override;
   void save_note(const std::string& key, const std::string& note) override;
   void focus_workbench() override;
-  void show_row_menu(QPointF at) override { Q_EMIT rowMenuRequested(at); }
+  void show_row_menu(QPointF at) override;
   void mark_changed() override { touch(); }
 
  Q_SIGNALS:
@@ -309,6 +309,8 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   std::unique_ptr<SessionDetail, DeleteLater> detail_;
   std::uint64_t open_serial_ = 0;
   std::optional<std::string> context_after_open_;
+  // A right-press menu waits for the session it opened; a newer open drops it.
+  std::optional<std::pair<std::string, QPointF>> menu_after_open_;
   bool mine_only_ = false;
   bool detail_switch_ = false;
 
