@@ -90,6 +90,7 @@ Workbench::Workbench(store::Store* store, app_state::NavigationRequests* request
       sessions_(this),
       sessions_folded_(start.sessions_folded),
       projects_folded_(start.projects_folded),
+      sidebar_(this),
       journal_(std::make_unique<NoJournal>()) {
   connect(store_, &store::Store::changed, this, &Workbench::on_store_changed);
   if (requests_) {
@@ -120,6 +121,7 @@ std::unique_ptr<Workbench> Workbench::create(store::Store* store, app_state::Nav
 }
 
 void Workbench::touch() {
+  sidebar_.update(sidebar_rows_now(), page_, scope_);
   Q_EMIT redraw();
   notify();
 }
@@ -896,36 +898,23 @@ void Workbench::moveSelection(int delta) {
   }
 }
 
+std::vector<SidebarRow> Workbench::sidebar_rows_now() const {
+  return sidebar_rows({sessions_folded_, projects_folded_, all_count_, starred_count_, &agent_counts_, projects_, scope_});
+}
+
 void Workbench::move_sidebar_selection(int delta) {
-  struct Target {
-    std::optional<WorkbenchPage> page;
-    ListScope scope;
-  };
-  std::vector<Target> targets = {{WorkbenchPage::Dashboard, {}}, {WorkbenchPage::Journal, {}}, {WorkbenchPage::Ask, {}}};
-  if (!sessions_folded_) {
-    targets.push_back({std::nullopt, ListScope::all()});
-    if (starred_count_ > 0 || scope_.kind == ListScope::Kind::Starred) {
-      targets.push_back({std::nullopt, ListScope::starred()});
-    }
-    for (const auto& [agent, count] : sidebar_agent_entries(agent_counts_)) {
-      targets.push_back({std::nullopt, ListScope::of_agent(agent)});
-    }
-  }
-  if (!projects_folded_) {
-    for (const auto& project : projects_) targets.push_back({std::nullopt, ListScope::of_project(project.path)});
-  }
-  targets.push_back({WorkbenchPage::Settings, {}});
+  const std::vector<SidebarRow> rows = sidebar_rows_now();
   int current = -1;
-  for (int i = 0; i < static_cast<int>(targets.size()); ++i) {
-    const Target& t = targets[static_cast<std::size_t>(i)];
-    const bool here = page_ == WorkbenchPage::Sessions ? (!t.page && t.scope == scope_) : t.page == page_;
-    if (here) {
+  for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+    const SidebarRow& row = rows[static_cast<std::size_t>(i)];
+    // On the sessions page the scope is what is selected, never a page.
+    if (page_ == WorkbenchPage::Sessions ? !row.page && row.scope == scope_ : row.page == page_) {
       current = i;
       break;
     }
   }
-  const int next = std::clamp(current + delta, 0, static_cast<int>(targets.size()) - 1);
-  const Target& target = targets[static_cast<std::size_t>(next)];
+  const int next = std::clamp(current + delta, 0, static_cast<int>(rows.size()) - 1);
+  const SidebarRow& target = rows[static_cast<std::size_t>(next)];
   if (target.page) {
     set_page(*target.page);
   } else {

@@ -38,6 +38,7 @@
 #include "workbench/search_rules.h"
 #include "workbench/session_detail.h"
 #include "workbench/session_list_model.h"
+#include "workbench/sidebar_model.h"
 #include "workbench/start_state.h"
 
 namespace lumivore::workbench {
@@ -81,6 +82,7 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   Q_PROPERTY(double searchElapsed READ search_elapsed NOTIFY redraw)
   Q_PROPERTY(lumivore::workbench::SessionListModel* sessions READ sessions CONSTANT)
   Q_PROPERTY(lumivore::workbench::HitListModel* hits READ hits CONSTANT)
+  Q_PROPERTY(lumivore::workbench::SidebarModel* sidebar READ sidebar CONSTANT)
   Q_PROPERTY(lumivore::workbench::SessionDetail* detail READ detail NOTIFY detailChanged)
   Q_PROPERTY(QString selectedKey READ selected_key NOTIFY redraw)
   Q_PROPERTY(bool listLoaded READ list_loaded NOTIFY redraw)
@@ -135,6 +137,7 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   double search_elapsed() const { return std::chrono::duration<double>(search_elapsed_).count(); }
   SessionListModel* sessions() { return &sessions_; }
   HitListModel* hits() { return &hits_; }
+  SidebarModel* sidebar() { return &sidebar_; }
   SessionDetail* detail() const { return detail_.get(); }
   QString selected_key() const { return QString::fromStdString(selected_key_.value_or("")); }
   bool list_loaded() const { return list_loaded_; }
@@ -271,6 +274,7 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   bool handle_list_action(const commands::Action& action);
   bool handle_sidebar_action(const commands::Action& action);
   void move_sidebar_selection(int delta);
+  std::vector<SidebarRow> sidebar_rows_now() const;
 
   store::Store* store_;
   QPointer<app_state::NavigationRequests> requests_;
@@ -328,6 +332,7 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
 
   bool sessions_folded_ = false;
   bool projects_folded_ = false;
+  SidebarModel sidebar_;
   bool guide_open_ = false;
   std::optional<shell::AiSetupPurpose> setup_;
   Pane focused_ = Pane::Sidebar;

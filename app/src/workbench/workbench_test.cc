@@ -320,6 +320,36 @@ TEST_F(WorkbenchTest, ASessionCommandOpensItsSessionFirst) {
   EXPECT_EQ(exports.count(), 1);
 }
 
+TEST_F(WorkbenchTest, TheSidebarKeysStepThroughItsRowsAndTheListKeysOpen) {
+  Bench b(index_path(), analyses());
+  b.settle();
+  auto* sidebar = dynamic_cast<commands::ActionHandler*>(b.wb->sidebar_keys());
+  auto* list = dynamic_cast<commands::ActionHandler*>(b.wb->list_keys());
+  ASSERT_TRUE(sidebar && list);
+  const auto next = commands::Action::unit(commands::ActionKind::SelectNext);
+  const auto prev = commands::Action::unit(commands::ActionKind::SelectPrev);
+  EXPECT_TRUE(sidebar->handle_action(next));
+  EXPECT_EQ(b.wb->page_value(), WorkbenchPage::Journal);
+  sidebar->handle_action(next);
+  sidebar->handle_action(next);  // from the ask page to every session
+  EXPECT_EQ(b.wb->page_value(), WorkbenchPage::Sessions);
+  EXPECT_EQ(b.wb->scope().kind, ListScope::Kind::All);
+  sidebar->handle_action(prev);
+  EXPECT_EQ(b.wb->page_value(), WorkbenchPage::Ask);
+  // The list: no session open, the first; Confirm moves to the detail.
+  b.wb->navigateScope(0, 0, {});
+  b.settle();
+  EXPECT_TRUE(list->handle_action(commands::Action::unit(commands::ActionKind::Confirm)));
+  EXPECT_EQ(b.wb->focused_pane(), static_cast<int>(Pane::Sidebar));
+  list->handle_action(next);
+  b.settle();
+  ASSERT_NE(b.wb->detail(), nullptr);
+  EXPECT_EQ(b.wb->selected_key().toStdString(), b.wb->sessions()->sessions().front().key);
+  list->handle_action(commands::Action::unit(commands::ActionKind::Confirm));
+  EXPECT_EQ(b.wb->focused_pane(), static_cast<int>(Pane::Detail));
+  EXPECT_FALSE(list->handle_action(commands::Action::unit(commands::ActionKind::Find)));
+}
+
 TEST_F(WorkbenchTest, ARightPressMenuWaitsForItsSession) {
   Bench b(index_path(), analyses());
   b.settle();
