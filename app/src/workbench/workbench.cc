@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTimer>
-#include <QVariantMap>
 
 #include <algorithm>
 #include <cstdio>
@@ -492,27 +491,6 @@ void Workbench::toggleFold(int section) {
   // A failed write prints its line and leaves the flag changed for this run.
   prefs::set_bool(section == 0 ? kFoldSessionsKey : kFoldProjectsKey, folded);
   touch();
-}
-
-QVariantList Workbench::agent_entries() const {
-  QVariantList out;
-  for (const auto& [agent, count] : sidebar_agent_entries(agent_counts_)) {
-    out.push_back(QVariantMap{{"agent", static_cast<int>(agent.ordinal())},
-                              {"name", QString::fromUtf8(agent.display_name().data(),
-                                                         static_cast<qsizetype>(agent.display_name().size()))},
-                              {"count", static_cast<qlonglong>(count)}});
-  }
-  return out;
-}
-
-QVariantList Workbench::projects() const {
-  QVariantList out;
-  for (const auto& project : projects_) {
-    out.push_back(QVariantMap{{"path", QString::fromStdString(project.path)},
-                              {"name", QString::fromStdString(project.name)},
-                              {"count", static_cast<qlonglong>(project.sessions)}});
-  }
-  return out;
 }
 
 void Workbench::apply_navigation() {

@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
-#include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -90,8 +89,6 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   Q_PROPERTY(qlonglong hiddenCount READ hidden_count NOTIFY redraw)
   Q_PROPERTY(qlonglong starredCount READ starred_count NOTIFY redraw)
   Q_PROPERTY(qlonglong allCount READ all_count NOTIFY redraw)
-  Q_PROPERTY(QVariantList agentEntries READ agent_entries NOTIFY redraw)
-  Q_PROPERTY(QVariantList projects READ projects NOTIFY redraw)
   Q_PROPERTY(bool sessionsFolded READ sessions_folded NOTIFY redraw)
   Q_PROPERTY(bool projectsFolded READ projects_folded NOTIFY redraw)
   Q_PROPERTY(bool copied READ copied NOTIFY redraw)
@@ -145,8 +142,6 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   qlonglong hidden_count() const { return hidden_count_; }
   qlonglong starred_count() const { return starred_count_; }
   qlonglong all_count() const { return all_count_.value_or(0); }
-  QVariantList agent_entries() const;
-  QVariantList projects() const;
   bool sessions_folded() const { return sessions_folded_; }
   bool projects_folded() const { return projects_folded_; }
   bool copied() const { return copied_.copied(); }
