@@ -168,6 +168,27 @@ TEST_F(WorkbenchWrites, TheExportFollowsTheChosenNameAndAFailureKeepsTheOldFile)
   EXPECT_TRUE(failing.revealed.empty());
 }
 
+TEST_F(WorkbenchWrites, AFailedSearchIsTheHitListsStateNotAnEmptyResult) {
+  Bench b(dir / "index.db", analyses);
+  b.wb->setSearchInput("work");
+  b.settle();
+  EXPECT_EQ(b.wb->hits()->rowCount(), 4);
+  EXPECT_FALSE(b.wb->hits()->failed());
+  {
+    lumivore_core::testing::TestIndex index(dir / "index.db");
+    ASSERT_TRUE(index.writer().conn().exec("DROP TABLE messages_fts; DROP TABLE messages"));
+  }
+  b.wb->setSearchInput("work of");
+  b.settle();
+  EXPECT_TRUE(b.wb->hits()->failed());
+  EXPECT_FALSE(b.wb->hits()->error().isEmpty());
+  EXPECT_EQ(b.wb->hits()->rowCount(), 0);
+  // Under two characters nothing is asked and the failure is gone.
+  b.wb->setSearchInput("w");
+  EXPECT_TRUE(b.take().empty());
+  EXPECT_FALSE(b.wb->hits()->failed());
+}
+
 TEST_F(WorkbenchWrites, AFoldIsWrittenBesideTheOtherKeys) {
   write_file(dir / "data" / "ui.json", "{\"theme\": \"x\"}");
   Bench b(dir / "index.db", analyses);
