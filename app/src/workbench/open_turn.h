@@ -23,6 +23,7 @@ std::vector<TranscriptEntry> transcript_rows(std::span<const Message> messages, 
 
 // `index` must name a row of `rows`.
 TranscriptRows open_turn(std::span<const Message> messages, bool show_system_messages, bool mine_only,
-                         ExpandedTurns& expanded_turns, const TranscriptRows& rows, std::size_t index);
+                         ExpandedTurns& expanded_turns, std::span<const TranscriptEntry> rows,
+                         const std::set<std::size_t>& expanded_rows, std::size_t index);
 
 }  // namespace lumivore::workbench

@@ -21,7 +21,7 @@ TEST(OpenTurn, LaterUnfoldedRowsMoveWithTheOpenedTurn) {
   TranscriptRows rows{transcript_rows(messages, false, true, turns), {0, 3}};
   ASSERT_EQ(rows.entries.size(), 4u);
 
-  const TranscriptRows opened = open_turn(messages, false, true, turns, rows, 1);
+  const TranscriptRows opened = open_turn(messages, false, true, turns, rows.entries, rows.expanded_rows, 1);
   EXPECT_TRUE(turns.contains(1));
   ASSERT_EQ(opened.entries.size(), 6u);  // U0 A1 T2 A3 U4 {A5}
   EXPECT_EQ(opened.entries[1].kind, EntryKind::Reply);

@@ -1,13 +1,14 @@
 #include "workbench/session_jobs.h"
 
+#include "analysis/store.h"
 #include "workbench/search_rules.h"
 
 namespace lumivore::workbench {
 
-std::optional<SessionDetail> load_session_detail(lumivore_core::index::Reader& db, std::string_view key) {
+std::optional<LoadedSession> load_session_detail(lumivore_core::index::Reader& db, std::string_view key) {
   auto session = db.session(key);
   if (!session || !*session) return std::nullopt;
-  SessionDetail detail;
+  LoadedSession detail;
   detail.session = std::move(**session);
   if (auto messages = db.messages(key)) detail.messages = std::move(*messages);
   if (auto children = db.children(key)) detail.children = std::move(*children);
@@ -18,7 +19,7 @@ std::optional<SessionDetail> load_session_detail(lumivore_core::index::Reader& d
   return detail;
 }
 
-lumivore_core::Result<std::optional<SessionDetail>> session_detail_job(lumivore_core::index::Reader& db,
+lumivore_core::Result<std::optional<LoadedSession>> session_detail_job(lumivore_core::index::Reader& db,
                                                                        std::string key) {
   return load_session_detail(db, key);
 }
@@ -29,6 +30,25 @@ lumivore_core::Result<SearchAnswer> search_job(lumivore_core::index::Reader& db,
   auto hits = db.search_in(text, filter, kSearchLimit);
   if (!hits) return lumivore_core::fail(std::move(hits).error());
   return SearchAnswer{std::move(*hits), std::chrono::steady_clock::now() - start};
+}
+
+lumivore_core::Result<lumivore_core::context::ContextData> context_job(lumivore_core::index::Reader& db,
+                                                                       const lumivore_core::model::SessionInfo& session) {
+  return lumivore_core::context::load(db, session);
+}
+
+lumivore_core::Result<void> mark_job(const std::filesystem::path& analyses, const std::string& key, bool starred,
+                                     const std::string& note) {
+  auto store = lumivore_core::analysis::AnalysisStore::open(analyses);
+  if (!store) return lumivore_core::fail(std::move(store).error());
+  return store->set_mark(key, starred, note);
+}
+
+lumivore_core::Result<void> hidden_job(const std::filesystem::path& analyses, const std::string& key,
+                                       std::optional<bool> hidden) {
+  auto store = lumivore_core::analysis::AnalysisStore::open(analyses);
+  if (!store) return lumivore_core::fail(std::move(store).error());
+  return store->set_hidden(key, hidden);
 }
 
 }  // namespace lumivore::workbench

@@ -12,7 +12,7 @@ namespace {
 class SessionJobs : public lumivore_core::testing::IndexFixture {};
 
 TEST_F(SessionJobs, LoadsASessionWithItsChildrenAndUsage) {
-  const std::optional<SessionDetail> detail = load_session_detail(db(), "claude:p");
+  const std::optional<LoadedSession> detail = load_session_detail(db(), "claude:p");
   ASSERT_TRUE(detail);
   EXPECT_EQ(detail->session.key, "claude:p");
   ASSERT_EQ(detail->messages.size(), 7u);
@@ -22,7 +22,7 @@ TEST_F(SessionJobs, LoadsASessionWithItsChildrenAndUsage) {
   // 5.85 + 1.20 of its own, 2.00 of agent-a.
   EXPECT_NEAR(detail->usage.cost, 9.05, 1e-9);
 
-  const std::optional<SessionDetail> child = load_session_detail(db(), "claude:p/agent-a");
+  const std::optional<LoadedSession> child = load_session_detail(db(), "claude:p/agent-a");
   ASSERT_TRUE(child);
   EXPECT_NEAR(child->usage.cost, 2.00, 1e-9);
   EXPECT_TRUE(child->children.empty());

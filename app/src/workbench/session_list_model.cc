@@ -1,0 +1,84 @@
+#include "workbench/session_list_model.h"
+
+#include <QString>
+
+#include <utility>
+
+namespace lumivore::workbench {
+
+SessionListModel::SessionListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+int SessionListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : static_cast<int>(sessions_.size());
+}
+
+QVariant SessionListModel::data(const QModelIndex& index, int role) const {
+  if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
+  const auto& session = sessions_[static_cast<std::size_t>(index.row())];
+  const auto usage = usage_.find(session.key);
+  switch (role) {
+    case KeyRole:
+      return QString::fromStdString(session.key);
+    case SelectedRole:
+      return selected_ == session.key;
+    case TitleRole:
+      return QString::fromStdString(session.title);
+    case AgentRole:
+      return static_cast<int>(session.agent.ordinal());
+    case UpdatedAtRole:
+      return static_cast<qlonglong>(session.updated_at);
+    case TokensRole:
+      return static_cast<qlonglong>(usage == usage_.end() ? 0 : usage->second.tokens);
+    case CostRole:
+      return usage == usage_.end() ? 0.0 : usage->second.cost;
+    case StarredRole:
+      return session.starred;
+    default:
+      return {};
+  }
+}
+
+QHash<int, QByteArray> SessionListModel::roleNames() const {
+  return {{KeyRole, "key"},         {SelectedRole, "selected"}, {TitleRole, "title"},
+          {AgentRole, "agent"},     {UpdatedAtRole, "updatedAt"}, {TokensRole, "tokens"},
+          {CostRole, "cost"},       {StarredRole, "starred"}};
+}
+
+void SessionListModel::reset(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage) {
+  beginResetModel();
+  sessions_ = std::move(sessions);
+  usage_ = std::move(usage);
+  endResetModel();
+}
+
+std::optional<std::size_t> SessionListModel::row_of(const std::string& key) const {
+  for (std::size_t i = 0; i < sessions_.size(); ++i) {
+    if (sessions_[i].key == key) return i;
+  }
+  return std::nullopt;
+}
+
+void SessionListModel::changed_row(const std::optional<std::string>& key, const QList<int>& roles) {
+  if (!key) return;
+  if (const auto row = row_of(*key)) {
+    const QModelIndex at = index(static_cast<int>(*row));
+    Q_EMIT dataChanged(at, at, roles);
+  }
+}
+
+void SessionListModel::set_selected(const std::optional<std::string>& key) {
+  if (key == selected_) return;
+  const std::optional<std::string> old = std::exchange(selected_, key);
+  changed_row(old, {SelectedRole});
+  changed_row(selected_, {SelectedRole});
+}
+
+void SessionListModel::update_mark(const std::string& key, bool starred, const std::string& note) {
+  const auto row = row_of(key);
+  if (!row) return;
+  sessions_[*row].starred = starred;
+  sessions_[*row].note = note;
+  changed_row(key, {StarredRole});
+}
+
+}  // namespace lumivore::workbench

@@ -1,0 +1,58 @@
+// The session list of the current scope for the list view: a reply is a
+// reset, the selection one row's change.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "model/queries.h"
+
+namespace lumivore::workbench {
+
+class SessionListModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the workbench's")
+
+ public:
+  enum Role {
+    KeyRole = Qt::UserRole + 1,
+    SelectedRole,
+    TitleRole,
+    AgentRole,
+    UpdatedAtRole,
+    TokensRole,
+    CostRole,
+    StarredRole,
+  };
+
+  explicit SessionListModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  using Usage = std::unordered_map<std::string, lumivore_core::index::SessionUsage>;
+  void reset(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage);
+  void set_selected(const std::optional<std::string>& key);
+  // The star and note of one listed session, after the user changed them.
+  void update_mark(const std::string& key, bool starred, const std::string& note);
+
+  const std::vector<lumivore_core::model::SessionInfo>& sessions() const { return sessions_; }
+  const Usage& usage() const { return usage_; }
+  std::optional<std::size_t> row_of(const std::string& key) const;
+
+ private:
+  void changed_row(const std::optional<std::string>& key, const QList<int>& roles);
+
+  std::vector<lumivore_core::model::SessionInfo> sessions_;
+  Usage usage_;
+  std::optional<std::string> selected_;
+};
+
+}  // namespace lumivore::workbench

@@ -1,0 +1,54 @@
+// The open session's transcript rows for the list view. The rows are the
+// model's own; a splice from row i removes and inserts from i, never
+// resets, so the view keeps the rows before i and its place.
+#pragma once
+
+#include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
+
+#include <cstddef>
+#include <set>
+#include <vector>
+
+#include "workbench/transcript_entries.h"
+
+namespace lumivore::workbench {
+
+class TranscriptModel : public QAbstractListModel {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("the open session's")
+
+ public:
+  enum Role {
+    KindRole = Qt::UserRole + 1,
+    FirstPositionRole,
+    LastPositionRole,
+    ExpandedRole,
+    GroupRole,
+  };
+
+  explicit TranscriptModel(QObject* parent = nullptr);
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QHash<int, QByteArray> roleNames() const override;
+
+  const std::vector<TranscriptEntry>& rows() const { return rows_; }
+  const std::set<std::size_t>& expanded() const { return expanded_; }
+
+  // Everything anew.
+  void reset(std::vector<TranscriptEntry> rows);
+  // `rows` replaces the current rows, which agree with it before `from`
+  // and in their last `tail` rows; the rows between are removed and
+  // inserted, nothing else is touched.
+  void splice(std::vector<TranscriptEntry> rows, std::size_t from, std::size_t tail, std::set<std::size_t> expanded);
+  // One row unfolded or folded again.
+  void toggle(std::size_t row);
+
+ private:
+  std::vector<TranscriptEntry> rows_;
+  std::set<std::size_t> expanded_;
+};
+
+}  // namespace lumivore::workbench
