@@ -7,6 +7,7 @@
 #include "testing/card_samples.h"
 #include "testing/gallery_charts.h"
 #include "testing/gallery_model.h"
+#include "testing/settings_samples.h"
 
 namespace lumivore::testing {
 
@@ -28,6 +29,24 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
+      // The settings page with sources and the missing list open, then the
+      // AI section set and the page with an error line.
+      ViewEntry{"settings", "testing/SettingsSheet.qml", QSize(1060, 2300),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 10); }},
+      ViewEntry{"settings-ai", "testing/SettingsSheet.qml", QSize(1060, 2300),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 11); }},
+      ViewEntry{"settings-error", "testing/SettingsSheet.qml", QSize(1060, 900),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 12); }},
+      // The guide's four pages: the quota page with Claude's consent, the AI
+      // page with the no-agent help.
+      ViewEntry{"guide", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 0); }},
+      ViewEntry{"guide-quota", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 1); }},
+      ViewEntry{"guide-ai", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 2); }},
+      ViewEntry{"guide-done", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 3); }},
   };
   return entries;
 }
