@@ -52,7 +52,7 @@ Rectangle {
                 Text {
                     text: pill.modelData.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 12.5
+                    font.pixelSize: 12
                     font.weight: 500
                     color: pill.modelData.danger ? Theme.danger : Theme.text
                 }

@@ -40,27 +40,30 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        ColumnLayout {
+        // The band and title over the cards' column.
+        Item {
             Layout.fillWidth: true
-            Layout.maximumWidth: 760
-            Layout.alignment: Qt.AlignHCenter
-            Layout.leftMargin: 24
-            Layout.rightMargin: 24
-            Layout.bottomMargin: 12
-            spacing: 0
+            implicitHeight: header.implicitHeight + 12
 
-            PaneBand {
-                band: "settings-band"
-                Layout.fillWidth: true
-                implicitHeight: 32
-            }
-            Text {
-                Layout.preferredHeight: 28
-                text: "设置"
-                textFormat: Text.PlainText
-                font.pixelSize: 20
-                font.weight: 600
-                color: Theme.text
+            ColumnLayout {
+                id: header
+                x: Math.max(24, (parent.width - 760) / 2 + 24)
+                width: Math.min(parent.width, 760) - 48
+                spacing: 0
+
+                PaneBand {
+                    band: "settings-band"
+                    Layout.fillWidth: true
+                    implicitHeight: 32
+                }
+                Text {
+                    Layout.preferredHeight: 28
+                    text: "设置"
+                    textFormat: Text.PlainText
+                    font.pixelSize: 20
+                    font.weight: 600
+                    color: Theme.text
+                }
             }
         }
 

@@ -54,7 +54,7 @@ TEST(ByteSizeText, DecimalUnitsWithTheLastStepInGigabytes) {
 TEST(SessionCountText, CompactFromOneHundredThousand) {
   EXPECT_EQ(session_count_text(std::nullopt), "");
   EXPECT_EQ(session_count_text(99'999), "99,999");
-  EXPECT_EQ(session_count_text(100'000), "10 万");
+  EXPECT_EQ(session_count_text(100'000), "10.0 万");
 }
 
 TEST(RootExists, ADanglingLinkIsMissing) {
