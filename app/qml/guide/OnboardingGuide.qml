@@ -73,6 +73,14 @@ Rectangle {
                 Layout.preferredWidth: 220
                 Layout.fillHeight: true
                 color: Theme.bg_art
+                radius: 11
+                // Square on the side that meets the page.
+                Rectangle {
+                    anchors.right: parent.right
+                    width: parent.radius
+                    height: parent.height
+                    color: parent.color
+                }
                 ColumnLayout {
                     anchors.centerIn: parent
                     spacing: 14

@@ -95,9 +95,17 @@ ColumnLayout {
                             onToggled: value => page.view.setRenew(value)
                         }
                         Text {
+                            Layout.alignment: Qt.AlignTop // qmllint disable property type
+                            text: "登录过期时自动续期"
+                            textFormat: Text.PlainText
+                            font.pixelSize: 12
+                            color: Theme.text_secondary
+                        }
+                        Text {
                             Layout.fillWidth: true
-                            text: "<span style=\"color:" + Theme.text_secondary + "\">登录过期时自动续期</span> · 在后台短暂启动一次 claude，不发消息、不产生会话"
-                            textFormat: Text.StyledText
+                            Layout.minimumWidth: 0
+                            text: "· 在后台短暂启动一次 claude，不发消息、不产生会话"
+                            textFormat: Text.PlainText
                             wrapMode: Text.Wrap
                             font.pixelSize: 12
                             color: Theme.text_muted

@@ -2,7 +2,10 @@
 
 #include <utility>
 
+#include "app_state/archive_size_job.h"
+#include "base/file.h"
 #include "index/reader.h"
+#include "index/writer.h"
 #include "jobs/pending.h"
 #include "quota/claude.h"
 #include "shell/channel.h"
@@ -21,7 +24,10 @@ struct SettingsSamples::Back {
 
 SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int variant) : back_(std::make_unique<Back>()) {
   const std::filesystem::path index = data_dir / "index.db";
-  lumivore_core::settings::Settings settings = lumivore_core::settings::Settings::load();
+  // Read, never written: the sample leaves the directory as it found it.
+  std::string bytes;
+  if (auto read = lumivore_core::file::read_text(data_dir / "settings.json")) bytes = std::move(*read);
+  lumivore_core::settings::Settings settings = lumivore_core::settings::Settings::parse(bytes.empty() ? "{}" : bytes);
   if (variant == 11) settings.ai = lumivore_core::settings::AiChoice{"claude", "claude-sonnet-4-5", "low"};
   if (variant == 11) settings.ai_last_test = lumivore_core::settings::AiTest{1, 4.2, 3200};
   back_->shared = std::make_shared<store::Shared>(settings, lumivore_core::quota::claude::load());
@@ -33,6 +39,11 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
   back_->queries = std::thread([rx = std::move(query_rx), index]() mutable {
     shell::ui_queries_loop<Reader>(rx, [index] { return Reader::open(index); }, [](const std::string&) {});
   });
+  // A bare data directory gets an empty index first.
+  if (!std::filesystem::exists(index)) {
+    std::filesystem::create_directories(data_dir);
+    (void)lumivore_core::index::Writer::open(index);
+  }
   auto reader = Reader::open(index);
   back_->store = std::make_unique<store::Store>(std::move(reader).value(), back_->shared,
                                                 store::Store::Senders{std::move(scan_tx), std::move(quota_tx),
@@ -40,6 +51,10 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
   if (variant >= 10) {
     auto hooks = settings_view::SettingsHooks::real();
     hooks.reveal = [](const std::filesystem::path&) {};
+    hooks.data_dir = [data_dir] { return data_dir; };
+    hooks.index_path = [index] { return index; };
+    hooks.recent_inputs = [] { return std::vector<std::int64_t>{}; };
+    hooks.archive_size = [data_dir] { return app_state::measure_archive(data_dir / "archive.db"); };
     hooks.launch_at_login_enabled = [] { return false; };
     hooks.set_launch_at_login = [](bool) -> lumivore_core::Result<void> {
       return lumivore_core::fail("写入 ~/.config/autostart/lumivore.desktop: Permission denied");
@@ -55,6 +70,7 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
                                                                         lumivore_core::model::Agent::Claude,
                                                                         lumivore_core::model::Agent::Grok}; };
     hooks.copy = [](const QString&) {};
+    hooks.index_path = [index] { return index; };
     guide_ = std::make_unique<onboarding::OnboardingView>(back_->store.get(), std::move(hooks));
     for (int i = 0; i < variant && i < 3; ++i) guide_->next();
     if (variant == 1) guide_->setQuotaSource(QStringLiteral("claude"), true);
