@@ -57,9 +57,7 @@ ColumnLayout {
                 }
             }
         }
-        MouseArea {
-            anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+        Pointer {
             onClicked: choice.picked()
         }
     }

@@ -85,12 +85,12 @@ Rectangle {
                     anchors.centerIn: parent
                     spacing: 14
                     Illustration {
-                        Layout.alignment: Qt.AlignHCenter
+                        Layout.alignment: Qt.AlignHCenter // qmllint disable type
                         kind: guide.model.illustration
                         size: 150
                     }
                     Text {
-                        Layout.alignment: Qt.AlignHCenter
+                        Layout.alignment: Qt.AlignHCenter // qmllint disable type
                         text: "Lumivore · 萤烛"
                         textFormat: Text.PlainText
                         font.pixelSize: 13

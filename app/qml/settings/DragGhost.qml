@@ -8,6 +8,8 @@ Rectangle {
     id: ghost
     property int ordinal: 0
     property string name: ""
+    // The dragged row's index, for the drop.
+    property int from: -1
 
     implicitWidth: line.implicitWidth + 16
     implicitHeight: 26

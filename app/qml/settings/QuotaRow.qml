@@ -56,7 +56,8 @@ Item {
                     color: Theme.text_muted
                 }
                 HoverHandler {
-                    cursorShape: Qt.OpenHandCursor
+                    // Qt 6.4's qmllint does not know HoverHandler.cursorShape.
+                    cursorShape: Qt.OpenHandCursor // qmllint disable
                 }
                 DragHandler {
                     id: dragger

@@ -130,10 +130,7 @@ Rectangle {
     DragGhost {
         id: dragGhost
         objectName: "drag-ghost"
-        property int from: -1
         visible: Drag.active
         Drag.keys: ["quota-row"]
-        Drag.hotSpot.x: 12
-        Drag.hotSpot.y: 13
     }
 }

@@ -68,8 +68,8 @@ Item {
 
         Item {
             id: controlSlot
-            implicitWidth: childrenRect.width
-            implicitHeight: childrenRect.height
+            implicitWidth: childrenRect.width // qmllint disable type
+            implicitHeight: childrenRect.height // qmllint disable type
         }
     }
 }

@@ -170,9 +170,7 @@ Rectangle {
                                         color: Theme.text_muted
                                     }
                                 }
-                                MouseArea {
-                                    anchors.fill: parent
-                                    cursorShape: Qt.PointingHandCursor
+                                Pointer {
                                     onClicked: page.model.toggleMissing()
                                 }
                             }

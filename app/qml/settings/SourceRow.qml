@@ -32,10 +32,8 @@ ColumnLayout {
             visible: rowHover.hovered && source.modelData.tooltip !== ""
             text: source.modelData.tooltip
         }
-        MouseArea {
-            anchors.fill: parent
-            enabled: source.modelData.expandable
-            cursorShape: source.modelData.expandable ? Qt.PointingHandCursor : Qt.ArrowCursor
+        Pointer {
+            interactive: source.modelData.expandable
             onClicked: source.view.toggleSource(source.index)
         }
         RowLayout {
