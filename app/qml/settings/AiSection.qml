@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
@@ -34,14 +33,7 @@ SectionCard {
     SettingRow {
         visible: section.view.aiShown && section.view.aiWarning !== ""
         label: "分析用的 agent"
-        descriptionItem: Component {
-            IconLabel {
-                icon: "triangle-alert"
-                color: Theme.warning
-                text: section.view.aiWarning
-                font.pixelSize: 12
-            }
-        }
+        warning: section.view.aiWarning
     }
     SettingRow {
         visible: section.view.aiShown

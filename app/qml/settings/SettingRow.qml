@@ -10,8 +10,8 @@ Item {
     property string description: ""
     property color labelColor: Theme.text
     property font labelFont: Qt.font({ pixelSize: 14 })
-    // The description slot's own item replaces the text when given.
-    property Component descriptionItem: null
+    // A warning line in place of the description, when given.
+    property string warning: ""
     default property alias control: controlSlot.data
 
     Layout.fillWidth: true
@@ -49,7 +49,7 @@ Item {
             Text {
                 objectName: "row-description"
                 Layout.fillWidth: true
-                visible: row.descriptionItem === null && row.description !== ""
+                visible: row.warning === "" && row.description !== ""
                 text: row.description
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -58,11 +58,14 @@ Item {
                 lineHeightMode: Text.FixedHeight
                 color: Theme.text_muted
             }
-            Loader {
+            IconLabel {
+                objectName: "row-warning"
                 Layout.fillWidth: true
-                active: row.descriptionItem !== null
-                visible: active
-                sourceComponent: row.descriptionItem
+                visible: row.warning !== ""
+                icon: "triangle-alert"
+                color: Theme.warning
+                text: row.warning
+                font.pixelSize: 12
             }
         }
 
