@@ -1,5 +1,6 @@
 #include "testing/settings_samples.h"
 
+#include <chrono>
 #include <utility>
 
 #include "app_state/archive_size_job.h"
@@ -28,8 +29,17 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
   std::string bytes;
   if (auto read = lumivore_core::file::read_text(data_dir / "settings.json")) bytes = std::move(*read);
   lumivore_core::settings::Settings settings = lumivore_core::settings::Settings::parse(bytes.empty() ? "{}" : bytes);
-  if (variant == 11) settings.ai = lumivore_core::settings::AiChoice{"claude", "claude-sonnet-4-5", "low"};
-  if (variant == 11) settings.ai_last_test = lumivore_core::settings::AiTest{1, 4.2, 3200};
+  if (variant == 10) {
+    settings.ai.reset();
+    settings.ai_last_test.reset();
+  }
+  if (variant == 11) {
+    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    settings.ai = lumivore_core::settings::AiChoice{"claude", "claude-sonnet-4-5", "low"};
+    settings.ai_last_test = lumivore_core::settings::AiTest{now_ms - 2 * 3'600'000, 4.2, 3200};
+  }
   back_->shared = std::make_shared<store::Shared>(settings, lumivore_core::quota::claude::load());
   auto [scan_tx, scan] = shell::make_channel<shell::Wake>();
   auto [quota_tx, quota] = shell::make_channel<shell::Wake>();

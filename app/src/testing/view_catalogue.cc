@@ -31,9 +31,9 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
       // The settings page with sources and the missing list open, then the
       // AI section set and the page with an error line.
-      ViewEntry{"settings", "testing/SettingsSheet.qml", QSize(1060, 2300),
+      ViewEntry{"settings", "testing/SettingsSheet.qml", QSize(1060, 1760),
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 10); }},
-      ViewEntry{"settings-ai", "testing/SettingsSheet.qml", QSize(1060, 2300),
+      ViewEntry{"settings-ai", "testing/SettingsSheet.qml", QSize(1060, 1760),
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 11); }},
       ViewEntry{"settings-error", "testing/SettingsSheet.qml", QSize(1060, 900),
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 12); }},
