@@ -258,8 +258,30 @@ TEST(ClosingTexts, MenubarLineAiLineAndTheScanTail) {
 
 TEST_F(GuideTest, TheStripNeedsAScanWithATotalAndNotTheLastPage) {
   auto view = make();
+  const auto scan = [&](std::uint64_t done, std::uint64_t total, bool scanning) {
+    rig.shared().scan.with([&](store::ScanStatus& s) {
+      s.done = done;
+      s.total = total;
+      s.scanning = scanning;
+    });
+    rig.shared().bump();
+    rig.store().refresh(std::chrono::steady_clock::now());
+  };
+  EXPECT_FALSE(view->strip_shown());
+  scan(0, 0, true);
   EXPECT_FALSE(view->strip_shown());
   EXPECT_EQ(view->strip_fraction(), 0);
+  scan(30, 120, true);
+  EXPECT_TRUE(view->strip_shown());
+  EXPECT_DOUBLE_EQ(view->strip_fraction(), 0.25);
+  EXPECT_EQ(view->strip_text(), "30 / 120 · 已找到 0 个会话");
+  EXPECT_NE(view->closing_lines()[0].indexOf("，剩下的会在后台继续"), -1);
+  view->next();
+  view->next();
+  view->next();
+  EXPECT_EQ(view->step(), 3);
+  EXPECT_FALSE(view->strip_shown());
+  scan(120, 120, false);
 }
 
 }  // namespace
