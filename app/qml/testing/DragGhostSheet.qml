@@ -16,9 +16,10 @@ Rectangle {
         Repeater {
             model: sheet.model.count
 
-            DragGhost {
+            delegate: DragGhost {
                 required property int index
-                model: sheet.model.at(index)
+                // Qt 6.4 loses the sheet's id inside this delegate.
+                source: sheet.model.at(index) // qmllint disable unqualified
             }
         }
     }

@@ -11,6 +11,7 @@
 #include "testing/gallery_model.h"
 #include "testing/tray_picture.h"
 #include "testing/overview_sample.h"
+#include "testing/settings_samples.h"
 
 namespace lumivore::testing {
 
@@ -48,6 +49,24 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data) { return dashboard_demo(data, 0); }},
       ViewEntry{"dashboard-quota-week", "dashboard/Dashboard.qml", QSize(1060, 1260),
                 [](const std::filesystem::path& data) { return dashboard_demo(data, 1); }},
+      // The settings page with sources and the missing list open, then the
+      // AI section set and the page with an error line.
+      ViewEntry{"settings", "testing/SettingsSheet.qml", QSize(1060, 1760),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 10); }},
+      ViewEntry{"settings-ai", "testing/SettingsSheet.qml", QSize(1060, 1760),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 11); }},
+      ViewEntry{"settings-error", "testing/SettingsSheet.qml", QSize(1060, 900),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 12); }},
+      // The guide's four pages: the quota page with Claude's consent, the AI
+      // page with the no-agent help.
+      ViewEntry{"guide", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 0); }},
+      ViewEntry{"guide-quota", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 1); }},
+      ViewEntry{"guide-ai", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 2); }},
+      ViewEntry{"guide-done", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 3); }},
   };
   return entries;
 }

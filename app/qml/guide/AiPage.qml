@@ -1,0 +1,197 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumivore
+
+// The guide's AI page: later or now; now shows the AI form's rows and the
+// daily-report switch, or, when no agent can run in the background, how to
+// install one.
+ColumnLayout {
+    id: page
+    required property OnboardingView view
+    property Component form: null
+
+    Layout.fillWidth: true
+    spacing: 6
+
+    component ChoiceCard: Rectangle {
+        id: choice
+        property bool selected: false
+        property string title: ""
+        property string description: ""
+        signal picked()
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        implicitHeight: cardLine.implicitHeight + 20
+        radius: 8
+        color: "transparent"
+        border.width: choice.selected ? 2 : 1
+        border.color: choice.selected ? Theme.ink : Theme.border
+        RowLayout {
+            id: cardLine
+            x: 12
+            y: 10
+            width: parent.width - 24
+            spacing: 10
+            RadioDot {
+                Layout.alignment: Qt.AlignTop // qmllint disable property type
+                Layout.topMargin: 2
+                selected: choice.selected
+            }
+            ColumnLayout {
+                Layout.fillWidth: true
+                spacing: 0
+                Text {
+                    text: choice.title
+                    textFormat: Text.PlainText
+                    font.pixelSize: 13
+                    font.weight: 500
+                    color: Theme.text
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: choice.description
+                    textFormat: Text.PlainText
+                    wrapMode: Text.Wrap
+                    font.pixelSize: 12
+                    color: Theme.text_muted
+                }
+            }
+        }
+        Pointer {
+            onClicked: choice.picked()
+        }
+    }
+    component Chip: Rectangle {
+        property alias text: chipText.text
+        implicitWidth: chipText.implicitWidth + 8
+        implicitHeight: chipText.implicitHeight + 2
+        radius: 4
+        color: Theme.bg_subtle
+        Text {
+            id: chipText
+            anchors.centerIn: parent
+            textFormat: Text.PlainText
+            font.family: "Menlo"
+            font.pixelSize: 12
+            color: Theme.text
+        }
+    }
+    component Secondary: Text {
+        textFormat: Text.PlainText
+        font.pixelSize: 12
+        color: Theme.text_secondary
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+        spacing: 8
+        ChoiceCard {
+            objectName: "ob-later"
+            title: "先不用"
+            description: "以后第一次点 AI 日报、AI 回顾或问历史时再选"
+            selected: !page.view.aiNow
+            onPicked: page.view.chooseLater()
+        }
+        ChoiceCard {
+            objectName: "ob-now"
+            title: "现在设置"
+            description: "选一个 agent、模型和思考强度，测试一次"
+            selected: page.view.aiNow
+            onPicked: page.view.chooseNow()
+        }
+    }
+
+    Loader {
+        Layout.fillWidth: true
+        active: page.view.formShown && page.form !== null
+        visible: active
+        sourceComponent: page.form
+    }
+    RowLayout {
+        Layout.fillWidth: true
+        visible: page.view.formShown
+        spacing: 10
+        Item {
+            Layout.preferredWidth: 96
+        }
+        RowLayout {
+            Layout.fillWidth: true
+            spacing: 8
+            ToggleSwitch {
+                objectName: "ob-daily"
+                on: page.view.daily
+                disabled: !page.view.dailyEnabled
+                onToggled: value => page.view.setDaily(value)
+            }
+            Secondary {
+                text: "每天自动生成前一天的日报"
+            }
+        }
+    }
+
+    ColumnLayout {
+        Layout.fillWidth: true
+        visible: page.view.aiNow && page.view.engines === 2
+        spacing: 6
+        InfoCallout {
+            Layout.fillWidth: true
+            Layout.topMargin: 4
+            text: "没有找到能在后台运行的 agent。支持 Claude Code、Codex、Grok Build、Kimi Code、OpenCode 和 pi；Cursor、PopAgent 没有命令行模式。"
+        }
+        Flow {
+            Layout.fillWidth: true
+            Layout.margins: 4
+            Layout.leftMargin: 2
+            Layout.rightMargin: 2
+            spacing: 2
+            Secondary {
+                text: "最轻的是 pi：装好后在终端运行"
+            }
+            Chip {
+                text: "pi"
+            }
+            Secondary {
+                text: "，输入"
+            }
+            Chip {
+                text: "/login"
+            }
+            Secondary {
+                text: "登录一个模型提供商。"
+            }
+        }
+        Rectangle {
+            Layout.fillWidth: true
+            implicitHeight: command.implicitHeight + 16
+            radius: 8
+            color: Theme.bg_subtle
+            RowLayout {
+                id: command
+                x: 12
+                width: parent.width - 24
+                anchors.verticalCenter: parent.verticalCenter
+                Text {
+                    Layout.fillWidth: true
+                    text: page.view.installCommand
+                    textFormat: Text.PlainText
+                    font.family: "Menlo"
+                    font.pixelSize: 12
+                    color: Theme.text
+                }
+                Btn {
+                    objectName: "ob-copy"
+                    label: page.view.copyLabel
+                    kind: 2
+                    onClicked: page.view.copyCommand()
+                }
+            }
+        }
+        Btn {
+            objectName: "ob-recheck"
+            Layout.topMargin: 4
+            label: "重新检测"
+            kind: 2
+            onClicked: page.view.recheck()
+        }
+    }
+}

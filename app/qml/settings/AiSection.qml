@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumivore
+
+// "AI 分析": the not-set row until a choice exists or "现在设置" is pressed;
+// then the AI form's rows (agent, model, effort, fallback, from the form's
+// own view), the test row, the daily-report switch and the privacy note.
+SectionCard {
+    id: section
+    required property SettingsView view
+    property Component form: null
+
+    title: "AI 分析"
+    note: "用你自己的 agent 来写回顾、日报和回答问历史"
+
+    SettingRow {
+        visible: !section.view.aiShown
+        label: "还没有设置。AI 回顾、日报和问历史会在第一次使用时请你选择"
+        labelColor: Theme.text_secondary
+        Btn {
+            objectName: "ai-open"
+            label: "现在设置"
+            kind: 1
+            onClicked: section.view.openAi()
+        }
+    }
+    Loader {
+        Layout.fillWidth: true
+        active: section.view.aiShown && section.form !== null
+        visible: active
+        sourceComponent: section.form
+    }
+    SettingRow {
+        visible: section.view.aiShown && section.view.aiWarning !== ""
+        label: "分析用的 agent"
+        warning: section.view.aiWarning
+    }
+    SettingRow {
+        visible: section.view.aiShown
+        label: "测试"
+        description: section.view.testLine
+        Btn {
+            objectName: "ai-test"
+            label: section.view.testLabel
+            kind: 1
+            disabled: section.form === null
+            onClicked: section.view.startTest()
+        }
+    }
+    SettingRow {
+        visible: section.view.aiShown
+        label: "每天自动生成日报"
+        description: "每天早上为前一天写一份，每周一写上周的周报"
+        ToggleSwitch {
+            objectName: "auto-daily"
+            on: section.view.autoDaily
+            onToggled: value => section.view.setAutoDaily(value)
+        }
+    }
+    Item {
+        visible: section.view.aiShown
+        Layout.fillWidth: true
+        implicitHeight: privacy.implicitHeight + 20
+        Rectangle {
+            width: parent.width
+            height: 1
+            color: Theme.divider
+        }
+        Text {
+            id: privacy
+            x: 16
+            y: 8
+            width: parent.width - 32
+            text: "只发送脱敏后的会话摘要和你的问题；不发送完整对话、文件内容和密钥。"
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font.pixelSize: 12
+            lineHeight: 17
+            lineHeightMode: Text.FixedHeight
+            color: Theme.text_muted
+        }
+    }
+}

@@ -1,0 +1,13 @@
+import QtQuick
+import Lumivore
+
+// The first-run guide over its demo sample, for the screenshot tool.
+Item {
+    id: sheet
+    required property SettingsSamples model
+
+    OnboardingGuide {
+        anchors.fill: parent
+        model: sheet.model.guide
+    }
+}

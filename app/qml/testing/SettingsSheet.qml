@@ -1,0 +1,13 @@
+import QtQuick
+import Lumivore
+
+// The settings page over its demo sample, for the screenshot tool.
+Item {
+    id: sheet
+    required property SettingsSamples model
+
+    SettingsPage {
+        anchors.fill: parent
+        model: sheet.model.page
+    }
+}
