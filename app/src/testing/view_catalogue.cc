@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "testing/ai_samples.h"
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
@@ -28,6 +29,8 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data_dir) { return std::make_unique<CardSamples>(data_dir); }},
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
+      ViewEntry{"ai-setup", "testing/AiSetupSheet.qml", QSize(1240, 960), &AiSamples::make},
+      ViewEntry{"ai-form", "testing/AiFormSheet.qml", QSize(480, 220), &AiSamples::make},
   };
   return entries;
 }
