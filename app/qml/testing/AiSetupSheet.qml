@@ -7,28 +7,48 @@ Item {
     id: sheet
     required property AiSamples model
 
-    Repeater {
-        model: [sheet.model.probing, sheet.model.passed, sheet.model.failed, sheet.model.efforts]
-        delegate: Item {
-            id: cell
-            required property var modelData
-            required property int index
-            x: (index % 2) * 620
-            y: Math.floor(index / 2) * 480
-            width: 620
-            height: 480
-            clip: true
-            AiSetupDialog {
-                id: dialog
-                anchors.fill: parent
-                dialog: cell.modelData
-            }
-            Component.onCompleted: {
-                if (cell.index === 3) {
-                    dialog.effortPicker.select.toggle();
-                    dialog.effortPicker.select.setSearch("i");
-                }
-            }
+    component Cell: Item {
+        width: 620
+        height: 480
+        clip: true
+    }
+
+    Cell {
+        AiSetupDialog {
+            anchors.fill: parent
+            dialog: sheet.model.probing
+        }
+    }
+    Cell {
+        x: 620
+        AiSetupDialog {
+            anchors.fill: parent
+            dialog: sheet.model.passed
+        }
+    }
+    Cell {
+        y: 480
+        AiSetupDialog {
+            anchors.fill: parent
+            dialog: sheet.model.failed
+        }
+    }
+    Cell {
+        x: 620
+        y: 480
+        AiSetupDialog {
+            id: efforts
+            anchors.fill: parent
+            dialog: sheet.model.efforts
+        }
+    }
+    // The popup needs the window, which the sheet has once it is shown.
+    Timer {
+        interval: 0
+        running: true
+        onTriggered: {
+            efforts.effortPicker.select.toggle();
+            efforts.effortPicker.select.setSearch("i");
         }
     }
 }
