@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Lumivore
 
@@ -29,19 +28,31 @@ Item {
         anchors.fill: parent
         focused: input.activeFocus
 
-        TextField {
+        // A bare input: the styled field brings a placeholder that is not
+        // plain text; this one draws its own.
+        TextInput {
             id: input
             objectName: "ai-model-input"
             Layout.fillWidth: true
+            Layout.leftMargin: 10
+            Layout.rightMargin: 10
             text: picker.form.modelInputText
-            placeholderText: picker.form.modelInputPlaceholder
-            placeholderTextColor: Theme.text_muted
             color: Theme.text
             font: picker.form.modelFont
-            background: null
+            clip: true
+            selectByMouse: true
             // Only Enter and the loss of focus commit.
             onAccepted: picker.form.commitModel(text)
             onActiveFocusChanged: if (!activeFocus && picker.form.customModel) picker.form.commitModel(text)
+
+            Text {
+                textFormat: Text.PlainText
+                anchors.verticalCenter: parent.verticalCenter
+                visible: input.text.length === 0
+                text: picker.form.modelInputPlaceholder
+                font: input.font
+                color: Theme.text_muted
+            }
         }
     }
     Connections {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
 
 #include "ai/ai_test_fixture.h"
+#include "commands/action.h"
+#include "testing/harness.h"
 
 namespace lumivore::ai {
 namespace {
@@ -153,6 +157,33 @@ TEST_F(AiSetupTest, OneDialogAtATimeAndCancelGivesTheFocusBack) {
   EXPECT_FALSE(controller.dialog());
   EXPECT_EQ(asks.count(), 0);
   ASSERT_TRUE(idle());
+}
+
+TEST_F(AiSetupTest, EscapeClosesGivesTheFocusBackAndStartsNothing) {
+  lumivore_core::testing::write_file(dir_ / "Focus.qml",
+                                     "import QtQuick\nItem {\n"
+                                     "  TextInput { objectName: \"before\"; width: 50; height: 20; focus: true }\n"
+                                     "  TextInput { objectName: \"other\"; y: 30; width: 50; height: 20 }\n"
+                                     "}\n");
+  auto view = lumivore::testing::load_view(QUrl::fromLocalFile(QString::fromStdString((dir_ / "Focus.qml").string())),
+                                           {}, QSize(100, 100));
+  ASSERT_TRUE(view) << view.error().to_string();
+  (*view)->requestActivate();
+  QQuickItem* before = lumivore::testing::find_item((*view)->rootObject(), "before");
+  QQuickItem* other = lumivore::testing::find_item((*view)->rootObject(), "other");
+  ASSERT_TRUE(before && other);
+  before->forceActiveFocus();
+  AiSetupController controller(ai_.get(), SettingsAccess::of(nullptr));
+  controller.open(AiPurpose::session("k"), before);
+  other->forceActiveFocus();  // the dialog holds the focus while open
+  ASSERT_TRUE(controller.dialog());
+  EXPECT_TRUE(controller.dialog()->handle_action(commands::Action::unit(commands::ActionKind::CancelDialog)));
+  EXPECT_FALSE(controller.dialog());
+  EXPECT_TRUE(before->hasActiveFocus());
+  ASSERT_TRUE(idle());
+  EXPECT_FALSE(ai_->running("session:k"));
+  EXPECT_FALSE(ai_->failure("session:k"));
+  EXPECT_FALSE(Settings::load().ai);
 }
 
 // A new user asks for a daily report: the dialog opens, the choice is
