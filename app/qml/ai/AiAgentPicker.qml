@@ -25,6 +25,7 @@ Item {
         visible: !picker.form.probing
         anchors.fill: parent
         items: picker.form.agentTitles
+        logos: picker.form.agentOrdinals
         marked: picker.form.agentMarked
         placeholder: picker.form.agentPlaceholder
         onConfirmed: (label, index) => picker.form.pickAgent(index)

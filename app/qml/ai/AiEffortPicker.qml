@@ -21,7 +21,7 @@ Item {
         objectName: "ai-effort"
         visible: picker.form.effortMode === 1
         anchors.verticalCenter: parent.verticalCenter
-        options: picker.form.efforts.map((label, index) => ({ value: index, label: label }))
+        options: picker.form.effortOptions
         selected: picker.form.effortMarked
         onPicked: value => picker.form.pickEffort(value)
     }

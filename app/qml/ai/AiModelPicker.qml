@@ -18,6 +18,9 @@ Item {
         visible: !picker.form.customModel
         anchors.fill: parent
         items: picker.form.modelTitles
+        details: picker.form.modelDetails
+        monoItems: picker.form.modelMono
+        monoFont: picker.form.modelFont
         marked: picker.form.modelMarked
         placeholder: picker.form.modelPlaceholder
         onConfirmed: (label, index) => picker.form.pickModel(index)
@@ -55,10 +58,5 @@ Item {
             }
         }
     }
-    Connections {
-        target: picker.form
-        function onFocusModelInput() {
-            input.forceActiveFocus();
-        }
-    }
+    Component.onCompleted: picker.form.focusModelInput.connect(() => input.forceActiveFocus())
 }

@@ -12,7 +12,7 @@ KeyScope {
 
     objectName: "ai-setup"
     keyContext: KeyContext.AiSetup
-    handler: layer.dialog
+    handler: layer.dialog.actionHandler
     focus: true
     activeFocusOnTab: true
 
@@ -24,7 +24,6 @@ KeyScope {
     MouseArea {
         anchors.fill: parent
         hoverEnabled: true
-        acceptedButtons: Qt.AllButtons
         onWheel: wheel => wheel.accepted = true
     }
 

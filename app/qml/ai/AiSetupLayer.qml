@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import Lumivore
 
@@ -12,5 +13,6 @@ Loader {
     sourceComponent: AiSetupDialog {
         dialog: slot.dialog
     }
-    onLoaded: item.forceActiveFocus()
+    focus: true
+    onLoaded: slot.forceActiveFocus()
 }

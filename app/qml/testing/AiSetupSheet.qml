@@ -43,12 +43,10 @@ Item {
         }
     }
     // The popup needs the window, which the sheet has once it is shown.
-    Timer {
-        interval: 0
-        running: true
-        onTriggered: {
-            efforts.effortPicker.select.toggle();
-            efforts.effortPicker.select.setSearch("i");
-        }
+    onWindowChanged: function (window) {
+        if (window === null)
+            return;
+        efforts.effortPicker.select.toggle();
+        efforts.effortPicker.select.setSearch("i");
     }
 }

@@ -283,12 +283,6 @@ QStringList AiForm::model_details() const {
   return out;
 }
 
-QVariantList AiForm::model_other() const {
-  QVariantList out;
-  for (const ModelItem& item : model_items_) out.append(item.other());
-  return out;
-}
-
 int AiForm::model_marked() const {
   if (!choice_ || choice_->model.empty()) return -1;
   for (std::size_t i = 0; i < model_items_.size(); ++i) {
@@ -305,6 +299,20 @@ int AiForm::effort_mode() const {
 QStringList AiForm::effort_names() const {
   QStringList out;
   for (const std::string& effort : efforts_) out.append(q(effort));
+  return out;
+}
+
+QVariantList AiForm::effort_options() const {
+  QVariantList out;
+  for (std::size_t i = 0; i < efforts_.size(); ++i) {
+    out.append(QVariantMap{{QStringLiteral("value"), static_cast<int>(i)}, {QStringLiteral("label"), q(efforts_[i])}});
+  }
+  return out;
+}
+
+QVariantList AiForm::model_mono() const {
+  QVariantList out;
+  for (const ModelItem& item : model_items_) out.append(!item.other());
   return out;
 }
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -73,7 +74,6 @@ class AiForm : public views::ViewModel {
   Q_PROPERTY(bool showsModelSelect READ shows_model_select NOTIFY changed)
   Q_PROPERTY(QStringList modelTitles READ model_titles NOTIFY changed)
   Q_PROPERTY(QStringList modelDetails READ model_details NOTIFY changed)
-  Q_PROPERTY(QVariantList modelOther READ model_other NOTIFY changed)
   Q_PROPERTY(int modelMarked READ model_marked NOTIFY changed)
   Q_PROPERTY(QString modelPlaceholder READ model_placeholder CONSTANT)
   Q_PROPERTY(QString modelInputPlaceholder READ model_input_placeholder CONSTANT)
@@ -82,6 +82,10 @@ class AiForm : public views::ViewModel {
   Q_PROPERTY(int effortMode READ effort_mode NOTIFY changed)
   Q_PROPERTY(QStringList efforts READ effort_names NOTIFY changed)
   Q_PROPERTY(int effortMarked READ effort_marked NOTIFY changed)
+  // The segmented control's options: { value: position, label }.
+  Q_PROPERTY(QVariantList effortOptions READ effort_options NOTIFY changed)
+  // Per model entry: whether its label is drawn in the fixed-width face.
+  Q_PROPERTY(QVariantList modelMono READ model_mono NOTIFY changed)
   // 0 idle, 1 testing, 2 passed, 3 failed.
   Q_PROPERTY(int testState READ test_state NOTIFY changed)
   Q_PROPERTY(QString testText READ test_text NOTIFY changed)
@@ -142,7 +146,6 @@ class AiForm : public views::ViewModel {
   bool shows_model_select() const { return has_choice() && !custom_model_ && agent_items_.has_value(); }
   QStringList model_titles() const;
   QStringList model_details() const;
-  QVariantList model_other() const;
   int model_marked() const;
   QString model_placeholder() const;
   QString model_input_placeholder() const;
@@ -150,6 +153,8 @@ class AiForm : public views::ViewModel {
   int effort_mode() const;
   QStringList effort_names() const;
   int effort_marked() const;
+  QVariantList effort_options() const;
+  QVariantList model_mono() const;
   int test_state() const { return static_cast<int>(test_.index()); }
   QString test_text() const;
   QString test_detail() const;

@@ -53,6 +53,8 @@ class AiSetupDialog : public views::ViewModel, public commands::ActionHandler {
   Q_PROPERTY(QString modelLabel READ model_label CONSTANT)
   Q_PROPERTY(QString effortLabel READ effort_label CONSTANT)
   Q_PROPERTY(QString cancelLabel READ cancel_label CONSTANT)
+  // Itself, as the key scope's handler wants it.
+  Q_PROPERTY(QObject* actionHandler READ action_handler CONSTANT)
 
  public:
   AiSetupDialog(Ai* ai, AiPurpose purpose, SettingsAccess settings, QObject* parent = nullptr);
@@ -74,6 +76,7 @@ class AiSetupDialog : public views::ViewModel, public commands::ActionHandler {
   QString model_label() const { return QStringLiteral("模型"); }
   QString effort_label() const { return QStringLiteral("思考强度"); }
   QString cancel_label() const { return QStringLiteral("取消"); }
+  QObject* action_handler() { return this; }
   // The backdrop's black: darker over a dark palette.
   Q_INVOKABLE static qreal backdropAlpha(bool dark) { return dark ? 0.5 : 0.28; }
 
