@@ -16,6 +16,26 @@ FocusScope {
     property alias marked: filterModel.marked
     property string placeholder: "请选择…"
     property string searchPlaceholder: "搜索"
+    // Optional, per entry: an agent logo (its ordinal, -1 for none), a muted
+    // text after the label, and whether the label is in `monoFont`.
+    property var logos: []
+    property var details: []
+    property var monoItems: []
+    property font monoFont
+
+    function logoAt(entry) {
+        return entry >= 0 && entry < logos.length ? logos[entry] : -1;
+    }
+    function detailAt(entry) {
+        return entry >= 0 && entry < details.length ? details[entry] : "";
+    }
+    function monoAt(entry) {
+        return entry >= 0 && entry < monoItems.length && monoItems[entry] === true;
+    }
+    function familyAt(entry) {
+        return entry >= 0 && entry < monoItems.length && monoItems[entry] ? monoFont.family
+                                                                              : Qt.application.font.family;
+    }
     readonly property bool opened: popup.opened
     readonly property int highlight: filterModel.highlight
     readonly property SelectFilterModel filter: filterModel
@@ -56,14 +76,23 @@ FocusScope {
         focused: select.activeFocus || popup.opened
         focus: true
 
+        AgentLogo {
+            readonly property int ordinal: select.logoAt(filterModel.marked)
+            Layout.leftMargin: 10
+            Layout.rightMargin: 8
+            visible: ordinal >= 0
+            agent: Math.max(ordinal, 0)
+            side: 14
+        }
         TruncatedText {
             Layout.fillWidth: true
             Layout.preferredWidth: 0
             Layout.minimumWidth: 0
-            Layout.leftMargin: 10
+            Layout.leftMargin: select.logoAt(filterModel.marked) >= 0 ? 0 : 10
+            font.family: select.familyAt(filterModel.marked)
             text: filterModel.marked >= 0 && filterModel.marked < filterModel.items.length ? filterModel.items[filterModel.marked]
                                                                              : select.placeholder
-            font.pixelSize: 13
+            font.pixelSize: select.monoAt(filterModel.marked) ? 12 : 13
             color: filterModel.marked >= 0 ? Theme.text : Theme.text_muted
         }
         Icon {
@@ -153,14 +182,40 @@ FocusScope {
                     height: 28
                     radius: 6
                     color: index === filterModel.highlight ? Theme.bg_hover : "transparent"
-                    TruncatedText {
+                    Row {
+                        readonly property int entry: filterModel.sourceIndex(row.index)
+                        id: content
+                        readonly property int ordinal: select.logoAt(entry)
+                        readonly property string detail: select.detailAt(entry)
                         anchors.left: parent.left
                         anchors.right: check.left
                         anchors.leftMargin: 8
                         anchors.verticalCenter: parent.verticalCenter
-                        text: row.label
-                        font.pixelSize: 13
-                        color: Theme.text
+                        spacing: content.ordinal >= 0 ? 8 : 6
+                        AgentLogo {
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: content.ordinal >= 0
+                            agent: Math.max(content.ordinal, 0)
+                            side: 14
+                        }
+                        TruncatedText {
+                            anchors.verticalCenter: parent.verticalCenter
+                            width: Math.min(implicitWidth, content.width - (content.ordinal >= 0 ? 22 : 0)
+                                            - (content.detail.length > 0 ? detailText.implicitWidth + 6 : 0))
+                            text: row.label
+                            font.family: select.familyAt(content.entry)
+                            font.pixelSize: select.monoAt(content.entry) ? 12 : 13
+                            color: Theme.text
+                        }
+                        Text {
+                            id: detailText
+                            anchors.verticalCenter: parent.verticalCenter
+                            textFormat: Text.PlainText
+                            visible: content.detail.length > 0
+                            text: content.detail
+                            font.pixelSize: 12
+                            color: Theme.text_muted
+                        }
                     }
                     Icon {
                         id: check

@@ -66,8 +66,8 @@ class Task final : public QRunnable {
 };
 
 template <class Fn>
-void start_on_pool(Fn fn) {
-  QThreadPool::globalInstance()->start(new Task<Fn>(std::move(fn)));
+void start_on_pool(QThreadPool& pool, Fn fn) {
+  pool.start(new Task<Fn>(std::move(fn)));
 }
 
 }  // namespace detail
@@ -76,11 +76,12 @@ void start_on_pool(Fn fn) {
 template <class Job>
 using JobResult = typename detail::as_result<std::invoke_result_t<Job&>>::type;
 
+// The same on a pool of the caller's, for work that holds its thread long.
 template <class Job, class Apply>
-void run_job(QObject* receiver, Job job, Apply apply) {
+void run_job_on(QThreadPool& pool, QObject* receiver, Job job, Apply apply) {
   detail::job_started();
   detail::start_on_pool(
-      [receiver = QPointer<QObject>(receiver), job = std::move(job), apply = std::move(apply)]() mutable {
+      pool, [receiver = QPointer<QObject>(receiver), job = std::move(job), apply = std::move(apply)]() mutable {
         auto value = std::make_shared<JobResult<Job>>(detail::run_caught(job));
         // The guard is read only on the UI thread, where the receiver lives.
         QMetaObject::invokeMethod(
@@ -91,6 +92,11 @@ void run_job(QObject* receiver, Job job, Apply apply) {
             },
             Qt::QueuedConnection);
       });
+}
+
+template <class Job, class Apply>
+void run_job(QObject* receiver, Job job, Apply apply) {
+  run_job_on(*QThreadPool::globalInstance(), receiver, std::move(job), std::move(apply));
 }
 
 }  // namespace lumivore::jobs

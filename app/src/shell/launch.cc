@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "adapters/adapter.h"
+#include "ai/ai.h"
+#include "ai/ai_setup.h"
 #include "analysis/store.h"
 #include "app_state/application_commands.h"
 #include "app_state/desktop_host.h"
@@ -55,7 +57,9 @@ struct Running::Parts {
   std::optional<Sender<Wake>> scan_wake;
   std::optional<Sender<Wake>> quota_wake;
   std::unique_ptr<store::Store> store;
-  std::optional<lumivore_core::analysis::AnalysisStore> analyses;
+  // The AI entity reads the Store's settings: it goes first.
+  std::unique_ptr<ai::Ai> ai;
+  std::unique_ptr<ai::AiSetupController> ai_setup;
   std::unique_ptr<Root> root;
   std::unique_ptr<QQmlEngine> engine;
   std::unique_ptr<AppState> app_state;
@@ -236,10 +240,12 @@ Launched launch(const LaunchOptions& options) {
       std::move(ui_db).value(), parts->shared,
       store::Store::Senders{std::move(scan_tx), std::move(quota_tx), std::move(query_tx)});
 
-  // 19. The analyses database; quitting stops the running agents.
-  auto analyses = lumivore_core::analysis::AnalysisStore::open(lumivore_core::analysis::AnalysisStore::default_path());
-  if (!analyses) return stop_with("open analyses", analyses.error());
-  parts->analyses.emplace(std::move(analyses).value());
+  // 19. The AI entity over the analyses database; quitting stops the
+  // running agents before any pool is waited for.
+  auto made_ai = ai::Ai::create(parts->store.get());
+  if (!made_ai) return stop_with("open analyses", made_ai.error());
+  parts->ai = std::move(made_ai).value();
+  parts->ai_setup = std::make_unique<ai::AiSetupController>(parts->ai.get(), ai::SettingsAccess::of(parts->store.get()));
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
     lumivore_core::engine::stop_all();
   });
@@ -254,6 +260,7 @@ Launched launch(const LaunchOptions& options) {
   }
   parts->root = std::make_unique<Root>();
   parts->root->set_back_end(parts->store.get(), parts->app_state.get());
+  parts->root->set_ai(parts->ai.get(), parts->ai_setup.get());
   Root::set_instance(parts->root.get());
   prepare_engine(*parts->engine);
 
@@ -348,6 +355,8 @@ void Running::stop_workers() {
   parts_->host.reset();
   parts_->app_state.reset();
   app_state_ = nullptr;
+  parts_->ai_setup.reset();
+  parts_->ai.reset();
   parts_->store.reset();
   store_ = nullptr;
   if (parts_->scan_wake) parts_->scan_wake->send(Wake{});

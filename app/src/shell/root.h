@@ -8,6 +8,8 @@
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
+#include "ai/ai.h"
+#include "ai/ai_setup.h"
 #include "commands/menu_bar.h"
 #include "shell/app_state.h"
 #include "shell/store.h"
@@ -23,6 +25,9 @@ class Root : public QObject {
   Q_PROPERTY(lumivore::store::Store* store READ store CONSTANT)
   Q_PROPERTY(lumivore::shell::AppState* appState READ app_state CONSTANT)
   Q_PROPERTY(lumivore::commands::MenuBarModel* menuBar READ menu_bar CONSTANT)
+  // The AI entity and the set-up dialog's controller; none without a launch.
+  Q_PROPERTY(lumivore::ai::Ai* ai READ ai CONSTANT)
+  Q_PROPERTY(lumivore::ai::AiSetupController* aiSetup READ ai_setup CONSTANT)
 
  public:
   explicit Root(QObject* parent = nullptr);
@@ -43,11 +48,19 @@ class Root : public QObject {
     store_ = store;
     app_state_ = app_state;
   }
+  ai::Ai* ai() const { return ai_; }
+  ai::AiSetupController* ai_setup() const { return ai_setup_; }
+  void set_ai(ai::Ai* ai, ai::AiSetupController* setup) {
+    ai_ = ai;
+    ai_setup_ = setup;
+  }
 
  private:
   static Root* instance_;
   store::Store* store_ = nullptr;
   AppState* app_state_ = nullptr;
+  ai::Ai* ai_ = nullptr;
+  ai::AiSetupController* ai_setup_ = nullptr;
   commands::MenuBarModel menu_bar_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "testing/ai_samples.h"
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
@@ -67,6 +68,8 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 2); }},
       ViewEntry{"guide-done", "testing/GuideSheet.qml", QSize(1060, 720),
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 3); }},
+      ViewEntry{"ai-setup", "testing/AiSetupSheet.qml", QSize(1240, 960), &AiSamples::make},
+      ViewEntry{"ai-form", "testing/AiFormSheet.qml", QSize(480, 220), &AiSamples::make},
   };
   return entries;
 }

@@ -8,10 +8,9 @@
 
 #include "analysis/day.h"
 #include "analysis/week.h"
-#include "analysis/condense.h"
 #include "engine/runner.h"
 #include "format.h"
-#include "analysis/review_texts.h"
+#include "analysis/review_prompts.h"
 #include "model/settings.h"
 #include "base/redact.h"
 #include "base/timefmt.h"
@@ -29,10 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr std::size_t kDayBudget = 80000;
-constexpr std::size_t kWeekBudget = 60000;
-constexpr std::size_t kSessionBudget = 60000;
-
 // Element 1 when it is not an option, parsed; else `days_back` days before
 // today.
 Result<Date> date_argument(const Args& args, std::int64_t days_back) {
@@ -40,42 +35,6 @@ Result<Date> date_argument(const Args& args, std::int64_t days_back) {
     return analysis::parse_date(args[1]);
   }
   return analysis::add_days(analysis::local_date(lumivore_core::timefmt::now_ms()), -days_back);
-}
-
-std::int64_t day_basis(const analysis::Day& day) { return day.last.value_or(0); }
-
-// The end of the seven days, or now when that is earlier.
-std::int64_t week_basis(Date start) {
-  return std::min(lumivore_core::timefmt::now_ms(), analysis::day_bounds(analysis::add_days(start, 7)).first);
-}
-
-std::string day_prompt(const analysis::Day& day) {
-  return review::user_prompt(review::kDayOutline, analysis::condense_day(day, kDayBudget));
-}
-
-std::string week_prompt(const analysis::Week& week, const std::vector<std::pair<Date, std::string>>& reports) {
-  return review::user_prompt(review::kWeekOutline, analysis::condense_week(week, reports, kWeekBudget));
-}
-
-struct SessionData {
-  lumivore_core::model::SessionInfo session;
-  std::string prompt;
-};
-
-// The session, its messages, sub-agents and summed cost, condensed; none
-// for an unknown key.
-Result<std::optional<SessionData>> session_prompt(index::Reader& db, const std::string& key) {
-  LV_TRY(std::optional<lumivore_core::model::SessionInfo> session, db.session(key));
-  if (!session) return std::optional<SessionData>();
-  LV_TRY(const std::vector<lumivore_core::model::Message> messages, db.messages(key));
-  LV_TRY(const std::vector<lumivore_core::model::SessionInfo> children, db.children(key));
-  const std::string keys[] = {key};
-  LV_TRY(const auto costs, db.session_costs(keys));
-  double cost = 0;
-  for (const auto& [k, c] : costs) cost += c;
-  std::string condensed = analysis::condense_session(*session, messages, children, kSessionBudget, cost);
-  return std::optional<SessionData>(
-      SessionData{std::move(*session), review::user_prompt(review::kSessionOutline, condensed)});
 }
 
 // "--no-save" counts wherever it stands among the process arguments, the
@@ -103,18 +62,18 @@ Result<ReviewPrompt> review_prompt(const ReviewJob& job, index::Reader& db, anal
     case ReviewJob::Kind::Day: {
       LV_TRY(const analysis::Day day, analysis::load_day(db, job.date));
       if (day.sessions.empty()) return fail("no sessions");
-      return ReviewPrompt{day_prompt(day), review::kDaySystemPrompt, day_basis(day)};
+      return review::day_prompt(day);
     }
     case ReviewJob::Kind::Week: {
       LV_TRY(const analysis::Week week, analysis::load_seven_days(db, job.date, true));
       if (week.tokens < 1 && week.prompts == 0) return fail("no activity");
       const auto reports = analysis::seven_day_reports(store, job.date);
-      return ReviewPrompt{week_prompt(week, reports), review::kWeekSystemPrompt, week_basis(job.date)};
+      return review::week_prompt(week, reports, job.date, lumivore_core::timefmt::now_ms());
     }
     case ReviewJob::Kind::Session: {
-      LV_TRY(std::optional<SessionData> data, session_prompt(db, job.key));
-      if (!data) return fail("no such session");
-      return ReviewPrompt{std::move(data->prompt), review::kSessionSystemPrompt, data->session.updated_at};
+      LV_TRY(std::optional<ReviewPrompt> prompt, review::session_prompt(db, job.key));
+      if (!prompt) return fail("no such session");
+      return std::move(*prompt);
     }
   }
   return fail("no such review");
@@ -161,7 +120,8 @@ Result<void> day_command(const Invocation& inv) {
                date_text.c_str(), day.session_count, day.prompts, day.active_minutes, day.long_runs, day.longest_run,
                day.agent_minutes, day.peak_parallel, day.tool_calls, day.tool_failures, day.cost);
   if (day.sessions.empty()) return fail("no activity on " + analysis::format_date(date));
-  return run_review(day_prompt(day), review::kDaySystemPrompt, analysis::day_id(date), day_basis(day),
+  const ReviewPrompt prompt = review::day_prompt(day);
+  return run_review(prompt.prompt, prompt.system, analysis::day_id(date), prompt.basis,
                     has_flag(inv.args, "--prompt"), asks_no_save(inv));
 }
 
@@ -179,17 +139,18 @@ Result<void> week_command(const Invocation& inv) {
   LV_TRY(analysis::AnalysisStore store, analysis::AnalysisStore::open(analysis::AnalysisStore::default_path()));
   const auto reports = analysis::seven_day_reports(store, start);
   std::fprintf(stderr, "%zu daily reports available\n", reports.size());
-  return run_review(week_prompt(week, reports), review::kWeekSystemPrompt, analysis::week_id(start),
-                    week_basis(start), has_flag(inv.args, "--prompt"), asks_no_save(inv));
+  const ReviewPrompt prompt = review::week_prompt(week, reports, start, lumivore_core::timefmt::now_ms());
+  return run_review(prompt.prompt, prompt.system, analysis::week_id(start), prompt.basis,
+                    has_flag(inv.args, "--prompt"), asks_no_save(inv));
 }
 
 Result<void> analyze_command(const Invocation& inv) {
   if (inv.args.size() < 2) return fail("usage: lumivore-cli analyze <session-key> [--prompt]");
   LV_TRY(index::Reader db, index::Reader::open(inv.index_path));
-  LV_TRY(std::optional<SessionData> data, session_prompt(db, inv.args[1]));
-  if (!data) return fail("no such session");
-  return run_review(data->prompt, review::kSessionSystemPrompt, analysis::session_id(inv.args[1]),
-                    data->session.updated_at, has_flag(inv.args, "--prompt"), asks_no_save(inv));
+  LV_TRY(std::optional<ReviewPrompt> prompt, review::session_prompt(db, inv.args[1]));
+  if (!prompt) return fail("no such session");
+  return run_review(prompt->prompt, prompt->system, analysis::session_id(inv.args[1]), prompt->basis,
+                    has_flag(inv.args, "--prompt"), asks_no_save(inv));
 }
 
 }  // namespace lumivore_cli

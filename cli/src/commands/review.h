@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "analysis/days.h"
+#include "analysis/review_prompts.h"
 #include "analysis/store.h"
 #include "cli.h"
 #include "index/reader.h"
@@ -32,11 +33,7 @@ struct ReviewJob {
 // "day:2024-01-07", "week:2024-01-01" or "session:" and the key.
 std::string review_id(const ReviewJob& job);
 
-struct ReviewPrompt {
-  std::string prompt;       // the outline, "---" and the condensed data
-  std::string_view system;  // one of the three system prompts
-  std::int64_t basis = 0;   // epoch ms up to which the reviewed data went
-};
+using lumivore_core::review::ReviewPrompt;
 
 // The prompts of one review, from the caller's own connections: "no
 // sessions" for a day without sessions, "no activity" for a week without

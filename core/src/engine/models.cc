@@ -321,4 +321,21 @@ std::vector<AgentOption> options(index::Reader& db, std::int64_t now, std::span<
   return options(db, now, choices, default_sources());
 }
 
+std::vector<AgentOption> options(const OptionSources& sources) {
+  std::vector<AgentOption> out;
+  for (const EngineHandle& engine : sources.engines) {
+    if (!engine->available()) continue;
+    AgentOption option;
+    option.agent = engine->agent();
+    option.efforts = efforts(*engine, {});
+    out.push_back(std::move(option));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const AgentOption& a, const AgentOption& b) {
+    return a.agent.display_name() < b.agent.display_name();
+  });
+  return out;
+}
+
+std::vector<AgentOption> options() { return options(default_sources()); }
+
 }  // namespace lumivore_core::engine

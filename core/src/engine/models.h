@@ -98,5 +98,9 @@ OptionSources default_sources();
 std::vector<AgentOption> options(index::Reader& db, std::int64_t now, std::span<const settings::AiChoice> choices,
                                  const OptionSources& sources);
 std::vector<AgentOption> options(index::Reader& db, std::int64_t now, std::span<const settings::AiChoice> choices);
+// Without an index (before the first scan): every available engine with its
+// own effort levels, no models and no recent use, by display name.
+std::vector<AgentOption> options(const OptionSources& sources);
+std::vector<AgentOption> options();
 
 }  // namespace lumivore_core::engine

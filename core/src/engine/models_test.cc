@@ -367,5 +367,23 @@ TEST_F(OptionsTest, FailingSourcesCountAsEmpty) {
   EXPECT_EQ(offers[0].recent, 0);
 }
 
+TEST(OptionsWithoutIndex, AvailableEnginesByNameWithTheirEfforts) {
+  OptionSources sources;
+  sources.engines = {std::make_shared<FakeEngine>(Agent::Pi, std::vector<std::string_view>{"off", "low"}, false),
+                     std::make_shared<FakeEngine>(Agent::Claude, std::vector<std::string_view>{"low"}, true, false),
+                     std::make_shared<FakeEngine>(Agent::Codex, std::vector<std::string_view>{"low", "high"}, true)};
+  sources.pi_models = [] { return Result<std::vector<PiModel>>(std::vector<PiModel>{{"zai", "glm", "", false}}); };
+  const std::vector<AgentOption> offers = options(sources);
+  ASSERT_EQ(offers.size(), 2u);  // Claude Code is not installed
+  EXPECT_EQ(offers[0].agent, Agent::Codex);
+  EXPECT_EQ(joined(offers[0].efforts), "low high");
+  EXPECT_EQ(offers[1].agent, Agent::Pi);
+  EXPECT_EQ(joined(offers[1].efforts), "off low");
+  for (const AgentOption& offer : offers) {
+    EXPECT_TRUE(offer.models.empty());
+    EXPECT_EQ(offer.recent, 0);
+  }
+}
+
 }  // namespace
 }  // namespace lumivore_core::engine

@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumivore
+
+// A label cell 64 px wide, then the control, which takes the rest.
+RowLayout {
+    id: row
+    property string label: ""
+    default property alias control: cell.data
+
+    spacing: 10
+    Text {
+        textFormat: Text.PlainText
+        Layout.preferredWidth: 64
+        Layout.minimumWidth: 64
+        text: row.label
+        font.pixelSize: 12
+        color: Theme.text_secondary
+        elide: Text.ElideRight
+    }
+    Item {
+        id: cell
+        Layout.fillWidth: true
+        Layout.minimumWidth: 0
+        implicitHeight: children.length > 0 ? children[0].implicitHeight : 0
+    }
+}
