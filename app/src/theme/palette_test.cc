@@ -42,6 +42,8 @@ TEST(ParseHexColor, Forms) {
       {"rgba(1, 2, x, 4)", "none"},
       {"rgba()", "none"},
       {"rgb(1, 2, 3)", "none"},
+      // Unicode white space around a number counts as white space.
+      {"rgba(\u2003209,\u00a052 , 58,\u3000.10)", "#D1343A1A"},
       {"", "none"},
   };
   for (const auto& c : cases) EXPECT_EQ(hex(parse_hex_color(c.text)), c.want) << c.text;
@@ -60,6 +62,8 @@ TEST(ParseShadowToken, Parts) {
       {"0 x 3px rgba(0, 0, 0, .5)", {0, 3, 0.5f}},
       {"0 4px", {4, 2, 0.1f}},
       {"0 4px 8px rgba(0, 0, 0, x)", {4, 8, 0.1f}},
+      // Runs of ASCII and Unicode white space separate the words alike.
+      {"0\u00a0 1px\u2003\u20032px\trgba(0, 0, 0, .4)", {1, 2, 0.4f}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_shadow_token(c.text), c.want) << c.text;
 }
