@@ -34,6 +34,43 @@ ApplicationWindow {
     menuBar: MainMenuBar {}
 
     MainContent {
+        id: content
         anchors.fill: parent
+
+        guideView: Component {
+            OnboardingGuide {
+                model: content.views.onboarding
+            }
+        }
+        // The session list and the open session come with their own views;
+        // the detail pane shows the overview while its state says so.
+        sessionsPage: Component {
+            Item {
+                Loader {
+                    anchors.fill: parent
+                    anchors.leftMargin: 340
+                    active: content.composition.detail === 1
+                    sourceComponent: OverviewPage {
+                        model: content.views.overview
+                    }
+                }
+            }
+        }
+        dashboardPage: Component {
+            Dashboard {
+                model: content.views.dashboard
+            }
+        }
+        settingsPage: Component {
+            SettingsPage {
+                id: settings
+                model: content.views.settings
+                onVisibleChanged: settings.model.shown = settings.visible
+                Component.onCompleted: settings.model.shown = settings.visible
+            }
+        }
+        dialogView: Component {
+            AiSetupLayer {}
+        }
     }
 }
