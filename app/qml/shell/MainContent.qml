@@ -11,7 +11,7 @@ KeyScope {
     objectName: "window-keys"
     keyContext: KeyContext.Workbench
     globalKeys: true
-    handler: content.views ? content.views.workbench : null
+    handler: content.views ? content.views.workbenchKeys : null
     focus: true
 
     // The launch's view models; none in a view loaded without one.

@@ -34,12 +34,11 @@ ApplicationWindow {
     menuBar: MainMenuBar {}
 
     MainContent {
-        id: content
         anchors.fill: parent
 
         guideView: Component {
             OnboardingGuide {
-                model: content.views.onboarding
+                model: Root.views.onboarding
             }
         }
         // The session list and the open session come with their own views;
@@ -49,22 +48,22 @@ ApplicationWindow {
                 Loader {
                     anchors.fill: parent
                     anchors.leftMargin: 340
-                    active: content.composition.detail === 1
+                    active: Root.views.composition.detail === 1
                     sourceComponent: OverviewPage {
-                        model: content.views.overview
+                        model: Root.views.overview
                     }
                 }
             }
         }
         dashboardPage: Component {
             Dashboard {
-                model: content.views.dashboard
+                model: Root.views.dashboard
             }
         }
         settingsPage: Component {
             SettingsPage {
                 id: settings
-                model: content.views.settings
+                model: Root.views.settings
                 onVisibleChanged: settings.model.shown = settings.visible
                 Component.onCompleted: settings.model.shown = settings.visible
             }

@@ -33,6 +33,8 @@ class WindowViews : public QObject {
   // None while the guide is closed.
   Q_PROPERTY(lumivore::onboarding::OnboardingView* onboarding READ onboarding NOTIFY guideChanged)
   Q_PROPERTY(lumivore::shell::WindowComposition* composition READ composition CONSTANT)
+  // The workbench as the handler of the window's outermost key scope.
+  Q_PROPERTY(QObject* workbenchKeys READ workbench_keys CONSTANT)
 
  public:
   // The application's views over the Store; the guide's and the pages'
@@ -50,6 +52,7 @@ class WindowViews : public QObject {
   settings_view::SettingsView* settings() const { return settings_.get(); }
   onboarding::OnboardingView* onboarding() const { return onboarding_.get(); }
   WindowComposition* composition() { return &composition_; }
+  QObject* workbench_keys() const { return workbench_.get(); }
 
  Q_SIGNALS:
   void guideChanged();
