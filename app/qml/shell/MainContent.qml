@@ -11,7 +11,11 @@ KeyScope {
     objectName: "window-keys"
     keyContext: KeyContext.Workbench
     globalKeys: true
+    handler: content.views ? content.views.workbenchKeys : null
     focus: true
+
+    // The launch's view models; none in a view loaded without one.
+    readonly property WindowViews views: Root.views
 
     // The slots' views; each view's own work supplies its component.
     property Component guideView: null
@@ -23,22 +27,24 @@ KeyScope {
     property Component settingsPage: null
     property Component dialogView: null
 
+    // Without a launch the slots show the start's state.
     WindowComposition {
-        id: composition
+        id: startComposition
     }
+    readonly property WindowComposition composition: content.views ? content.views.composition : startComposition
 
     Loader {
         objectName: "guide-slot"
         anchors.fill: parent
-        active: composition.guide
-        visible: composition.guide
+        active: content.composition.guide
+        visible: content.composition.guide
         sourceComponent: content.guideView
     }
 
     RowLayout {
         anchors.fill: parent
         spacing: 0
-        visible: composition.sidebar
+        visible: content.composition.sidebar
 
         Loader {
             objectName: "sidebar-slot"
@@ -52,7 +58,7 @@ KeyScope {
             objectName: "page-slots"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            currentIndex: composition.page
+            currentIndex: content.composition.page
 
             Loader {
                 objectName: "sessions-slot"
@@ -80,7 +86,7 @@ KeyScope {
     Loader {
         objectName: "dialog-slot"
         anchors.fill: parent
-        active: composition.sidebar && composition.dialog
+        active: content.composition.sidebar && content.composition.dialog
         sourceComponent: content.dialogView
     }
 }

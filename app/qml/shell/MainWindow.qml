@@ -35,5 +35,41 @@ ApplicationWindow {
 
     MainContent {
         anchors.fill: parent
+
+        guideView: Component {
+            OnboardingGuide {
+                model: Root.views.onboarding
+            }
+        }
+        // The session list and the open session come with their own views;
+        // the detail pane shows the overview while its state says so.
+        sessionsPage: Component {
+            Item {
+                Loader {
+                    anchors.fill: parent
+                    anchors.leftMargin: 340
+                    active: Root.views.composition.detail === 1
+                    sourceComponent: OverviewPage {
+                        model: Root.views.overview
+                    }
+                }
+            }
+        }
+        dashboardPage: Component {
+            Dashboard {
+                model: Root.views.dashboard
+            }
+        }
+        settingsPage: Component {
+            SettingsPage {
+                id: settings
+                model: Root.views.settings
+                onVisibleChanged: settings.model.shown = settings.visible
+                Component.onCompleted: settings.model.shown = settings.visible
+            }
+        }
+        dialogView: Component {
+            AiSetupLayer {}
+        }
     }
 }

@@ -12,7 +12,7 @@ namespace {
 
 TEST(DesktopHost, AboutShowsNameAndVersionAndKeepsTheMainWindow) {
   testing::MessageGuard guard;
-  shell::Root root;
+  shell::Root root(nullptr);
   shell::Root::set_instance(&root);
   QQmlEngine engine;
   QQuickWindow main_window;

@@ -36,6 +36,7 @@
 #include "shell/startup.h"
 #include "shell/ticker.h"
 #include "shell/watch_handler.h"
+#include "shell/window_views.h"
 #include "shell/worker_group.h"
 #include "shell/worker_threads.h"
 #include "theme/portal_settings.h"
@@ -60,6 +61,9 @@ struct Running::Parts {
   // The AI entity reads the Store's settings: it goes first.
   std::unique_ptr<ai::Ai> ai;
   std::unique_ptr<ai::AiSetupController> ai_setup;
+  // The main window's view models; windows bind them, so they outlive the
+  // windows (which go with the global state).
+  std::unique_ptr<WindowViews> views;
   std::unique_ptr<Root> root;
   std::unique_ptr<QQmlEngine> engine;
   std::unique_ptr<AppState> app_state;
@@ -258,9 +262,12 @@ Launched launch(const LaunchOptions& options) {
       return make_main_window(*made->engine, *made->app_state, made->keep_on_top);
     });
   }
-  parts->root = std::make_unique<Root>();
+  parts->views = WindowViews::create(*parts->store, &parts->app_state->navigation);
+  wire_views(*parts->views, parts->ai_setup.get());
+  parts->root = std::make_unique<Root>(nullptr);
   parts->root->set_back_end(parts->store.get(), parts->app_state.get());
   parts->root->set_ai(parts->ai.get(), parts->ai_setup.get());
+  parts->root->set_views(parts->views.get());
   Root::set_instance(parts->root.get());
   prepare_engine(*parts->engine);
 
@@ -314,6 +321,8 @@ Running::~Running() {
   if (Root::instance() == parts_->root.get()) Root::set_instance(nullptr);
 }
 
+WindowViews& Running::views() { return *parts_->views; }
+
 tray::Ticker* Running::ticker() { return parts_ ? parts_->ticker.get() : nullptr; }
 
 void Running::open_main_window() { app_state_->main_window_slot().open_main_window(); }
@@ -331,6 +340,7 @@ void Running::main_window_slot_changed() {
   QQuickWindow* now = app_state_->main_window();
   QQuickWindow* before = shown_.data();
   shown_ = now;
+  if (now != nullptr && parts_->views) parts_->views->workbench()->set_window(now);
   // Only the emptying of a shown window is its close.
   if (now != nullptr || before == nullptr) return;
   before->deleteLater();
@@ -355,6 +365,9 @@ void Running::stop_workers() {
   parts_->host.reset();
   parts_->app_state.reset();
   app_state_ = nullptr;
+  parts_->root->set_views(nullptr);
+  parts_->views.reset();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   parts_->ai_setup.reset();
   parts_->ai.reset();
   parts_->store.reset();

@@ -40,6 +40,7 @@ struct LaunchOptions {
 };
 
 class Running;
+class WindowViews;
 
 // Another instance is running and was asked to show its window.
 struct HandedOver {};
@@ -66,6 +67,8 @@ class Running : public QObject {
   // The status item; none after `stop_workers`.
   tray::Ticker* ticker();
   AppState& app_state() { return *app_state_; }
+  // The main window's view models, wired to each other.
+  WindowViews& views();
 
   // Shows and raises the main window, making it first when there is none.
   void open_main_window();

@@ -9,9 +9,11 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
@@ -35,7 +37,9 @@
 #include "model/settings.h"
 #include "shell/single_instance.h"
 #include "shell/ticker.h"
+#include "shell/window_views.h"
 #include "testing/temp_env.h"
+#include "workbench/workbench.h"
 
 namespace lumivore::shell {
 namespace {
@@ -272,17 +276,108 @@ TEST_F(Launch, AMenuItemDispatchesItsActionInTheWindow) {
   Running& app = start(false);
   QQuickWindow* window = app.app_state().main_window();
   ASSERT_NE(window, nullptr);
-  QSignalSpy changed(&app.app_state(), &AppState::changed);
-  // "显示" > "每日回顾": no view takes it, so the application shows the
-  // journal page next, in the window already open.
+  // "显示" > "每日回顾": the workbench, the window's outermost handler,
+  // shows its journal page in the window already open.
   QObject* journal = window->findChild<QObject*>("menu-item-3-1");
   ASSERT_NE(journal, nullptr);
   EXPECT_EQ(journal->property("text").toString(), QString::fromUtf8("每日回顾"));
   ASSERT_TRUE(QMetaObject::invokeMethod(journal, "triggered"));
-  ASSERT_TRUE(wait_for([&] { return app.app_state().navigation.pending_page() == app_state::PendingPage::Journal; },
-                       10s));
-  EXPECT_GE(changed.count(), 1);
+  ASSERT_TRUE(
+      wait_for([&] { return app.views().workbench()->page_value() == WorkbenchPage::Journal; }, 10s));
   EXPECT_EQ(app.app_state().main_window(), window);
+}
+
+// The QML warnings printed while it lives.
+class WarningLog {
+ public:
+  WarningLog() : before_(qInstallMessageHandler(&WarningLog::handle)) { lines().clear(); }
+  ~WarningLog() { qInstallMessageHandler(before_); }
+  static std::vector<std::string>& lines() {
+    static std::vector<std::string> seen;
+    return seen;
+  }
+
+ private:
+  static void handle(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type != QtDebugMsg && type != QtInfoMsg && text.startsWith(QStringLiteral("qrc:"))) {
+      lines().push_back(text.toStdString());
+    }
+  }
+  QtMessageHandler before_;
+};
+
+std::string first_session_key(const fs::path& index) {
+  auto db = lumivore_core::index::Reader::open(index);
+  if (!db) return {};
+  lumivore_core::index::SessionFilter filter;
+  filter.limit = 1;
+  auto sessions = db->sessions(filter);
+  return sessions && !sessions->empty() ? sessions->front().key : std::string();
+}
+
+// A new user's first start shows the guide alone; its end shows the
+// dashboard, and the settings page brings the guide back.
+TEST_F(Launch, TheGuideShowsFirstItsEndShowsTheDashboardAndTheSettingsReopenIt) {
+  WarningLog warnings;
+  Running& app = start(false);
+  WindowViews& views = app.views();
+  WindowComposition& shown = *views.composition();
+  ASSERT_NE(app.app_state().main_window(), nullptr);
+  ASSERT_NE(views.onboarding(), nullptr);
+  EXPECT_TRUE(shown.guide());
+  EXPECT_FALSE(shown.sidebar());
+
+  QPointer<onboarding::OnboardingView> guide = views.onboarding();
+  Q_EMIT guide->finished();
+  // Queued: nothing changes inside the emitting update.
+  EXPECT_TRUE(shown.guide());
+  ASSERT_TRUE(wait_for([&] { return !shown.guide(); }, 10s));
+  EXPECT_TRUE(shown.sidebar());
+  EXPECT_EQ(shown.page(), static_cast<int>(WorkbenchPage::Dashboard));
+  ASSERT_TRUE(wait_for([&] { return guide.isNull(); }, 10s));
+  EXPECT_EQ(views.onboarding(), nullptr);
+
+  Q_EMIT views.settings()->reopenOnboarding();
+  ASSERT_TRUE(wait_for([&] { return shown.guide(); }, 10s));
+  ASSERT_NE(views.onboarding(), nullptr);
+  EXPECT_NE(views.onboarding(), guide.data());
+  // The new guide's end is wired as the first one's was.
+  Q_EMIT views.onboarding()->finished();
+  ASSERT_TRUE(wait_for([&] { return !shown.guide(); }, 10s));
+  for (const std::string& line : WarningLog::lines()) ADD_FAILURE() << line;
+}
+
+// The pages' events reach the workbench after the emitting update.
+TEST_F(Launch, ThePagesEventsReachTheWorkbench) {
+  auto settings = lumivore_core::settings::Settings::first_run();
+  for (auto& source : settings.quota) source.read = false;
+  settings.onboarded = true;
+  ASSERT_TRUE(settings.save_to(data_dir()));
+  WarningLog warnings;
+  Running& app = start(false);
+  EXPECT_EQ(app.views().onboarding(), nullptr);
+  EXPECT_EQ(app.views().composition()->page(), static_cast<int>(WorkbenchPage::Dashboard));
+  ASSERT_TRUE(wait_for([&] { return app.store().scan_status().first_scan_done; }));
+  const std::string key = first_session_key(index_path());
+  ASSERT_FALSE(key.empty());
+  WindowViews& views = app.views();
+  workbench::Workbench& bench = *views.workbench();
+
+  Q_EMIT views.dashboard()->scopeAgent(ScopeAgentEvent{Agent::Codex});
+  ASSERT_TRUE(wait_for([&] { return bench.scope().kind == workbench::ListScope::Kind::Agent; }, 10s));
+  EXPECT_EQ(bench.scope().agent, Agent::Codex);
+
+  Q_EMIT views.overview()->scopeProject(ScopeProjectEvent{"/work/p"});
+  ASSERT_TRUE(wait_for([&] { return bench.scope().kind == workbench::ListScope::Kind::Project; }, 10s));
+  EXPECT_EQ(bench.scope().project, "/work/p");
+
+  Q_EMIT views.overview()->openSession(OpenSessionEvent{key});
+  EXPECT_FALSE(bench.open_session_key().has_value());
+  ASSERT_TRUE(wait_for([&] { return bench.detail() != nullptr; }, 30s));
+  EXPECT_EQ(bench.open_session_key(), key);
+  EXPECT_EQ(views.composition()->page(), static_cast<int>(WorkbenchPage::Sessions));
+  EXPECT_EQ(views.composition()->detail(), static_cast<int>(DetailContent::Session));
+  for (const std::string& line : WarningLog::lines()) ADD_FAILURE() << line;
 }
 
 TEST_F(Launch, AnotherApplicationsDatabaseStopsTheStartWithOpenIndex) {

@@ -14,7 +14,7 @@ Root::Root(QObject* parent) : QObject(parent) {}
 Root* Root::create(QQmlEngine*, QJSEngine*) {
   // A view loaded by a test without a start-up gets a root of its own,
   // which the engine then owns.
-  if (instance_ == nullptr) return new Root;
+  if (instance_ == nullptr) return new Root(nullptr);
   QJSEngine::setObjectOwnership(instance_, QJSEngine::CppOwnership);
   return instance_;
 }

@@ -13,6 +13,7 @@
 #include "commands/menu_bar.h"
 #include "shell/app_state.h"
 #include "shell/store.h"
+#include "shell/window_views.h"
 
 namespace lumivore::shell {
 
@@ -28,9 +29,13 @@ class Root : public QObject {
   // The AI entity and the set-up dialog's controller; none without a launch.
   Q_PROPERTY(lumivore::ai::Ai* ai READ ai CONSTANT)
   Q_PROPERTY(lumivore::ai::AiSetupController* aiSetup READ ai_setup CONSTANT)
+  // The main window's view models; none without a launch.
+  Q_PROPERTY(lumivore::shell::WindowViews* views READ views CONSTANT)
 
  public:
-  explicit Root(QObject* parent = nullptr);
+  // No default: the engine then asks `create` for the singleton (Qt 6.4
+  // prefers a default constructor to the factory).
+  explicit Root(QObject* parent);
 
   // The engine asks for the singleton through this; it hands out the one
   // instance made at start-up and keeps ownership in C++.
@@ -54,6 +59,8 @@ class Root : public QObject {
     ai_ = ai;
     ai_setup_ = setup;
   }
+  WindowViews* views() const { return views_; }
+  void set_views(WindowViews* views) { views_ = views; }
 
  private:
   static Root* instance_;
@@ -61,6 +68,7 @@ class Root : public QObject {
   AppState* app_state_ = nullptr;
   ai::Ai* ai_ = nullptr;
   ai::AiSetupController* ai_setup_ = nullptr;
+  WindowViews* views_ = nullptr;
   commands::MenuBarModel menu_bar_;
 };
 

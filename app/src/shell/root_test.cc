@@ -8,7 +8,7 @@ namespace lumivore::shell {
 namespace {
 
 TEST(Root, ServesTheProjectVersion) {
-  Root root;
+  Root root(nullptr);
   EXPECT_EQ(root.version().toStdString(), "0.2.1");
   EXPECT_STREQ(version::kVersion, "0.2.1");
 }

@@ -18,6 +18,9 @@ class WindowComposition : public QObject {
   // The page slot's index, in the workbench's page numbering.
   Q_PROPERTY(int page READ page NOTIFY changed)
   Q_PROPERTY(bool dialog READ dialog NOTIFY changed)
+  // What the sessions page's detail pane holds: 0 the session, 1 the
+  // overview, 2 nothing.
+  Q_PROPERTY(int detail READ detail NOTIFY changed)
 
  public:
   explicit WindowComposition(QObject* parent = nullptr);
@@ -26,6 +29,7 @@ class WindowComposition : public QObject {
   bool sidebar() const { return shown_.sidebar; }
   int page() const { return static_cast<int>(shown_.page); }
   bool dialog() const { return shown_.dialog; }
+  int detail() const { return static_cast<int>(shown_.detail); }
   const Composition& composition() const { return shown_; }
 
   // Notifies once, and only when what shows differs.

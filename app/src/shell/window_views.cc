@@ -1,0 +1,129 @@
+#include "shell/window_views.h"
+
+#include <QMetaObject>
+
+#include <utility>
+
+#include "ai/ai_setup.h"
+#include "dashboard/dash_source.h"
+
+namespace lumivore::shell {
+
+namespace {
+
+AiSetupPurpose setup_purpose(const ai::AiPurpose& purpose) {
+  switch (purpose.kind()) {
+    case ai::AiPurpose::Kind::Day:
+      return DailyPurpose{purpose.date()};
+    case ai::AiPurpose::Kind::Week:
+      return WeeklyPurpose{purpose.date()};
+    case ai::AiPurpose::Kind::Session:
+      return ReviewPurpose{purpose.text()};
+    case ai::AiPurpose::Kind::Ask:
+      break;
+  }
+  return AnswerPurpose{purpose.text()};
+}
+
+// The events a page sends; each page has some of them.
+template <class View>
+void wire_page(View& view, Navigation& navigation) {
+  constexpr auto queued = Qt::QueuedConnection;
+  QObject::connect(&view, &View::openSession, &navigation, &Navigation::on_open_session, queued);
+  QObject::connect(&view, &View::scopeAgent, &navigation, &Navigation::on_scope_agent, queued);
+  QObject::connect(&view, &View::scopeProject, &navigation, &Navigation::on_scope_project, queued);
+}
+
+}  // namespace
+
+std::unique_ptr<WindowViews> WindowViews::create(store::Store& store, app_state::NavigationRequests* requests) {
+  return std::make_unique<WindowViews>(
+      workbench::Workbench::create(&store, requests),
+      std::make_unique<dashboard::Dashboard>(std::make_unique<dashboard::StoreDashSource>(store)),
+      overview::OverviewView::for_store(store),
+      std::make_unique<settings_view::SettingsView>(&store, settings_view::SettingsHooks::real()),
+      [&store] { return std::make_unique<onboarding::OnboardingView>(&store, onboarding::GuideHooks::real()); });
+}
+
+WindowViews::WindowViews(std::unique_ptr<workbench::Workbench> workbench,
+                         std::unique_ptr<dashboard::Dashboard> dashboard,
+                         std::unique_ptr<overview::OverviewView> overview,
+                         std::unique_ptr<settings_view::SettingsView> settings,
+                         std::function<std::unique_ptr<onboarding::OnboardingView>()> make_guide, QObject* parent)
+    : QObject(parent),
+      workbench_(std::move(workbench)),
+      dashboard_(std::move(dashboard)),
+      overview_(std::move(overview)),
+      settings_(std::move(settings)),
+      make_guide_(std::move(make_guide)) {
+  connect(workbench_.get(), &workbench::Workbench::redraw, this, &WindowViews::follow_workbench);
+  follow_workbench();
+}
+
+WindowViews::~WindowViews() {
+  // The workbench goes last; nothing it tells should reach a half-gone holder.
+  disconnect(workbench_.get(), nullptr, this, nullptr);
+}
+
+void WindowViews::follow_workbench() {
+  const CompositionState state = workbench_->composition_state();
+  if (state.guide_open && !onboarding_) {
+    onboarding_ = make_guide_();
+    Q_EMIT guideChanged();
+  }
+  // The guide's slot empties before its model goes.
+  composition_.set_state(state);
+  if (!state.guide_open && onboarding_) {
+    // The slot's item goes on a later turn; its model goes after it.
+    retired_ = std::move(onboarding_);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          retired_.reset();
+          Q_EMIT guideChanged();
+        },
+        Qt::QueuedConnection);
+  }
+}
+
+void wire_views(WindowViews& views, ai::AiSetupController* setup) {
+  constexpr auto queued = Qt::QueuedConnection;
+  workbench::Workbench& bench = *views.workbench();
+  Navigation& navigation = bench.navigation();
+
+  wire_page(*views.dashboard(), navigation);
+
+  overview::OverviewView& overview = *views.overview();
+  wire_page(overview, navigation);
+  QObject::connect(&overview, &overview::OverviewView::openContext, &navigation, &Navigation::on_open_context, queued);
+  QObject::connect(&overview, &overview::OverviewView::showDay, &navigation, &Navigation::on_show_day, queued);
+  QObject::connect(&overview, &overview::OverviewView::showWeek, &navigation, &Navigation::on_show_week, queued);
+
+  QObject::connect(views.settings(), &settings_view::SettingsView::reopenOnboarding, &navigation,
+                   [&navigation] { navigation.on_open_guide(OpenGuideEvent{}); }, queued);
+
+  // The guide's model is made each time it opens.
+  auto wire_guide = [&views, &navigation] {
+    if (onboarding::OnboardingView* guide = views.onboarding()) {
+      QObject::connect(guide, &onboarding::OnboardingView::finished, &navigation,
+                       [&navigation] { navigation.on_onboarding_done(OnboardingEvent{}); }, queued);
+    }
+  };
+  wire_guide();
+  QObject::connect(&views, &WindowViews::guideChanged, &navigation, wire_guide);
+
+  // The set-up dialog is the controller's; the window shows it over the
+  // page while there is one and gives the focus back when it goes.
+  if (setup != nullptr) {
+    QObject::connect(setup, &ai::AiSetupController::dialogChanged, &bench, [setup, &bench, &navigation] {
+      if (ai::AiSetupDialog* dialog = setup->dialog()) {
+        navigation.on_ai_setup_request(AiSetupRequestEvent{setup_purpose(dialog->purpose())});
+      } else if (bench.setup_open()) {
+        bench.drop_ai_setup();
+        bench.restore_focus();
+      }
+    });
+  }
+}
+
+}  // namespace lumivore::shell

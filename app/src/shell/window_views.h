@@ -1,0 +1,81 @@
+// The main window's view models, made once at launch and handed to QML
+// through the root object: the workbench, the pages it shows, the first-run
+// guide while it is open, and what the window's slots show.
+#pragma once
+
+#include <QObject>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+#include "dashboard/dashboard.h"
+#include "guide/onboarding.h"
+#include "overview/overview_view.h"
+#include "settings/settings_view.h"
+#include "shell/window_composition.h"
+#include "workbench/workbench.h"
+
+namespace lumivore::ai {
+class AiSetupController;
+}
+
+namespace lumivore::shell {
+
+class WindowViews : public QObject {
+  Q_OBJECT
+  QML_ELEMENT
+  QML_UNCREATABLE("made at launch")
+  Q_PROPERTY(lumivore::workbench::Workbench* workbench READ workbench CONSTANT)
+  Q_PROPERTY(lumivore::dashboard::Dashboard* dashboard READ dashboard CONSTANT)
+  Q_PROPERTY(lumivore::overview::OverviewView* overview READ overview CONSTANT)
+  Q_PROPERTY(lumivore::settings_view::SettingsView* settings READ settings CONSTANT)
+  // None while the guide is closed.
+  Q_PROPERTY(lumivore::onboarding::OnboardingView* onboarding READ onboarding NOTIFY guideChanged)
+  Q_PROPERTY(lumivore::shell::WindowComposition* composition READ composition CONSTANT)
+  // The workbench as the handler of the window's outermost key scope.
+  Q_PROPERTY(QObject* workbenchKeys READ workbench_keys CONSTANT)
+
+ public:
+  // The application's views over the Store; the guide's and the pages'
+  // hooks are the real ones.
+  static std::unique_ptr<WindowViews> create(store::Store& store, app_state::NavigationRequests* requests);
+
+  WindowViews(std::unique_ptr<workbench::Workbench> workbench, std::unique_ptr<dashboard::Dashboard> dashboard,
+              std::unique_ptr<overview::OverviewView> overview, std::unique_ptr<settings_view::SettingsView> settings,
+              std::function<std::unique_ptr<onboarding::OnboardingView>()> make_guide, QObject* parent = nullptr);
+  ~WindowViews() override;
+
+  workbench::Workbench* workbench() const { return workbench_.get(); }
+  dashboard::Dashboard* dashboard() const { return dashboard_.get(); }
+  overview::OverviewView* overview() const { return overview_.get(); }
+  settings_view::SettingsView* settings() const { return settings_.get(); }
+  onboarding::OnboardingView* onboarding() const { return onboarding_.get(); }
+  WindowComposition* composition() { return &composition_; }
+  QObject* workbench_keys() const { return workbench_.get(); }
+
+ Q_SIGNALS:
+  void guideChanged();
+
+ private:
+  // Follows the workbench: the guide's model exists exactly while the guide
+  // is open, and the slots show what its state says.
+  void follow_workbench();
+
+  std::unique_ptr<workbench::Workbench> workbench_;
+  std::unique_ptr<dashboard::Dashboard> dashboard_;
+  std::unique_ptr<overview::OverviewView> overview_;
+  std::unique_ptr<settings_view::SettingsView> settings_;
+  std::function<std::unique_ptr<onboarding::OnboardingView>()> make_guide_;
+  std::unique_ptr<onboarding::OnboardingView> onboarding_;
+  // A finished guide, kept until the event that ended it has returned.
+  std::unique_ptr<onboarding::OnboardingView> retired_;
+  WindowComposition composition_;
+};
+
+// The one place the views' events reach the workbench's navigation, each
+// queued so it arrives after the emitting view's update. `setup` may be
+// none.
+void wire_views(WindowViews& views, ai::AiSetupController* setup);
+
+}  // namespace lumivore::shell
