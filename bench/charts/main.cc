@@ -2,7 +2,9 @@
 // linear series redrawn whole (back layers, areas and front layers, the
 // area paths rebuilt), then pointer moves across its slots, which must
 // repaint only the front layers and the tooltip; the 7-day step chart of
-// 169 points x 12 series alongside. Prints one line per chart and case;
+// 169 points x 12 series alongside; the dashboard's stacked bars (the
+// volume strip's 288 five-minute slots x 12 agents, and the quota card's
+// week of rounded, labelled bars). Prints one line per chart and case;
 // exits 1 when a full redraw's median passes 15 ms or a move repainted
 // more than the front.
 #include <stdlib.h>
@@ -15,7 +17,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -23,6 +27,7 @@
 #include "controls/area_chart_model.h"
 #include "controls/chart_axis.h"
 #include "controls/layers_item.h"
+#include "dashboard/stacked_bar_chart.h"
 #include "shell/startup.h"
 #include "testing/harness.h"
 #include "testing/temp_env.h"
@@ -157,6 +162,58 @@ bool run(const char* name, int points, controls::CurveStyle style) {
   return full_p50 < 15.0 && only_front;
 }
 
+// A stacked bar chart of `slots` bars x `keys` segments redrawn whole with
+// new values each time.
+bool run_bars(const char* name, const std::filesystem::path& dir, int slots, int keys, bool quota_style) {
+  const std::filesystem::path file = dir / "Bars.qml";
+  std::ofstream(file) << "import QtQuick\nimport Lumivore\nStackedBarChart {}\n";
+  auto view = lumivore::testing::load_view(QUrl::fromLocalFile(QString::fromStdString(file.string())), {},
+                                           QSize(960, 160));
+  if (!view) {
+    std::fprintf(stderr, "bench-charts: %s\n", view.error().to_string().c_str());
+    return false;
+  }
+  QQuickView& window = **view;
+  auto* chart = qobject_cast<lumivore::dashboard::StackedBarChart*>(window.rootObject());
+  if (!chart) return false;
+  chart->setPosition(QPointF(20, 20));
+  chart->setSize(QSizeF(920, 120));
+  QStringList key_names;
+  QList<int> agents;
+  for (int k = 0; k < keys; ++k) {
+    key_names << QStringLiteral("agent %1").arg(k);
+    agents << k;
+  }
+  QStringList labels;
+  for (int i = 0; i < slots; ++i) labels << QString::number(i);
+  chart->setProperty("labels", labels);
+  chart->setProperty("keys", key_names);
+  chart->setProperty("agents", QVariant::fromValue(agents));
+  chart->setProperty("roundedTops", quota_style);
+  chart->setProperty("valueLabels", quota_style);
+  chart->setProperty("percentValues", quota_style);
+  const auto values = [&](int round) {
+    std::vector<std::vector<double>> series(static_cast<std::size_t>(keys));
+    for (int k = 0; k < keys; ++k) {
+      for (int i = 0; i < slots; ++i) series[k].push_back(std::abs(std::sin(i * 0.05 + k + round)) * 10);
+    }
+    return series;
+  };
+  chart->set_values(values(0));
+  (void)lumivore::testing::grab(window);
+  std::vector<double> full;
+  for (int i = 0; i < 40; ++i) {
+    chart->set_values(values(i + 1));
+    const auto start = Clock::now();
+    (void)window.grabWindow();
+    full.push_back(ms_since(start));
+  }
+  const double full_p50 = median(full);
+  std::printf("%-22s redraw  p50 %6.2f ms  max %6.2f ms\n", name, full_p50,
+              *std::max_element(full.begin(), full.end()));
+  return full_p50 < 15.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,6 +232,8 @@ int main(int argc, char** argv) {
     std::printf("%s\n", dark ? "dark" : "light");
     ok = run("250 x 12 linear", 250, controls::CurveStyle::Linear) && ok;
     ok = run("169 x 12 step (7 days)", 169, controls::CurveStyle::Step) && ok;
+    ok = run_bars("288 x 12 stacked bars", runtime_dir.path(), 288, 12, false) && ok;
+    ok = run_bars("7 x 3 quota bars", runtime_dir.path(), 7, 3, true) && ok;
   }
   return ok ? 0 : 1;
 }
