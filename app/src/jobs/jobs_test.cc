@@ -65,6 +65,34 @@ TEST(RunJob, DropsTheValueWhenTheReceiverIsGone) {
   EXPECT_FALSE(applied);
 }
 
+TEST(WaitUntilIdle, WaitsForAJobThatAHandOversQueuedCallStarts) {
+  // The queued call is not counted: a slow hand-over ends the loop's pass,
+  // the call runs in the last pass after the count reached zero, and the
+  // job it starts must be waited for too.
+  QObject receiver;
+  bool second_applied = false;
+  run_job(
+      &receiver, [] { return 1; },
+      [&](lumivore_core::Result<int>) {
+        QThread::msleep(20);
+        QMetaObject::invokeMethod(
+            &receiver,
+            [&] {
+              run_job(
+                  &receiver,
+                  [] {
+                    QThread::msleep(50);
+                    return 2;
+                  },
+                  [&](lumivore_core::Result<int>) { second_applied = true; });
+            },
+            Qt::QueuedConnection);
+      });
+  ASSERT_TRUE(wait_until_idle());
+  EXPECT_TRUE(second_applied);
+  EXPECT_EQ(pending_jobs(), 0);
+}
+
 TEST(RunJob, AThrowingJobGivesItsError) {
   QObject receiver;
   std::optional<lumivore_core::Result<int>> got;

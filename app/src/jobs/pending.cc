@@ -17,13 +17,16 @@ int pending_jobs() { return pending.load(std::memory_order_acquire); }
 
 bool wait_until_idle(std::chrono::milliseconds limit) {
   QDeadlineTimer deadline(limit);
-  while (pending_jobs() > 0) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+  for (;;) {
+    while (pending_jobs() > 0) {
+      if (deadline.hasExpired()) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    }
+    // What the last hand-overs queued (notifications, posts) runs too, and
+    // may start the next jobs: those are waited for as well.
+    QCoreApplication::processEvents();
+    if (pending_jobs() == 0) return true;
   }
-  // What the last hand-overs queued (notifications, posts) runs too.
-  QCoreApplication::processEvents();
-  return pending_jobs() == 0;
 }
 
 namespace detail {
