@@ -161,7 +161,7 @@ constexpr std::string_view kSchemaV6 =
     "  cache_read INTEGER not null default 0\n"
     "  reasoning INTEGER not null default 0\n"
     "  effort TEXT not null default ''\n"
-    "index idx_messages_kind_ts on messages(kind, ts)\n"
+    "index idx_messages_kind_ts on messages(kind, ts, session_key)\n"
     "index idx_messages_session on messages(session_key, seq)\n"
     "index idx_sessions_list on sessions(kind, updated_at desc)\n"
     "index idx_sessions_parent on sessions(parent_key)\n"
@@ -211,19 +211,24 @@ TEST(IndexOpenTest, OtherVersionsAreRebuiltEmpty) {
   }
 }
 
-TEST(IndexOpenTest, Version6FileGainsTheKindIndexAndKeepsItsRows) {
-  TempDir dir;
-  const auto path = dir / "index.db";
-  {
+TEST(IndexOpenTest, Version6FileGainsTodaysKindIndexAndKeepsItsRows) {
+  // Without the index, and with the one that did not carry the session.
+  for (const char* old_index : {"", "CREATE INDEX idx_messages_kind_ts ON messages(kind, ts);"}) {
+    SCOPED_TRACE(old_index);
+    TempDir dir;
+    const auto path = dir / "index.db";
+    {
+      auto db = Writer::open(path);
+      ASSERT_TRUE(db);
+      ASSERT_TRUE(conn_of(*db).exec(std::string("INSERT INTO files (path, agent) VALUES ('/a', 'claude');"
+                                                "DROP INDEX idx_messages_kind_ts;") +
+                                    old_index));
+    }
     auto db = Writer::open(path);
     ASSERT_TRUE(db);
-    ASSERT_TRUE(conn_of(*db).exec("INSERT INTO files (path, agent) VALUES ('/a', 'claude');"
-                                  "DROP INDEX idx_messages_kind_ts;"));
+    EXPECT_EQ(schema_of(conn_of(*db)), kSchemaV6);
+    EXPECT_EQ(sql_rows(conn_of(*db), "SELECT path FROM files"), "/a\n");
   }
-  auto db = Writer::open(path);
-  ASSERT_TRUE(db);
-  EXPECT_EQ(schema_of(conn_of(*db)), kSchemaV6);
-  EXPECT_EQ(sql_rows(conn_of(*db), "SELECT path FROM files"), "/a\n");
 }
 
 // A version-0 file is ours to (re)build only when it has no tables or has our

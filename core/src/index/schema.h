@@ -58,7 +58,8 @@ CREATE TABLE IF NOT EXISTS messages (
   offset INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IF NOT EXISTS idx_messages_session ON messages(session_key, seq);
-CREATE INDEX IF NOT EXISTS idx_messages_kind_ts ON messages(kind, ts);
+-- Carries the session so the per-day prompt counts read no message row.
+CREATE INDEX IF NOT EXISTS idx_messages_kind_ts ON messages(kind, ts, session_key);
 -- Only user / assistant rows are indexed (rowid = messages.id).
 CREATE VIRTUAL TABLE IF NOT EXISTS messages_fts USING fts5(
   text,

@@ -68,6 +68,19 @@ Result<void> add_auto_pending(sqlite::Connection& conn) {
   return tx.commit();
 }
 
+// A version-6 file written before the kind index existed, or before it
+// carried the session, gains today's here.
+Result<void> ensure_kind_index(sqlite::Connection& conn) {
+  LV_TRY(const std::optional<std::int64_t> current,
+         conn.query_i64("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'idx_messages_kind_ts' "
+                        "AND sql LIKE '%session_key%'"));
+  if (current.value_or(0) > 0) return {};
+  LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn, "BEGIN IMMEDIATE"));
+  LV_CHECK(conn.exec("DROP INDEX IF EXISTS idx_messages_kind_ts;"
+                     "CREATE INDEX idx_messages_kind_ts ON messages(kind, ts, session_key);"));
+  return tx.commit();
+}
+
 }  // namespace
 
 Result<Writer> Writer::open(const std::filesystem::path& path) {
@@ -81,8 +94,7 @@ Result<Writer> Writer::open(const std::filesystem::path& path) {
       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
       "PRAGMA cache_size=-8000; PRAGMA busy_timeout=5000; PRAGMA journal_size_limit=67108864;"));
   if (version != kSchemaVersion) LV_CHECK(rebuild(conn));
-  // A version-6 file written before this index existed gains it here.
-  LV_CHECK(conn.exec("CREATE INDEX IF NOT EXISTS idx_messages_kind_ts ON messages(kind, ts);"));
+  LV_CHECK(ensure_kind_index(conn));
   LV_CHECK(reread_claude_once(conn));
   LV_CHECK(add_auto_pending(conn));
   attach_analyses(conn, path);
