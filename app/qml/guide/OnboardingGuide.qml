@@ -11,8 +11,8 @@ Rectangle {
     id: guide
     objectName: "onboarding"
     required property OnboardingView model
-    // The AI step's form rows, from the AI form's own view.
-    property Component aiForm: null
+    // The AI step's form; without it the step offers only "先不用".
+    property AiForm aiForm: null
 
     color: Theme.bg_sidebar
 
