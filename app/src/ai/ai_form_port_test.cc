@@ -82,6 +82,7 @@ class AiPortsTest : public AiFixture {
     GuideAi::attach(*view, &ai);
     view->next();
     view->next();
+    rig_->queries();  // the quota page's snapshot request, answered as cancelled
     view->chooseNow();
     EXPECT_TRUE(idle());
     return view;
@@ -193,6 +194,7 @@ TEST_F(AiPortsTest, AChoiceSavedElsewhereReachesTheFormsWithoutASave) {
   auto view = page();
   SettingsAi& forms = SettingsAi::attach(*view, &ai);
   view->set_shown(true);
+  rig_->queries();  // the quota snapshot's request, answered as cancelled
   ASSERT_TRUE(idle());
 
   Settings elsewhere = rig_->store().settings();
