@@ -2,9 +2,8 @@ import QtQuick
 import QtQuick.Templates as T
 import Lumivore
 
-// The single-line text field: the input frame's look, a caret that does
-// not blink (a picture of the field is the same whenever it is taken) and
-// a placeholder drawn as plain text.
+// The single-line text field: the input frame's look and a placeholder
+// drawn as plain text.
 T.TextField {
     id: field
     property string placeholder: ""
@@ -22,11 +21,6 @@ T.TextField {
     selectByMouse: true
     hoverEnabled: true
 
-    cursorDelegate: Rectangle {
-        width: 1
-        color: Theme.text
-        visible: field.cursorVisible
-    }
     background: InputFrame {
         focused: field.activeFocus
     }

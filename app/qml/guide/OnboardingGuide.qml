@@ -11,8 +11,8 @@ Rectangle {
     id: guide
     objectName: "onboarding"
     required property OnboardingView model
-    // The AI step's form; without it the step offers only "先不用".
-    property AiForm aiForm: null
+    // The AI step's form.
+    required property AiForm aiForm
 
     color: Theme.bg_sidebar
 

@@ -4,14 +4,12 @@ import Lumivore
 
 // "AI 分析": the not-set row until a choice exists or "现在设置" is pressed;
 // then the primary form's agent, model and effort, the test row, the
-// fall-back form, the daily-report switch and the privacy note. Without
-// forms only the section's own rows show.
+// fall-back form, the daily-report switch and the privacy note.
 SectionCard {
     id: section
     required property SettingsView view
-    property AiForm form: null
-    property AiForm fallbackForm: null
-    readonly property bool formsShown: section.view.aiShown && section.form !== null
+    required property AiForm form
+    required property AiForm fallbackForm
 
     title: "AI 分析"
     note: "用你自己的 agent 来写回顾、日报和回答问历史"
@@ -27,55 +25,43 @@ SectionCard {
             onClicked: section.view.openAi()
         }
     }
-    // The primary form's rows: the model's and the effort's only while the
-    // form offers them.
-    Loader {
-        Layout.fillWidth: true
-        active: section.formsShown
-        visible: active
-        sourceComponent: ColumnLayout {
-            spacing: 0
-            SettingRow {
-                label: "分析用的 agent"
-                description: "只列出本机装好、能在后台运行的 agent；花的是它的额度"
-                warning: section.view.aiWarning
-                AiAgentPicker {
-                    width: 280
-                    form: section.form
-                }
-            }
-            SettingRow {
-                visible: modelPicker.shown
-                label: "模型"
-                description: section.view.modelNote
-                AiModelPicker {
-                    id: modelPicker
-                    width: 280
-                    form: section.form
-                }
-            }
-            SettingRow {
-                visible: effortPicker.shown
-                label: "思考强度"
-                description: "选项随 agent 变化；回顾和日报用 low 就够了"
-                AiEffortPicker {
-                    id: effortPicker
-                    form: section.form
-                }
-            }
+    SettingRow {
+        visible: section.view.aiShown
+        label: "分析用的 agent"
+        description: "只列出本机装好、能在后台运行的 agent；花的是它的额度"
+        warning: section.view.aiWarning
+        AiAgentPicker {
+            width: 280
+            form: section.form
+        }
+    }
+    SettingRow {
+        visible: section.view.aiShown && modelPicker.shown
+        label: "模型"
+        description: section.view.modelNote
+        AiModelPicker {
+            id: modelPicker
+            width: 280
+            form: section.form
+        }
+    }
+    SettingRow {
+        visible: section.view.aiShown && effortPicker.shown
+        label: "思考强度"
+        description: "选项随 agent 变化；回顾和日报用 low 就够了"
+        AiEffortPicker {
+            id: effortPicker
+            form: section.form
         }
     }
     SettingRow {
         visible: section.view.aiShown
         label: "测试"
         description: section.view.testLine
-        below: Loader {
-            active: section.formsShown
-            visible: active && section.view.formTestShown
+        below: AiTestLine {
+            visible: section.view.formTestShown
             width: parent ? parent.width : 0
-            sourceComponent: AiTestLine {
-                form: section.form
-            }
+            form: section.form
         }
         Btn {
             objectName: "ai-test"
@@ -87,21 +73,18 @@ SectionCard {
         }
     }
     SettingRow {
-        visible: section.view.aiShown && section.fallbackForm !== null
+        visible: section.view.aiShown
         label: "备用"
         description: "首选失败（额度用完、没登录、报错）时改用"
-        Loader {
-            active: section.view.aiShown && section.fallbackForm !== null
-            sourceComponent: Row {
-                spacing: 6
-                AiAgentPicker {
-                    width: 130
-                    form: section.fallbackForm
-                }
-                AiModelPicker {
-                    width: 144
-                    form: section.fallbackForm
-                }
+        Row {
+            spacing: 6
+            AiAgentPicker {
+                width: 130
+                form: section.fallbackForm
+            }
+            AiModelPicker {
+                width: 144
+                form: section.fallbackForm
             }
         }
     }

@@ -10,10 +10,9 @@ Rectangle {
     id: page
     objectName: "settings-page"
     required property SettingsView model
-    // The AI section's primary and fall-back forms; without them the
-    // section shows only its own rows.
-    property AiForm aiForm: null
-    property AiForm aiFallbackForm: null
+    // The AI section's primary and fall-back forms.
+    required property AiForm aiForm
+    required property AiForm aiFallbackForm
 
     color: Theme.bg_canvas
 
