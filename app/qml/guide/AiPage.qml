@@ -140,6 +140,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 text: "回顾和日报用 low 就够了"
                 textFormat: Text.PlainText
+                elide: Text.ElideRight
                 font.pixelSize: 12
                 lineHeight: 17
                 lineHeightMode: Text.FixedHeight
