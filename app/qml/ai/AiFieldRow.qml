@@ -2,17 +2,18 @@ import QtQuick
 import QtQuick.Layouts
 import Lumivore
 
-// A label cell 64 px wide, then the control, which takes the rest.
+// A label cell (64 px unless told), then the control, which takes the rest.
 RowLayout {
     id: row
     property string label: ""
+    property int labelWidth: 64
     default property alias control: cell.data
 
     spacing: 10
     Text {
         textFormat: Text.PlainText
-        Layout.preferredWidth: 64
-        Layout.minimumWidth: 64
+        Layout.preferredWidth: row.labelWidth
+        Layout.minimumWidth: row.labelWidth
         text: row.label
         font.pixelSize: 12
         color: Theme.text_secondary

@@ -8,7 +8,7 @@ import Lumivore
 ColumnLayout {
     id: page
     required property OnboardingView view
-    property Component form: null
+    required property AiForm form
 
     Layout.fillWidth: true
     spacing: 6
@@ -101,15 +101,66 @@ ColumnLayout {
         }
     }
 
-    Loader {
+    // The form in rows with a 96 px label cell; the rows after the agent's
+    // only once an agent is chosen.
+    AiFieldRow {
         Layout.fillWidth: true
-        active: page.view.formShown && page.form !== null
-        visible: active
-        sourceComponent: page.form
+        visible: page.view.formShown
+        labelWidth: 96
+        label: "分析用的 agent"
+        AiAgentPicker {
+            width: parent.width
+            form: page.form
+        }
+    }
+    AiFieldRow {
+        Layout.fillWidth: true
+        visible: page.view.formShown && modelPicker.shown
+        labelWidth: 96
+        label: "模型"
+        AiModelPicker {
+            id: modelPicker
+            width: parent.width
+            form: page.form
+        }
+    }
+    AiFieldRow {
+        Layout.fillWidth: true
+        visible: page.view.formShown && effort.shown
+        labelWidth: 96
+        label: "思考强度"
+        RowLayout {
+            width: parent.width
+            spacing: 10
+            AiEffortPicker {
+                id: effort
+                form: page.form
+            }
+            Text {
+                Layout.fillWidth: true
+                text: "回顾和日报用 low 就够了"
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                font.pixelSize: 12
+                lineHeight: 17
+                lineHeightMode: Text.FixedHeight
+                color: Theme.text_muted
+            }
+        }
+    }
+    AiFieldRow {
+        Layout.fillWidth: true
+        visible: page.view.formShown && testLine.shown
+        labelWidth: 96
+        AiTestLine {
+            id: testLine
+            width: parent.width
+            form: page.form
+        }
     }
     RowLayout {
         Layout.fillWidth: true
-        visible: page.view.formShown
+        visible: page.view.formShown && page.form.hasChoice
         spacing: 10
         Item {
             Layout.preferredWidth: 96

@@ -11,8 +11,8 @@ Rectangle {
     id: guide
     objectName: "onboarding"
     required property OnboardingView model
-    // The AI step's form rows, from the AI form's own view.
-    property Component aiForm: null
+    // The AI step's form.
+    required property AiForm aiForm
 
     color: Theme.bg_sidebar
 

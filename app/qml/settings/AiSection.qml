@@ -3,12 +3,13 @@ import QtQuick.Layouts
 import Lumivore
 
 // "AI 分析": the not-set row until a choice exists or "现在设置" is pressed;
-// then the AI form's rows (agent, model, effort, fallback, from the form's
-// own view), the test row, the daily-report switch and the privacy note.
+// then the primary form's agent, model and effort, the test row, the
+// fall-back form, the daily-report switch and the privacy note.
 SectionCard {
     id: section
     required property SettingsView view
-    property Component form: null
+    required property AiForm form
+    required property AiForm fallbackForm
 
     title: "AI 分析"
     note: "用你自己的 agent 来写回顾、日报和回答问历史"
@@ -24,27 +25,67 @@ SectionCard {
             onClicked: section.view.openAi()
         }
     }
-    Loader {
-        Layout.fillWidth: true
-        active: section.view.aiShown && section.form !== null
-        visible: active
-        sourceComponent: section.form
+    SettingRow {
+        visible: section.view.aiShown
+        label: "分析用的 agent"
+        description: "只列出本机装好、能在后台运行的 agent；花的是它的额度"
+        warning: section.view.aiWarning
+        AiAgentPicker {
+            width: 280
+            form: section.form
+        }
     }
     SettingRow {
-        visible: section.view.aiShown && section.view.aiWarning !== ""
-        label: "分析用的 agent"
-        warning: section.view.aiWarning
+        visible: section.view.aiShown && modelPicker.shown
+        label: "模型"
+        description: section.view.modelNote
+        AiModelPicker {
+            id: modelPicker
+            width: 280
+            form: section.form
+        }
+    }
+    SettingRow {
+        visible: section.view.aiShown && effortPicker.shown
+        label: "思考强度"
+        description: "选项随 agent 变化；回顾和日报用 low 就够了"
+        AiEffortPicker {
+            id: effortPicker
+            form: section.form
+        }
     }
     SettingRow {
         visible: section.view.aiShown
         label: "测试"
         description: section.view.testLine
+        below: AiTestLine {
+            visible: section.view.formTestShown
+            width: parent ? parent.width : 0
+            form: section.form
+        }
         Btn {
             objectName: "ai-test"
             label: section.view.testLabel
             kind: 1
-            disabled: section.form === null
+            disabled: section.view.testDisabled
+            busy: section.view.testBusy
             onClicked: section.view.startTest()
+        }
+    }
+    SettingRow {
+        visible: section.view.aiShown
+        label: "备用"
+        description: "首选失败（额度用完、没登录、报错）时改用"
+        Row {
+            spacing: 6
+            AiAgentPicker {
+                width: 130
+                form: section.fallbackForm
+            }
+            AiModelPicker {
+                width: 144
+                form: section.fallbackForm
+            }
         }
     }
     SettingRow {

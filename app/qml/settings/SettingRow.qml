@@ -13,6 +13,9 @@ Item {
     // A warning line in place of the description, when given.
     property string warning: ""
     default property alias control: controlSlot.data
+    // What shows under the label in place of the description, when given
+    // and visible.
+    property alias below: belowSlot.data
 
     Layout.fillWidth: true
     implicitHeight: Math.max(texts.implicitHeight, controlSlot.implicitHeight) + 24
@@ -49,7 +52,7 @@ Item {
             Text {
                 objectName: "row-description"
                 Layout.fillWidth: true
-                visible: row.warning === "" && row.description !== ""
+                visible: row.warning === "" && row.description !== "" && !belowSlot.visible
                 text: row.description
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
@@ -66,6 +69,12 @@ Item {
                 color: Theme.warning
                 text: row.warning
                 font.pixelSize: 12
+            }
+            Item {
+                id: belowSlot
+                Layout.fillWidth: true
+                visible: children.length > 0 && children[0].visible
+                implicitHeight: visible ? children[0].implicitHeight : 0
             }
         }
 

@@ -10,9 +10,9 @@ Rectangle {
     id: page
     objectName: "settings-page"
     required property SettingsView model
-    // The AI section's form rows, from the AI form's own view; empty
-    // leaves only the section's own rows.
-    property Component aiForm: null
+    // The AI section's primary and fall-back forms.
+    required property AiForm aiForm
+    required property AiForm aiFallbackForm
 
     color: Theme.bg_canvas
 
@@ -240,6 +240,7 @@ Rectangle {
                 AiSection {
                     view: page.model
                     form: page.aiForm
+                    fallbackForm: page.aiFallbackForm
                 }
 
                 SectionCard {

@@ -39,6 +39,7 @@ ApplicationWindow {
         guideView: Component {
             OnboardingGuide {
                 model: Root.views.onboarding
+                aiForm: Root.views.guideAi ? Root.views.guideAi.form : null
             }
         }
         // The session list and the open session come with their own views;
@@ -64,6 +65,8 @@ ApplicationWindow {
             SettingsPage {
                 id: settings
                 model: Root.views.settings
+                aiForm: Root.views.settingsAi ? Root.views.settingsAi.primary : null
+                aiFallbackForm: Root.views.settingsAi ? Root.views.settingsAi.fallback : null
                 onVisibleChanged: settings.model.shown = settings.visible
                 Component.onCompleted: settings.model.shown = settings.visible
             }

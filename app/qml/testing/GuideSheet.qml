@@ -9,5 +9,6 @@ Item {
     OnboardingGuide {
         anchors.fill: parent
         model: sheet.model.guide
+        aiForm: sheet.model.guideAi ? sheet.model.guideAi.form : null
     }
 }

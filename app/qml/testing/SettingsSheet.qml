@@ -9,5 +9,7 @@ Item {
     SettingsPage {
         anchors.fill: parent
         model: sheet.model.page
+        aiForm: sheet.model.pageAi ? sheet.model.pageAi.primary : null
+        aiFallbackForm: sheet.model.pageAi ? sheet.model.pageAi.fallback : null
     }
 }

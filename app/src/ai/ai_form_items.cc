@@ -8,7 +8,8 @@ namespace lumivore::ai {
 
 bool title_matches(std::string_view title, std::string_view query) {
   const QString t = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())).toLower();
-  const QString q = QString::fromUtf8(query.data(), static_cast<qsizetype>(query.size())).toLower();
+  // Spaces around the typed text are no part of it, as in the select's own filter.
+  const QString q = QString::fromUtf8(query.data(), static_cast<qsizetype>(query.size())).trimmed().toLower();
   return t.contains(q);
 }
 

@@ -18,7 +18,7 @@ namespace lumivore::ai {
 inline constexpr std::string_view kOtherModel = "\x01other";
 inline constexpr std::string_view kOtherModelTitle = "其他模型…";
 
-// The title, lower-cased, holds the query, lower-cased.
+// The title, lower-cased, holds the query, trimmed and lower-cased.
 bool title_matches(std::string_view title, std::string_view query);
 
 struct AgentItem {

@@ -24,22 +24,15 @@ using lumivore_core::settings::AiChoice;
 using lumivore_core::testing::read_file;
 using testing::AiFixture;
 
-engine::AgentOption option(Agent agent, std::vector<std::pair<std::string, std::int64_t>> models,
-                           std::vector<std::string> efforts) {
-  engine::AgentOption o;
-  o.agent = agent;
-  o.models = std::move(models);
-  o.efforts = std::move(efforts);
-  return o;
-}
+using testing::agent_option;
 
 std::vector<engine::AgentOption> probed() {
   return {
-      option(Agent::Claude, {{"opus", 12345}, {"sonnet", 0}}, {"low", "medium", "high", "xhigh"}),
-      option(Agent::Pi, {{"zai/glm", 3}}, {"off", "minimal", "low", "medium", "high", "xhigh", "max"}),
-      option(Agent::Kimi, {{"kimi-k2", 1}}, {}),
-      option(Agent::Grok, {{"grok-code", 1}}, {"fast", "deep"}),
-      option(Agent::OpenCode, {}, {}),
+      agent_option(Agent::Claude, {{"opus", 12345}, {"sonnet", 0}}, {"low", "medium", "high", "xhigh"}),
+      agent_option(Agent::Pi, {{"zai/glm", 3}}, {"off", "minimal", "low", "medium", "high", "xhigh", "max"}),
+      agent_option(Agent::Kimi, {{"kimi-k2", 1}}, {}),
+      agent_option(Agent::Grok, {{"grok-code", 1}}, {"fast", "deep"}),
+      agent_option(Agent::OpenCode, {}, {}),
   };
 }
 
@@ -195,7 +188,7 @@ TEST_F(AiFormTest, SetChoiceRebuildsSilently) {
 
 TEST(AiFormItems, SearchKeepsTitlesHoldingTheQueryInAnyCase) {
   std::vector<engine::AgentOption> every;
-  for (const Agent agent : Agent::all()) every.push_back(option(agent, {}, {}));
+  for (const Agent agent : Agent::all()) every.push_back(agent_option(agent, {}, {}));
   const std::vector<AgentItem> agents = ai_form_agent_items(every);
   std::vector<ModelItem> models = ai_form_model_items({{"deepseek-chat", 3}, {"glm", 0}});
   models.push_back({std::nullopt, std::string(kOtherModel)});
@@ -211,6 +204,10 @@ TEST(AiFormItems, SearchKeepsTitlesHoldingTheQueryInAnyCase) {
   EXPECT_EQ(titles("dsh"), Titles{});
   EXPECT_EQ(titles("deepseek"), Titles{"DeepSeek Harness"});
   EXPECT_EQ(titles("pi"), (Titles{"Oh My Pi", "Pi"}));
+  EXPECT_EQ(titles(" cla "), Titles{"Claude Code"});
+  EXPECT_EQ(titles("\tkimi code\n"), Titles{"Kimi Code"});
+  EXPECT_EQ(titles("my pi"), Titles{"Oh My Pi"});
+  EXPECT_EQ(matching(models, "  "), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(matching(models, "其他"), std::vector<int>{2});
   EXPECT_EQ(matching(models, ""), (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(models[0].detail(), "· 3");
@@ -224,14 +221,14 @@ TEST(AiFormItems, SearchKeepsTitlesHoldingTheQueryInAnyCase) {
 
 TEST(AiFormItems, TheSelectsListAgreesWithTheItemsMatch) {
   std::vector<engine::AgentOption> every;
-  for (const Agent agent : Agent::all()) every.push_back(option(agent, {}, {}));
+  for (const Agent agent : Agent::all()) every.push_back(agent_option(agent, {}, {}));
   const std::vector<AgentItem> agents = ai_form_agent_items(every);
   QStringList titles;
   for (const AgentItem& item : agents) titles.append(QString::fromStdString(item.title()));
   controls::SelectFilterModel list;
   QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::Fatal);
   list.set_items(titles);
-  for (const char* query : {"cla", "CLA", "code", "dsh", "deepseek", "pi", ""}) {
+  for (const char* query : {"cla", "CLA", "code", "dsh", "deepseek", "pi", "", " cla ", "  ", " my pi"}) {
     SCOPED_TRACE(query);
     list.set_query(QString::fromUtf8(query));
     std::vector<int> rows;

@@ -12,11 +12,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "ai/ai.h"
 #include "analysis/store.h"
+#include "engine/models.h"
 #include "index/path.h"
 #include "jobs/pending.h"
 #include "model/settings.h"
@@ -33,6 +36,17 @@ inline std::string claude_answer(const std::string& text, const std::string& mod
                                 {"result", text},     {"usage", {{"input_tokens", input}, {"output_tokens", output}}},
                                 {"modelUsage", {{model, nlohmann::json::object()}}}};
   return reply.dump();
+}
+
+// An installed agent as the entity's probe reports it.
+inline lumivore_core::engine::AgentOption agent_option(lumivore_core::model::Agent agent,
+                                                       std::vector<std::pair<std::string, std::int64_t>> models,
+                                                       std::vector<std::string> efforts) {
+  lumivore_core::engine::AgentOption o;
+  o.agent = agent;
+  o.models = std::move(models);
+  o.efforts = std::move(efforts);
+  return o;
 }
 
 class AiFixture : public lumivore_core::testing::FakeAgentTest {

@@ -63,6 +63,12 @@ std::string agent_name_of(const std::string& id) {
   return agent ? std::string(agent->display_name()) : id;
 }
 
+std::string ai_model_note(const std::optional<lumivore_core::settings::AiChoice>& choice) {
+  const auto agent = choice ? Agent::parse(choice->agent) : std::nullopt;
+  const std::string name = agent ? std::string(agent->display_name()) : "这个 agent";
+  return "你最近 30 天在 " + name + " 里用过的模型；也可以手填";
+}
+
 std::string last_test_line(const lumivore_core::settings::AiTest& test,
                            const std::optional<lumivore_core::settings::AiChoice>& ai,
                            std::span<const std::int64_t> recent_inputs) {

@@ -35,4 +35,8 @@ std::string last_test_line(const lumivore_core::settings::AiTest& test,
 // The display name of an agent id, the id itself when it names none.
 std::string agent_name_of(const std::string& id);
 
+// "你最近 30 天在 {} 里用过的模型；也可以手填", with the choice's agent, or
+// "这个 agent" without one that parses.
+std::string ai_model_note(const std::optional<lumivore_core::settings::AiChoice>& choice);
+
 }  // namespace lumivore::settings_view

@@ -34,6 +34,20 @@ TEST(PathWarning, ByCommandNameOnceTheAgentsAreKnown) {
   EXPECT_FALSE(path_warning(std::nullopt, found));
 }
 
+TEST(ModelNote, NamesTheChosenAgentElseThisAgent) {
+  struct Case {
+    std::optional<AiChoice> choice;
+    const char* name;
+  };
+  const Case cases[] = {{AiChoice{"claude", "m", {}}, "Claude Code"},
+                        {AiChoice{"omp", "", {}}, "Oh My Pi"},
+                        {AiChoice{"nobody", "m", {}}, "这个 agent"},
+                        {std::nullopt, "这个 agent"}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(ai_model_note(c.choice), std::string("你最近 30 天在 ") + c.name + " 里用过的模型；也可以手填");
+  }
+}
+
 TEST(LastTestLine, RemarkExceptForPiAndTheEstimateFromSamples) {
   const AiTest test{kAt, 3.24, 1200};
   const std::string when = ui::format_relative_time(kAt);

@@ -92,6 +92,7 @@ void SettingsView::set_ai(AiEnginePort* engine, AiFormPort* primary, AiFormPort*
   engine_ = engine;
   form_ = primary;
   fallback_form_ = fallback;
+  if (shown_ && ai_shown()) start_ai_section();
   notify();
 }
 
@@ -111,7 +112,7 @@ void SettingsView::set_shown(bool shown) {
     sync_from_store();
     start_archive_size();
     request_snapshot();
-    if (ai_shown()) start_recent_inputs();
+    if (ai_shown()) start_ai_section();
   }
   notify();
 }
@@ -126,6 +127,7 @@ void SettingsView::sync_from_store() {
   if (ai_moved) {
     if (form_) form_->load_choice(settings_.ai);
     if (fallback_form_) fallback_form_->load_choice(settings_.fallback_ai);
+    if (shown_ && ai_shown()) start_ai_section();
   }
   notify();
 }
@@ -271,6 +273,11 @@ void SettingsView::start_recent_inputs() {
                 });
 }
 
+void SettingsView::start_ai_section() {
+  if (engine_) engine_->ensure_loaded(false);
+  start_recent_inputs();
+}
+
 void SettingsView::request_snapshot() {
   if (quota_loading_) return;
   if (snapshot_ && quota_generation_ == store_->seen_generation()) return;
@@ -399,6 +406,22 @@ QString SettingsView::test_label() const {
   return settings_.ai_last_test ? QStringLiteral("再测一次") : QStringLiteral("测试");
 }
 
+bool SettingsView::form_test_shown() const {
+  return form_ && form_->test().kind != AiTestState::Kind::Idle;
+}
+
+bool SettingsView::test_busy() const { return form_ && form_->test().kind == AiTestState::Kind::Running; }
+
+bool SettingsView::test_disabled() const {
+  if (!form_) return true;
+  const auto choice = form_->choice();
+  return !choice || choice->model.empty();
+}
+
+QString SettingsView::model_note() const {
+  return q(ai_model_note(form_ ? form_->choice() : std::nullopt));
+}
+
 QString SettingsView::archive_size_text() const { return q(archive_size_line(archive_)); }
 
 QString SettingsView::archive_sync_text() const {
@@ -477,8 +500,7 @@ void SettingsView::moveQuotaRow(int from, int to) {
 
 void SettingsView::openAi() {
   ai_open_ = true;
-  if (engine_) engine_->ensure_loaded(false);
-  start_recent_inputs();
+  start_ai_section();
   notify();
 }
 

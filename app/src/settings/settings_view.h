@@ -64,6 +64,11 @@ class SettingsView : public views::ViewModel {
   Q_PROPERTY(QString aiWarning READ ai_warning NOTIFY changed)
   Q_PROPERTY(QString testLine READ test_line NOTIFY changed)
   Q_PROPERTY(QString testLabel READ test_label NOTIFY changed)
+  // The primary form's test line shows under "测试" in place of the last test.
+  Q_PROPERTY(bool formTestShown READ form_test_shown NOTIFY changed)
+  Q_PROPERTY(bool testBusy READ test_busy NOTIFY changed)
+  Q_PROPERTY(bool testDisabled READ test_disabled NOTIFY changed)
+  Q_PROPERTY(QString modelNote READ model_note NOTIFY changed)
   Q_PROPERTY(QString archiveSize READ archive_size_text NOTIFY changed)
   Q_PROPERTY(QString archiveSync READ archive_sync_text NOTIFY changed)
   Q_PROPERTY(bool archiveRunning READ archive_running NOTIFY changed)
@@ -115,6 +120,10 @@ class SettingsView : public views::ViewModel {
   QString ai_warning() const;
   QString test_line() const;
   QString test_label() const;
+  bool form_test_shown() const;
+  bool test_busy() const;
+  bool test_disabled() const;
+  QString model_note() const;
   QString archive_size_text() const;
   QString archive_sync_text() const;
   bool archive_running() const;
@@ -147,6 +156,9 @@ class SettingsView : public views::ViewModel {
   void start_counts();
   void start_archive_size();
   void start_recent_inputs();
+  // What the AI section needs once it shows its rows: the engine list and
+  // the recent inputs.
+  void start_ai_section();
   void request_snapshot();
   void on_store_changed();
   std::optional<Agent> quota_agent(int row) const;

@@ -206,6 +206,60 @@ TEST_F(SettingsViewTest, TheAiSectionFromNotSetToTestedAndTheFallbackCleared) {
   EXPECT_FALSE(rig.saved().fallback_ai);
 }
 
+TEST_F(SettingsViewTest, TheTestRowFollowsThePrimaryForm) {
+  auto view = make();
+  EXPECT_TRUE(view->test_disabled());  // no form at all
+  FakeEngine engine;
+  FakeForm primary, fallback;
+  view->set_ai(&engine, &primary, &fallback);
+  using Kind = AiTestState::Kind;
+  struct Case {
+    std::optional<AiChoice> choice;
+    Kind kind;
+    bool disabled, busy, form_line;
+  };
+  const AiChoice chosen{"claude", "opus", {}};
+  const Case cases[] = {
+      {std::nullopt, Kind::Idle, true, false, false},     {AiChoice{"claude", "", {}}, Kind::Idle, true, false, false},
+      {chosen, Kind::Idle, false, false, false},          {chosen, Kind::Running, false, true, true},
+      {chosen, Kind::Failed, false, false, true},         {chosen, Kind::Passed, false, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.kind));
+    primary.held = c.choice;
+    primary.state.kind = c.kind;
+    EXPECT_EQ(view->test_disabled(), c.disabled);
+    EXPECT_EQ(view->test_busy(), c.busy);
+    EXPECT_EQ(view->form_test_shown(), c.form_line);
+  }
+  EXPECT_EQ(view->model_note(), "你最近 30 天在 Claude Code 里用过的模型；也可以手填");
+  view->startTest();
+  EXPECT_EQ(primary.tests_started, 1);
+}
+
+TEST_F(SettingsViewTest, TheEngineListIsAskedForOnceTheSectionShowsItsRows) {
+  {
+    auto view = make();
+    FakeEngine engine;
+    FakeForm primary, fallback;
+    view->set_ai(&engine, &primary, &fallback);
+    view->set_shown(true);
+    EXPECT_EQ(engine.loads, 0);  // the not-set row needs none
+    view->openAi();
+    EXPECT_EQ(engine.loads, 1);
+  }
+  Settings set = rig.store().settings();
+  set.ai = AiChoice{"claude", "opus", {}};
+  ASSERT_TRUE(rig.store().set_settings(set));
+  auto view = make();
+  FakeEngine engine;
+  FakeForm primary, fallback;
+  view->set_shown(true);
+  view->set_ai(&engine, &primary, &fallback);
+  EXPECT_EQ(engine.loads, 1);
+  EXPECT_EQ(engine.forced, 0);
+}
+
 TEST_F(SettingsViewTest, CountsAndSizesArriveFromTheJob) {
   auto view = make();
   const QVariantMap row = view->sources()[0].toMap();

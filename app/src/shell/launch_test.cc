@@ -326,6 +326,11 @@ TEST_F(Launch, TheGuideShowsFirstItsEndShowsTheDashboardAndTheSettingsReopenIt) 
   ASSERT_NE(views.onboarding(), nullptr);
   EXPECT_TRUE(shown.guide());
   EXPECT_FALSE(shown.sidebar());
+  // The guide and the settings page each drive AI forms of their own.
+  ASSERT_NE(views.guide_ai(), nullptr);
+  ASSERT_NE(views.settings_ai(), nullptr);
+  EXPECT_NE(views.guide_ai()->form(), views.settings_ai()->primary());
+  QPointer<ai::AiForm> first_form = views.guide_ai()->form();
 
   QPointer<onboarding::OnboardingView> guide = views.onboarding();
   Q_EMIT guide->finished();
@@ -341,6 +346,8 @@ TEST_F(Launch, TheGuideShowsFirstItsEndShowsTheDashboardAndTheSettingsReopenIt) 
   ASSERT_TRUE(wait_for([&] { return shown.guide(); }, 10s));
   ASSERT_NE(views.onboarding(), nullptr);
   EXPECT_NE(views.onboarding(), guide.data());
+  EXPECT_TRUE(first_form.isNull());  // gone with its guide
+  ASSERT_NE(views.guide_ai(), nullptr);
   // The new guide's end is wired as the first one's was.
   Q_EMIT views.onboarding()->finished();
   ASSERT_TRUE(wait_for([&] { return !shown.guide(); }, 10s));

@@ -36,13 +36,22 @@ void wire_page(View& view, Navigation& navigation) {
 
 }  // namespace
 
-std::unique_ptr<WindowViews> WindowViews::create(store::Store& store, app_state::NavigationRequests* requests) {
+std::unique_ptr<WindowViews> WindowViews::create(store::Store& store, app_state::NavigationRequests* requests,
+                                                 ai::Ai* ai) {
+  auto settings = std::make_unique<settings_view::SettingsView>(&store, settings_view::SettingsHooks::real());
+  // The AI forms, each owned by its page: the settings page's two, and a
+  // new one with each guide.
+  if (ai != nullptr) SettingsAi::attach(*settings, ai);
+  auto make_guide = [&store, ai] {
+    auto guide = std::make_unique<onboarding::OnboardingView>(&store, onboarding::GuideHooks::real());
+    if (ai != nullptr) GuideAi::attach(*guide, ai);
+    return guide;
+  };
+
   return std::make_unique<WindowViews>(
       workbench::Workbench::create(&store, requests),
       std::make_unique<dashboard::Dashboard>(std::make_unique<dashboard::StoreDashSource>(store)),
-      overview::OverviewView::for_store(store),
-      std::make_unique<settings_view::SettingsView>(&store, settings_view::SettingsHooks::real()),
-      [&store] { return std::make_unique<onboarding::OnboardingView>(&store, onboarding::GuideHooks::real()); });
+      overview::OverviewView::for_store(store), std::move(settings), std::move(make_guide));
 }
 
 WindowViews::WindowViews(std::unique_ptr<workbench::Workbench> workbench,

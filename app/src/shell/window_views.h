@@ -13,6 +13,7 @@
 #include "guide/onboarding.h"
 #include "overview/overview_view.h"
 #include "settings/settings_view.h"
+#include "shell/window_ai.h"
 #include "shell/window_composition.h"
 #include "workbench/workbench.h"
 
@@ -33,13 +34,18 @@ class WindowViews : public QObject {
   // None while the guide is closed.
   Q_PROPERTY(lumivore::onboarding::OnboardingView* onboarding READ onboarding NOTIFY guideChanged)
   Q_PROPERTY(lumivore::shell::WindowComposition* composition READ composition CONSTANT)
+  // The AI forms of the settings page and of the open guide; none without
+  // an AI entity or while the guide is closed.
+  Q_PROPERTY(lumivore::shell::SettingsAi* settingsAi READ settings_ai CONSTANT)
+  Q_PROPERTY(lumivore::shell::GuideAi* guideAi READ guide_ai NOTIFY guideChanged)
   // The workbench as the handler of the window's outermost key scope.
   Q_PROPERTY(QObject* workbenchKeys READ workbench_keys CONSTANT)
 
  public:
   // The application's views over the Store; the guide's and the pages'
-  // hooks are the real ones.
-  static std::unique_ptr<WindowViews> create(store::Store& store, app_state::NavigationRequests* requests);
+  // hooks are the real ones. `ai` may be none: the pages then have no form.
+  static std::unique_ptr<WindowViews> create(store::Store& store, app_state::NavigationRequests* requests,
+                                             ai::Ai* ai);
 
   WindowViews(std::unique_ptr<workbench::Workbench> workbench, std::unique_ptr<dashboard::Dashboard> dashboard,
               std::unique_ptr<overview::OverviewView> overview, std::unique_ptr<settings_view::SettingsView> settings,
@@ -53,6 +59,8 @@ class WindowViews : public QObject {
   onboarding::OnboardingView* onboarding() const { return onboarding_.get(); }
   WindowComposition* composition() { return &composition_; }
   QObject* workbench_keys() const { return workbench_.get(); }
+  SettingsAi* settings_ai() const { return SettingsAi::of(*settings_); }
+  GuideAi* guide_ai() const { return onboarding_ ? GuideAi::of(*onboarding_) : nullptr; }
 
  Q_SIGNALS:
   void guideChanged();

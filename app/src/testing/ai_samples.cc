@@ -22,7 +22,14 @@ engine::AgentOption option(Agent agent, std::vector<std::pair<std::string, std::
   return o;
 }
 
-std::vector<engine::AgentOption> sample_options() {
+ai::AiForm::TestBody answering(lumivore_core::Result<ai::TestFigures> result) {
+  return [result](const std::string&, const std::string&, const std::optional<std::string>&,
+                  const engine::Cancel&) { return result; };
+}
+
+}  // namespace
+
+std::vector<engine::AgentOption> sample_ai_options() {
   return {
       option(Agent::Claude, {{"claude-sonnet-4-5", 12345678}, {"claude-opus-4-1", 2345000}},
              {"low", "medium", "high", "xhigh", "max"}, 14690678),
@@ -33,21 +40,22 @@ std::vector<engine::AgentOption> sample_options() {
   };
 }
 
-ai::AiForm::TestBody answering(lumivore_core::Result<ai::TestFigures> result) {
-  return [result](const std::string&, const std::string&, const std::optional<std::string>&,
-                  const engine::Cancel&) { return result; };
-}
-
-}  // namespace
-
-AiSamples::AiSamples(const std::filesystem::path& data_dir) {
+std::unique_ptr<ai::Ai> sample_ai(const std::filesystem::path& data_dir, std::vector<engine::AgentOption> options) {
   ai::AiSeams seams;
   seams.load_runner = [] { return ai::RunnerOutcome(std::string("还没有选择用哪个 agent 来分析")); };
-  seams.load_options = [] { return sample_options(); };
+  seams.load_options = [options = std::move(options)] { return options; };
   seams.scan_done = [] { return false; };
   seams.analyses_path = data_dir / "analyses.db";
   auto made = ai::Ai::create(nullptr, std::move(seams));
-  if (made) ai_ = std::move(made).value();
+  if (!made) return nullptr;
+  std::unique_ptr<ai::Ai> ai = std::move(made).value();
+  ai->ensure_loaded(true);
+  jobs::wait_until_idle(std::chrono::seconds(5));
+  return ai;
+}
+
+AiSamples::AiSamples(const std::filesystem::path& data_dir) {
+  ai_ = sample_ai(data_dir, sample_ai_options());
   ai::SettingsAccess settings;
   settings.read = [] { return lumivore_core::settings::Settings(); };
   settings.save = [](lumivore_core::settings::Settings) -> lumivore_core::Result<void> { return {}; };

@@ -9,12 +9,21 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "ai/ai.h"
 #include "ai/ai_form.h"
 #include "ai/ai_setup.h"
 
 namespace lumivore::testing {
+
+// The installed agents every sample's probe finds: Claude Code, Codex and Pi
+// with models and efforts, Kimi Code with neither.
+std::vector<lumivore_core::engine::AgentOption> sample_ai_options();
+// An AI entity over `data_dir`'s analyses.db with no choice, whose probe
+// finds `options`, probed already.
+std::unique_ptr<ai::Ai> sample_ai(const std::filesystem::path& data_dir,
+                                  std::vector<lumivore_core::engine::AgentOption> options);
 
 class AiSamples : public QObject {
   Q_OBJECT

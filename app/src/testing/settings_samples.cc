@@ -11,6 +11,7 @@
 #include "quota/claude.h"
 #include "shell/channel.h"
 #include "shell/query_thread.h"
+#include "testing/ai_samples.h"
 
 namespace lumivore::testing {
 
@@ -21,6 +22,7 @@ struct SettingsSamples::Back {
   std::unique_ptr<store::Store> store;
   std::optional<shell::Receiver<shell::Wake>> scan_rx, quota_rx;
   std::thread queries;
+  std::unique_ptr<ai::Ai> ai;
 };
 
 SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int variant) : back_(std::make_unique<Back>()) {
@@ -38,6 +40,7 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     settings.ai = lumivore_core::settings::AiChoice{"claude", "claude-sonnet-4-5", "low"};
+    settings.fallback_ai = lumivore_core::settings::AiChoice{"codex", "gpt-5-codex", "low"};
     settings.ai_last_test = lumivore_core::settings::AiTest{now_ms - 2 * 3'600'000, 4.2, 3200};
   }
   back_->shared = std::make_shared<store::Shared>(settings, lumivore_core::quota::claude::load());
@@ -58,6 +61,9 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
   back_->store = std::make_unique<store::Store>(std::move(reader).value(), back_->shared,
                                                 store::Store::Senders{std::move(scan_tx), std::move(quota_tx),
                                                                       std::move(query_tx)});
+  // No agent that runs in the background on the guide's no-agent page.
+  back_->ai = sample_ai(data_dir, variant == 4 ? std::vector<lumivore_core::engine::AgentOption>{}
+                                               : sample_ai_options());
   if (variant >= 10) {
     auto hooks = settings_view::SettingsHooks::real();
     hooks.reveal = [](const std::filesystem::path&) {};
@@ -70,6 +76,7 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
       return lumivore_core::fail("写入 ~/.config/autostart/lumivore.desktop: Permission denied");
     };
     page_ = std::make_unique<settings_view::SettingsView>(back_->store.get(), std::move(hooks));
+    shell::SettingsAi::attach(*page_, back_->ai.get());
     page_->set_shown(true);
     page_->toggleMissing();
     page_->toggleSource(0);
@@ -82,10 +89,23 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
     hooks.copy = [](const QString&) {};
     hooks.index_path = [index] { return index; };
     guide_ = std::make_unique<onboarding::OnboardingView>(back_->store.get(), std::move(hooks));
-    for (int i = 0; i < variant && i < 3; ++i) guide_->next();
+    ai::AiForm& form = *shell::GuideAi::attach(*guide_, back_->ai.get()).form();
+    // One "下一步" per page; on the AI page it goes to the closing page
+    // while "先不用" is chosen. The closing page's own would save.
+    const int pages = variant == 4 ? 2 : variant;
+    for (int i = 0; i < pages; ++i) guide_->next();
     if (variant == 1) guide_->setQuotaSource(QStringLiteral("claude"), true);
-    if (variant == 2) guide_->chooseNow();
-    if (variant == 3) guide_->next();
+    if (variant == 2 || variant == 4) guide_->chooseNow();
+    if (variant == 2) {
+      // Claude Code picked and tested at once: the form's rows, the test
+      // line and the daily switch show; nothing is saved before "下一步".
+      form.choose_agent(lumivore_core::model::Agent::Claude);
+      form.set_test_body([](const std::string&, const std::string&, const std::optional<std::string>&,
+                            const lumivore_core::engine::Cancel&) -> lumivore_core::Result<ai::TestFigures> {
+        return ai::TestFigures{2.4, 1840, 9200};
+      });
+      guide_->next();
+    }
   }
   jobs::wait_until_idle();
 }

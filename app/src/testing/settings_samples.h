@@ -14,6 +14,7 @@
 #include "guide/onboarding.h"
 #include "settings/settings_view.h"
 #include "shell/store.h"
+#include "shell/window_ai.h"
 
 namespace lumivore::testing {
 
@@ -23,15 +24,21 @@ class SettingsSamples : public QObject {
   QML_UNCREATABLE("made by the view catalogue")
   Q_PROPERTY(lumivore::settings_view::SettingsView* page READ page CONSTANT)
   Q_PROPERTY(lumivore::onboarding::OnboardingView* guide READ guide CONSTANT)
+  // Their AI forms, over an entity whose probe finds the sample agents.
+  Q_PROPERTY(lumivore::shell::SettingsAi* pageAi READ page_ai CONSTANT)
+  Q_PROPERTY(lumivore::shell::GuideAi* guideAi READ guide_ai CONSTANT)
 
  public:
-  // `variant` picks the state shown: the guide's page (0..3), or for the
-  // settings page whether the AI section is open and an error shows.
+  // `variant` picks the state shown: the guide's page (0..3; 4 the AI page
+  // with no agent found), or for the settings page (10..12) whether the AI
+  // section is set and an error shows.
   SettingsSamples(const std::filesystem::path& data_dir, int variant);
   ~SettingsSamples() override;
 
   settings_view::SettingsView* page() const { return page_.get(); }
   onboarding::OnboardingView* guide() const { return guide_.get(); }
+  shell::SettingsAi* page_ai() const { return page_ ? shell::SettingsAi::of(*page_) : nullptr; }
+  shell::GuideAi* guide_ai() const { return guide_ ? shell::GuideAi::of(*guide_) : nullptr; }
 
   static std::unique_ptr<QObject> make(const std::filesystem::path& data_dir, int variant);
 

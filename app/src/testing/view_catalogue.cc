@@ -59,7 +59,7 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"settings-error", "testing/SettingsSheet.qml", QSize(1060, 900),
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 12); }},
       // The guide's four pages: the quota page with Claude's consent, the AI
-      // page with the no-agent help.
+      // page with a tested choice, and the AI page with the no-agent help.
       ViewEntry{"guide", "testing/GuideSheet.qml", QSize(1060, 720),
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 0); }},
       ViewEntry{"guide-quota", "testing/GuideSheet.qml", QSize(1060, 720),
@@ -68,6 +68,8 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 2); }},
       ViewEntry{"guide-done", "testing/GuideSheet.qml", QSize(1060, 720),
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 3); }},
+      ViewEntry{"guide-ai-none", "testing/GuideSheet.qml", QSize(1060, 720),
+                [](const std::filesystem::path& d) { return SettingsSamples::make(d, 4); }},
       ViewEntry{"ai-setup", "testing/AiSetupSheet.qml", QSize(1240, 960), &AiSamples::make},
       ViewEntry{"ai-form", "testing/AiFormSheet.qml", QSize(480, 220), &AiSamples::make},
   };
