@@ -1,0 +1,33 @@
+import QtQuick
+import Lumivore
+
+// One row of the sidebar's model: a page or a scope, selected as the
+// workbench says; a click goes to its page or scope.
+NavRow {
+    id: item
+    required property Workbench workbench
+    required property string rowId
+    required property string icon
+    required property real count
+    required property bool selected
+    required property int page
+    required property int scopeKind
+    required property int agent
+    required property string project
+
+    objectName: rowId
+    mark: icon !== "" ? NavRow.IconMark : NavRow.DotMark
+    iconName: icon
+    markColor: Theme.agentColor(agent)
+    hasCount: count >= 0
+    focused: workbench.sidebarFocused
+
+    Pointer {
+        onClicked: {
+            if (item.page >= 0)
+                item.workbench.navigatePage(item.page)
+            else
+                item.workbench.navigateScope(item.scopeKind, item.agent, item.project)
+        }
+    }
+}
