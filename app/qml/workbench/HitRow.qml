@@ -75,15 +75,16 @@ ListRow {
         }
     }
 
-    TapHandler {
-        acceptedButtons: Qt.LeftButton
-        onTapped: row.workbench.hitRowClicked(row.index)
+    Pointer {
+        parent: row
+        onClicked: row.workbench.hitRowClicked(row.index)
     }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onPressedChanged: {
-            if (pressed)
-                row.workbench.hitRowRightPressed(row.index, row.mapToItem(null, point.position))
-        }
+    // A right press opens the row, then its session's menu.
+    MouseArea {
+        parent: row
+        anchors.fill: parent
+        // Qt 6.4's type descriptions lack acceptedButtons' type and the Qt button values.
+        acceptedButtons: Qt.RightButton // qmllint disable type
+        onPressed: mouse => row.workbench.hitRowRightPressed(row.index, row.mapToItem(null, mouse.x, mouse.y))
     }
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
@@ -26,18 +27,22 @@ KeyScope {
         onTapped: if (!search.activeFocus) pane.forceActiveFocus()
     }
 
-    Connections {
-        target: pane.workbench
-        function onFocusSearchInput() { search.forceActiveFocus() }
-        function onListScrolledToTop() {
-            pane.sharedY = 0
-            sessions.positionViewAtBeginning()
-            hits.positionViewAtBeginning()
-        }
-        function onListRowShown(row: int) {
-            const list = pane.model.searching ? hits : sessions
-            list.positionViewAtIndex(row, ListView.Contain)
-        }
+    function showRow(row: int) {
+        const list = pane.model.searching ? hits : sessions
+        list.positionViewAtIndex(row, ListView.Contain)
+    }
+    function toTop() {
+        pane.sharedY = 0
+        sessions.positionViewAtBeginning()
+        hits.positionViewAtBeginning()
+    }
+    function focusSearch() {
+        search.forceActiveFocus()
+    }
+    Component.onCompleted: {
+        pane.workbench.focusSearchInput.connect(pane.focusSearch)
+        pane.workbench.listScrolledToTop.connect(pane.toTop)
+        pane.workbench.listRowShown.connect(pane.showRow)
     }
 
     Rectangle {

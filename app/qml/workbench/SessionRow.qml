@@ -34,7 +34,7 @@ ListRow {
         Icon {
             objectName: "row-star"
             visible: row.starred
-            name: "icons/star-fill.svg"
+            name: "star-fill"
             size: 12
             color: Theme.star
         }
@@ -127,15 +127,16 @@ ListRow {
         }
     }
 
-    TapHandler {
-        acceptedButtons: Qt.LeftButton
-        onTapped: row.workbench.sessionRowClicked(row.key)
+    Pointer {
+        parent: row
+        onClicked: row.workbench.sessionRowClicked(row.key)
     }
-    TapHandler {
-        acceptedButtons: Qt.RightButton
-        onPressedChanged: {
-            if (pressed)
-                row.workbench.sessionRowRightPressed(row.key, row.mapToItem(null, point.position))
-        }
+    // A right press opens the row, then its session's menu.
+    MouseArea {
+        parent: row
+        anchors.fill: parent
+        // Qt 6.4's type descriptions lack acceptedButtons' type and the Qt button values.
+        acceptedButtons: Qt.RightButton // qmllint disable type
+        onPressed: mouse => row.workbench.sessionRowRightPressed(row.key, row.mapToItem(null, mouse.x, mouse.y))
     }
 }

@@ -1,4 +1,3 @@
-import QtQuick
 import Lumivore
 
 // One row of the sidebar's model: a page or a scope, selected as the
@@ -8,8 +7,8 @@ NavRow {
     required property Workbench workbench
     required property string rowId
     required property string icon
-    required property real count
-    required property bool selected
+    // Its count and selected roles share their names with the row's own.
+    required property var model
     required property int page
     required property int scopeKind
     required property int agent
@@ -19,7 +18,9 @@ NavRow {
     mark: icon !== "" ? NavRow.IconMark : NavRow.DotMark
     iconName: icon
     markColor: Theme.agentColor(agent)
-    hasCount: count >= 0
+    count: model.count
+    selected: model.selected
+    hasCount: model.count >= 0
     focused: workbench.sidebarFocused
 
     Pointer {
