@@ -49,8 +49,6 @@ ApplicationWindow {
         sessionsPage: Component {
             SessionsPage {
                 workbench: Root.views.workbench
-                composition: Root.views.composition
-                overview: Root.views.overview
             }
         }
         dashboardPage: Component {

@@ -223,14 +223,10 @@ KeyScope {
                 onContentYChanged: if (visible) pane.sharedY = contentY
                 onVisibleChanged: if (visible) contentY = pane.sharedY
             }
-            EmptyState {
-                objectName: "list-no-hit"
+            NoHitState {
                 visible: pane.model.body === 2
                 anchors.fill: parent
-                kind: 2
-                title: pane.model.noHitTitle
-                description: pane.model.noHitDescription
-                action: pane.model.widen ? widenButton : null
+                workbench: pane.workbench
             }
             ListView {
                 id: hits
@@ -247,16 +243,6 @@ KeyScope {
                 onContentYChanged: if (visible) pane.sharedY = contentY
                 onVisibleChanged: if (visible) contentY = pane.sharedY
             }
-        }
-    }
-
-    Component {
-        id: widenButton
-        Btn {
-            objectName: "widen"
-            kind: 1
-            label: "改为全部时间"
-            onClicked: pane.workbench.widenRange()
         }
     }
 }

@@ -1,14 +1,11 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Lumivore
 
 // The sessions page: the list pane on the left and the detail on the right,
-// which shows the overview while the composition says so.
+// which shows the overview while the window's composition says so.
 Item {
     id: page
     required property Workbench workbench
-    property WindowComposition composition: null
-    property OverviewView overview: null
 
     objectName: "sessions-page"
 
@@ -30,9 +27,9 @@ Item {
         }
         Loader {
             anchors.fill: parent
-            active: page.composition !== null && page.overview !== null && page.composition.detail === 1
+            active: Root.views !== null && Root.views.composition.detail === 1
             sourceComponent: OverviewPage {
-                model: page.overview
+                model: Root.views.overview
             }
         }
     }

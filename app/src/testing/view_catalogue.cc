@@ -72,8 +72,8 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"ai-setup", "testing/AiSetupSheet.qml", QSize(1240, 960), &AiSamples::make},
       ViewEntry{"ai-form", "testing/AiFormSheet.qml", QSize(480, 220), &AiSamples::make},
       // The workbench over the demo index: the sessions page with the
-      // sidebar, the sidebar, the list pane, a search with hits, and the
-      // first scan with nothing listed yet.
+      // sidebar, the sidebar, the list pane, a search with hits, one
+      // without, and the first scan with nothing listed yet.
       ViewEntry{"workbench", "testing/WorkbenchSheet.qml", QSize(1280, 820),
                 [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::List); }},
       ViewEntry{"sidebar", "testing/SidebarSheet.qml", QSize(220, 820),
@@ -82,6 +82,8 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::List); }},
       ViewEntry{"list-hits", "testing/ListPaneSheet.qml", QSize(340, 820),
                 [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::Hits); }},
+      ViewEntry{"list-no-hit", "testing/ListPaneSheet.qml", QSize(340, 820),
+                [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::NoHits); }},
       ViewEntry{"list-first-scan", "testing/WorkbenchSheet.qml", QSize(1280, 820),
                 [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::FirstScan); }},
   };

@@ -31,6 +31,12 @@ std::unique_ptr<QObject> WorkbenchSample::make(const std::filesystem::path& data
       bench.setSearchInput(QStringLiteral("error"));
       bench.set_search("error");
     }
+    if (scene == WorkbenchScene::NoHits) {
+      // Within a week nothing matches: the pane offers all time.
+      bench.setSearchRange(7);
+      bench.setSearchInput(QStringLiteral("zzqx"));
+      bench.set_search("zzqx");
+    }
     return sample;
   }
   // An index with nothing in it yet, while the first scan reads the logs.

@@ -18,7 +18,7 @@
 
 namespace lumivore::testing {
 
-enum class WorkbenchScene { List, Hits, FirstScan };
+enum class WorkbenchScene { List, Hits, NoHits, FirstScan };
 
 class WorkbenchSample : public QObject {
   Q_OBJECT

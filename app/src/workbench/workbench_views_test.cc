@@ -214,5 +214,22 @@ TEST_F(WorkbenchViewsTest, TheSidebarPaneKeepsRoomForTheProjects) {
   EXPECT_TRUE(pane.version_line().startsWith("开发版 "));
 }
 
+TEST_F(WorkbenchViewsTest, TheSidebarKeysStayAtBothEnds) {
+  Bench b(index_path(), analyses());
+  b.settle();
+  auto* keys = dynamic_cast<commands::ActionHandler*>(b.wb->sidebar_keys());
+  ASSERT_NE(keys, nullptr);
+  keys->handle_action(Action::unit(ActionKind::SelectPrev));
+  EXPECT_EQ(b.wb->page_value(), WorkbenchPage::Dashboard);
+  b.wb->navigatePage(static_cast<int>(WorkbenchPage::Settings));
+  keys->handle_action(Action::unit(ActionKind::SelectNext));
+  EXPECT_EQ(b.wb->page_value(), WorkbenchPage::Settings);
+  // Applied as a click, but the focus stays where it was.
+  b.wb->setFocusedPane(static_cast<int>(Pane::List));
+  keys->handle_action(Action::unit(ActionKind::SelectPrev));
+  EXPECT_EQ(b.wb->scope().kind, ListScope::Kind::Project);
+  EXPECT_EQ(b.wb->focused_pane(), static_cast<int>(Pane::List));
+}
+
 }  // namespace
 }  // namespace lumivore::workbench
