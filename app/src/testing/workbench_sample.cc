@@ -75,8 +75,10 @@ WorkbenchSample::WorkbenchSample(const std::filesystem::path& index, store::Scan
                                           store::StoreTiming{.poll = std::chrono::hours(1),
                                                              .delayed_trim = std::chrono::hours(1)});
   store_->refresh(std::chrono::steady_clock::now());
+  workbench::WorkbenchSeams seams;
+  seams.search_time = std::chrono::microseconds(12'600);  // what a search takes varies
   workbench_ = std::make_unique<workbench::Workbench>(store_.get(), nullptr, workbench::StartState{},
-                                                      no_analyses(index));
+                                                      no_analyses(index), std::move(seams));
 }
 
 WorkbenchSample::~WorkbenchSample() {

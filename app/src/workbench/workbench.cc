@@ -443,7 +443,7 @@ void Workbench::run_search() {
         if (!*reply) {
           hits_.fail(reply->error().to_string());
         } else {
-          search_elapsed_ = (*reply)->elapsed;
+          search_elapsed_ = seams_.search_time.value_or((*reply)->elapsed);
           hits_.reset(group_hits((*reply)->hits));
           hits_.set_selected(selected_key_);
         }

@@ -55,6 +55,8 @@ struct WorkbenchSeams {
   ExportWriter export_writer = write_all;
   std::function<void(const std::string&)> log;  // one stderr line
   std::function<std::int64_t()> now_ms;
+  // A fixed time for every search, for pictures that must come out the same.
+  std::optional<std::chrono::nanoseconds> search_time;
 };
 
 // Takes the actions of one key context for the workbench.
