@@ -42,18 +42,14 @@ ApplicationWindow {
                 aiForm: Root.views.guideAi ? Root.views.guideAi.form : null
             }
         }
-        // The session list and the open session come with their own views;
-        // the detail pane shows the overview while its state says so.
+        sidebarView: Component {
+            Sidebar {
+                workbench: Root.views.workbench
+            }
+        }
         sessionsPage: Component {
-            Item {
-                Loader {
-                    anchors.fill: parent
-                    anchors.leftMargin: 340
-                    active: Root.views.composition.detail === 1
-                    sourceComponent: OverviewPage {
-                        model: Root.views.overview
-                    }
-                }
+            SessionsPage {
+                workbench: Root.views.workbench
             }
         }
         dashboardPage: Component {

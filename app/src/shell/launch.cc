@@ -268,6 +268,14 @@ Launched launch(const LaunchOptions& options) {
   parts->root->set_back_end(parts->store.get(), parts->app_state.get());
   parts->root->set_ai(parts->ai.get(), parts->ai_setup.get());
   parts->root->set_views(parts->views.get());
+  {
+    // The bar rebuilds on a later turn, once per change of the flags.
+    workbench::Workbench* bench = parts->views->workbench();
+    commands::MenuBarModel* bar = parts->root->menu_bar();
+    QObject::connect(bench, &workbench::Workbench::menuFlagsChanged, bar,
+                     [bench, bar] { bar->request_flags(bench->menu_flags()); });
+    bar->request_flags(bench->menu_flags());
+  }
   Root::set_instance(parts->root.get());
   prepare_engine(*parts->engine);
 

@@ -13,6 +13,7 @@
 #include "testing/tray_picture.h"
 #include "testing/overview_sample.h"
 #include "testing/settings_samples.h"
+#include "testing/workbench_sample.h"
 
 namespace lumivore::testing {
 
@@ -72,6 +73,21 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 4); }},
       ViewEntry{"ai-setup", "testing/AiSetupSheet.qml", QSize(1240, 960), &AiSamples::make},
       ViewEntry{"ai-form", "testing/AiFormSheet.qml", QSize(480, 220), &AiSamples::make},
+      // The workbench over the demo index: the sessions page with the
+      // sidebar, the sidebar, the list pane, a search with hits, one
+      // without, and the first scan with nothing listed yet.
+      ViewEntry{"workbench", "testing/WorkbenchSheet.qml", QSize(1280, 820),
+                [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::List); }},
+      ViewEntry{"sidebar", "testing/SidebarSheet.qml", QSize(220, 820),
+                [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::List); }},
+      ViewEntry{"list-pane", "testing/ListPaneSheet.qml", QSize(340, 820),
+                [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::List); }},
+      ViewEntry{"list-hits", "testing/ListPaneSheet.qml", QSize(340, 820),
+                [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::Hits); }},
+      ViewEntry{"list-no-hit", "testing/ListPaneSheet.qml", QSize(340, 820),
+                [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::NoHits); }},
+      ViewEntry{"list-first-scan", "testing/WorkbenchSheet.qml", QSize(1280, 820),
+                [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::FirstScan); }},
   };
   return entries;
 }

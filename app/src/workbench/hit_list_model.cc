@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "format/time_labels.h"
+#include "workbench/row_texts.h"
+
 namespace lumivore::workbench {
 
 HitListModel::HitListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -26,6 +29,18 @@ QVariant HitListModel::data(const QModelIndex& index, int role) const {
       return static_cast<int>(group.positions.size());
     case ParentTitleRole:
       return group.parent_title ? QString::fromStdString(*group.parent_title) : QString();
+    case ShownTitleRole:
+      return QString::fromStdString(hit_row_title(group));
+    case AgentRole:
+      return static_cast<int>(group.session.agent.ordinal());
+    case CountTextRole:
+      return QString::fromStdString(hit_count_text(group));
+    case TimeTextRole: {
+      const std::optional<std::int64_t> time = hit_time(group);
+      return time ? QString::fromStdString(ui::format_relative_time(*time)) : QString();
+    }
+    case TitleOnlyRole:
+      return group.positions.empty();
     default:
       return {};
   }
@@ -33,7 +48,9 @@ QVariant HitListModel::data(const QModelIndex& index, int role) const {
 
 QHash<int, QByteArray> HitListModel::roleNames() const {
   return {{KeyRole, "key"},         {SelectedRole, "selected"},     {TitleRole, "title"},
-          {SnippetRole, "snippet"}, {MatchCountRole, "matchCount"}, {ParentTitleRole, "parentTitle"}};
+          {SnippetRole, "snippet"}, {MatchCountRole, "matchCount"}, {ParentTitleRole, "parentTitle"},
+          {ShownTitleRole, "shownTitle"}, {AgentRole, "agent"},         {CountTextRole, "countText"},
+          {TimeTextRole, "timeText"},     {TitleOnlyRole, "titleOnly"}};
 }
 
 void HitListModel::set_error(std::optional<std::string> error) {

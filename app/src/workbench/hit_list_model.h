@@ -30,6 +30,12 @@ class HitListModel : public QAbstractListModel {
     SnippetRole,
     MatchCountRole,
     ParentTitleRole,
+    // What the row shows, worked out for the visible rows only.
+    ShownTitleRole,
+    AgentRole,
+    CountTextRole,
+    TimeTextRole,
+    TitleOnlyRole,
   };
 
   explicit HitListModel(QObject* parent = nullptr);

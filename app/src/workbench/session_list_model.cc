@@ -4,6 +4,11 @@
 
 #include <utility>
 
+#include "format/time_labels.h"
+#include "model/text.h"
+#include "workbench/hidden_flag.h"
+#include "workbench/row_texts.h"
+
 namespace lumivore::workbench {
 
 SessionListModel::SessionListModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -33,6 +38,24 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
       return usage == usage_.end() ? 0.0 : usage->second.cost;
     case StarredRole:
       return session.starred;
+    case ShownTitleRole:
+      return QString::fromStdString(session_row_title(session));
+    case DimmedRole:
+      return is_hidden(session);
+    case HiddenPillRole:
+      return QString::fromStdString(hidden_pill(session).value_or(""));
+    case NoteRole:
+      return QString::fromStdString(one_line(session.note));
+    case ProjectRole:
+      return QString::fromStdString(lumivore_core::model::project_name(std::string_view(session.project_path)));
+    case SubagentsRole:
+      return QString::fromStdString(subagent_text(session));
+    case TokensTextRole:
+      return QString::fromStdString(usage == usage_.end() ? std::string() : tokens_text(usage->second.tokens));
+    case CostTextRole:
+      return QString::fromStdString(usage == usage_.end() ? std::string() : cost_text(usage->second.cost));
+    case TimeTextRole:
+      return QString::fromStdString(ui::format_relative_time(session.updated_at));
     default:
       return {};
   }
@@ -41,7 +64,10 @@ QVariant SessionListModel::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> SessionListModel::roleNames() const {
   return {{KeyRole, "key"},         {SelectedRole, "selected"}, {TitleRole, "title"},
           {AgentRole, "agent"},     {UpdatedAtRole, "updatedAt"}, {TokensRole, "tokens"},
-          {CostRole, "cost"},       {StarredRole, "starred"}};
+          {CostRole, "cost"},       {StarredRole, "starred"},
+          {ShownTitleRole, "shownTitle"}, {DimmedRole, "dimmed"}, {HiddenPillRole, "hiddenPill"},
+          {NoteRole, "note"}, {ProjectRole, "project"}, {SubagentsRole, "subagents"},
+          {TokensTextRole, "tokensText"}, {CostTextRole, "costText"}, {TimeTextRole, "timeText"}};
 }
 
 void SessionListModel::reset(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage) {
@@ -78,7 +104,7 @@ void SessionListModel::update_mark(const std::string& key, bool starred, const s
   if (!row) return;
   sessions_[*row].starred = starred;
   sessions_[*row].note = note;
-  changed_row(key, {StarredRole});
+  changed_row(key, {StarredRole, NoteRole});
 }
 
 }  // namespace lumivore::workbench

@@ -29,6 +29,16 @@ class SessionListModel : public QAbstractListModel {
     TokensRole,
     CostRole,
     StarredRole,
+    // What the row shows, worked out for the visible rows only.
+    ShownTitleRole,
+    DimmedRole,
+    HiddenPillRole,
+    NoteRole,
+    ProjectRole,
+    SubagentsRole,
+    TokensTextRole,
+    CostTextRole,
+    TimeTextRole,
   };
 
   explicit SessionListModel(QObject* parent = nullptr);

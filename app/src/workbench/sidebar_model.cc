@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "controls/button_look.h"
+
 namespace lumivore::workbench {
 
 SidebarModel::SidebarModel(QObject* parent) : QAbstractListModel(parent) {}
@@ -20,7 +22,8 @@ QVariant SidebarModel::data(const QModelIndex& index, int role) const {
     case LabelRole:
       return QString::fromStdString(row.label);
     case IconRole:
-      return QString::fromStdString(row.icon);
+      // The icon set's name, as the view's icons look them up.
+      return controls::icon_name(QString::fromStdString(row.icon));
     case CountRole:
       return static_cast<qlonglong>(row.count.value_or(-1));
     case SectionRole:

@@ -15,8 +15,10 @@
 #include "commands/popup_menu.h"
 #include "commands/window_commands.h"
 #include "model/agent.h"
+#include "shell/menu_bar_flags.h"
 #include "shell/prefs.h"
 #include "shell/query_jobs.h"
+#include "workbench/action_states.h"
 #include "workbench/file_reveal.h"
 #include "workbench/hidden_flag.h"
 #include "workbench/page_request.h"
@@ -90,7 +92,9 @@ Workbench::Workbench(store::Store* store, app_state::NavigationRequests* request
       sessions_folded_(start.sessions_folded),
       projects_folded_(start.projects_folded),
       sidebar_(this),
-      journal_(std::make_unique<NoJournal>()) {
+      journal_(std::make_unique<NoJournal>()),
+      list_pane_(this),
+      sidebar_pane_(this) {
   connect(store_, &store::Store::changed, this, &Workbench::on_store_changed);
   if (requests_) {
     // Queued: the requests are taken before acting, so the run that the
@@ -121,9 +125,51 @@ std::unique_ptr<Workbench> Workbench::create(store::Store* store, app_state::Nav
 
 void Workbench::touch() {
   sidebar_.update(sidebar_rows_now(), page_, scope_);
+  update_panes();
+  update_menu_flags();
   Q_EMIT redraw();
   notify();
 }
+
+void Workbench::update_panes() {
+  ListPaneInput input;
+  input.scope = scope_;
+  input.session_open = detail_ != nullptr;
+  input.search_text = search_text_;
+  input.hits = hits_.groups();
+  input.search_elapsed = search_elapsed_;
+  input.range_days = range_days_;
+  input.list_loaded = list_loaded_;
+  input.session_count = sessions_.sessions().size();
+  input.hidden_count = hidden_count_;
+  input.show_hidden = show_hidden_;
+  input.first_scan_done = store_->scan_status().first_scan_done;
+  list_pane_.update(list_pane_state(input));
+  sidebar_pane_.update({sidebar_status(store_->scan_status(), all_count_),
+                        projects_min_height(projects_.size(), projects_folded_), sessions_folded_,
+                        projects_folded_});
+}
+
+void Workbench::update_menu_flags() {
+  shell::MenuBarState state{mine_only_, show_hidden_, page_, std::nullopt};
+  if (detail_) {
+    state.open_session = shell::OpenSessionMarks{detail_->show_system_messages(), detail_->starred(),
+                                                 is_hidden(detail_->loaded().session)};
+  }
+  const commands::MenuBarFlags flags = shell::menu_bar_flags(state);
+  if (flags == menu_flags_) return;
+  menu_flags_ = flags;
+  Q_EMIT menuFlagsChanged();
+}
+
+void Workbench::set_window(QQuickWindow* window) {
+  if (window_) disconnect(window_, &QWindow::activeChanged, this, nullptr);
+  window_ = window;
+  // The rows' focused style follows the window's activation.
+  if (window_) connect(window_, &QWindow::activeChanged, this, [this] { Q_EMIT redraw(); });
+}
+
+bool Workbench::pane_focused(Pane pane) const { return focused_ == pane && window_ && window_->isActive(); }
 
 shell::CompositionState Workbench::composition_state() const {
   return {guide_open_, page_, detail_ != nullptr, scope_.kind == ListScope::Kind::All,
@@ -135,7 +181,11 @@ shell::CompositionState Workbench::composition_state() const {
 void Workbench::on_store_changed() {
   const StoreReaction reaction = react_to_store(seen_generation_, store_->seen_generation(),
                                                 page_ == WorkbenchPage::Sessions, selected_key_.has_value());
-  if (reaction == StoreReaction{}) return;
+  if (reaction == StoreReaction{}) {
+    // A status change only: the sidebar's line and bar follow it.
+    update_panes();
+    return;
+  }
   seen_generation_ = store_->seen_generation();
   if (reaction.counts) reload_counts();
   if (reaction.list) reload_list();
@@ -393,7 +443,7 @@ void Workbench::run_search() {
         if (!*reply) {
           hits_.fail(reply->error().to_string());
         } else {
-          search_elapsed_ = (*reply)->elapsed;
+          search_elapsed_ = seams_.search_time.value_or((*reply)->elapsed);
           hits_.reset(group_hits((*reply)->hits));
           hits_.set_selected(selected_key_);
         }
@@ -696,6 +746,32 @@ void Workbench::showSubagentMenu(QPointF at) {
   commands::show_context_menu(subagent_menu_entries(entries), window_, at);
 }
 
+// --- row and list clicks ----------------------------------------------------
+
+void Workbench::sessionRowClicked(const QString& key) {
+  set_focused(Pane::List);
+  open_session(key.toStdString(), std::nullopt);
+}
+
+void Workbench::hitRowClicked(int row) {
+  set_focused(Pane::List);
+  openHit(row);
+}
+
+void Workbench::sessionRowRightPressed(const QString& key, QPointF at) {
+  sessionRowClicked(key);
+  show_row_menu(at);
+}
+
+void Workbench::hitRowRightPressed(int row, QPointF at) {
+  hitRowClicked(row);
+  show_row_menu(at);
+}
+
+void Workbench::titleClicked() {
+  if (list_pane_.state().title_closes_detail) closeDetail();
+}
+
 // --- actions ---------------------------------------------------------------
 
 void Workbench::run_session_command(const commands::SessionCommand& command) {
@@ -731,6 +807,7 @@ void Workbench::run_session_command(const commands::SessionCommand& command) {
 }
 
 bool Workbench::handle_action(const Action& action) {
+  if (!action_available(action.kind(), {guide_open_, page_, detail_ != nullptr})) return false;
   switch (action.kind()) {
     case ActionKind::CopyResume:
       copyToClipboard();
@@ -874,6 +951,7 @@ void Workbench::moveSelection(int delta) {
   } else {
     open_session(sessions_.sessions()[static_cast<std::size_t>(next)].key, std::nullopt);
   }
+  Q_EMIT listRowShown(next);
 }
 
 std::vector<SidebarRow> Workbench::sidebar_rows_now() const {

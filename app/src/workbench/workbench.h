@@ -24,6 +24,7 @@
 
 #include "app_state/navigation_requests.h"
 #include "commands/action_handler.h"
+#include "commands/menu_bar.h"
 #include "shell/composition.h"
 #include "shell/navigation.h"
 #include "shell/store.h"
@@ -32,12 +33,14 @@
 #include "workbench/export_file.h"
 #include "workbench/focus_cycle.h"
 #include "workbench/hit_list_model.h"
+#include "workbench/list_pane_model.h"
 #include "workbench/list_scope.h"
 #include "workbench/reload_rules.h"
 #include "workbench/search_rules.h"
 #include "workbench/session_detail.h"
 #include "workbench/session_list_model.h"
 #include "workbench/sidebar_model.h"
+#include "workbench/sidebar_pane.h"
 #include "workbench/start_state.h"
 
 namespace lumivore::workbench {
@@ -52,6 +55,8 @@ struct WorkbenchSeams {
   ExportWriter export_writer = write_all;
   std::function<void(const std::string&)> log;  // one stderr line
   std::function<std::int64_t()> now_ms;
+  // A fixed time for every search, for pictures that must come out the same.
+  std::optional<std::chrono::nanoseconds> search_time;
 };
 
 // Takes the actions of one key context for the workbench.
@@ -106,6 +111,13 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   Q_PROPERTY(QString resumeCommand READ resume_command NOTIFY redraw)
   Q_PROPERTY(QObject* listKeys READ list_keys CONSTANT)
   Q_PROPERTY(QObject* sidebarKeys READ sidebar_keys CONSTANT)
+  // The list pane's header and body, and the sidebar's lower half.
+  Q_PROPERTY(lumivore::workbench::ListPaneModel* listPane READ list_pane CONSTANT)
+  Q_PROPERTY(lumivore::workbench::SidebarPane* sidebarPane READ sidebar_pane CONSTANT)
+  // The list has the focus and the window is active: rows draw their
+  // selection in the focused style only then.
+  Q_PROPERTY(bool listFocused READ list_focused NOTIFY redraw)
+  Q_PROPERTY(bool sidebarFocused READ sidebar_focused NOTIFY redraw)
 
  public:
   // `requests` may be null (no application state); `analyses` is analyses.db.
@@ -119,7 +131,7 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
                                            QObject* parent = nullptr);
 
   // The window whose Minimize, Zoom and CloseWindow this handler takes.
-  void set_window(QQuickWindow* window) { window_ = window; }
+  void set_window(QQuickWindow* window);
   shell::Navigation& navigation() { return navigation_; }
   shell::CompositionState composition_state() const;
 
@@ -158,6 +170,13 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   QString resume_command() const;
   QObject* list_keys() { return &list_keys_; }
   QObject* sidebar_keys() { return &sidebar_keys_; }
+  ListPaneModel* list_pane() { return &list_pane_; }
+  SidebarPane* sidebar_pane() { return &sidebar_pane_; }
+  bool list_focused() const { return pane_focused(Pane::List); }
+  bool sidebar_focused() const { return pane_focused(Pane::Sidebar); }
+  bool pane_focused(Pane pane) const;
+  // The menu bar's five flags as last handed out.
+  const commands::MenuBarFlags& menu_flags() const { return menu_flags_; }
 
   const ListScope& scope() const { return scope_; }
   const std::optional<HitNav>& hit_nav() const { return hit_nav_; }
@@ -195,6 +214,16 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   // The save dialog's answer to `exportRequested`.
   Q_INVOKABLE void exportTo(const QString& path);
   Q_INVOKABLE void showSubagentMenu(QPointF at);
+  // Row clicks: the list takes the focus and the row opens, even the open
+  // session again; a right press then asks for the opened session's menu.
+  Q_INVOKABLE void sessionRowClicked(const QString& key);
+  Q_INVOKABLE void hitRowClicked(int row);
+  Q_INVOKABLE void sessionRowRightPressed(const QString& key, QPointF at);
+  Q_INVOKABLE void hitRowRightPressed(int row, QPointF at);
+  // The list title's click: closes the open session, in the All scope only.
+  Q_INVOKABLE void titleClicked();
+  // "改为全部时间" of the no-hit state.
+  Q_INVOKABLE void widenRange() { setSearchRange(0); }
 
   void open_session(const std::string& key, std::optional<std::int64_t> reveal, std::function<void()> then = {});
   void set_scope(ListScope scope);
@@ -243,11 +272,16 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   void focusSearchInput();
   void focusNoteInput();
   void listScrolledToTop();
+  // The arrow keys moved the selection to this row: the list brings it
+  // into view.
+  void listRowShown(int row);
   void rowMenuRequested(QPointF at);
   void subagentMenuRequested(QPointF at);
   // The daily review's step: +1 the day before, -1 the day after.
   void journalStep(int step);
   void reviewRequested(const QString& key);
+  // The menu bar's flags changed; the bar rebuilds on a later turn.
+  void menuFlagsChanged();
 
  private:
   struct DeleteLater {
@@ -270,6 +304,8 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   bool handle_sidebar_action(const commands::Action& action);
   void move_sidebar_selection(int delta);
   std::vector<SidebarRow> sidebar_rows_now() const;
+  void update_panes();
+  void update_menu_flags();
 
   store::Store* store_;
   QPointer<app_state::NavigationRequests> requests_;
@@ -333,6 +369,10 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   Pane focused_ = Pane::Sidebar;
   Pane remembered_focus_ = Pane::Sidebar;
   std::unique_ptr<shell::JournalTarget> journal_;
+
+  ListPaneModel list_pane_;
+  SidebarPane sidebar_pane_;
+  commands::MenuBarFlags menu_flags_;
 };
 
 }  // namespace lumivore::workbench

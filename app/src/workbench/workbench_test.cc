@@ -308,6 +308,7 @@ TEST_F(WorkbenchTest, TheWindowActionsReachTheWindowCommands) {
 TEST_F(WorkbenchTest, ASessionCommandOpensItsSessionFirst) {
   Bench b(index_path(), analyses());
   QSignalSpy exports(b.wb.get(), &Workbench::exportRequested);
+  b.wb->navigatePage(static_cast<int>(WorkbenchPage::Sessions));  // the commands' page
   b.wb->handle_action(commands::Action::session({"codex:q", commands::SessionCommandKind::ExportHtml}));
   EXPECT_EQ(exports.count(), 0);
   b.settle();
