@@ -6,6 +6,7 @@
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
+#include "testing/context_samples.h"
 #include "testing/dashboard_demo.h"
 #include "testing/gallery_charts.h"
 #include "testing/drag_ghost_samples.h"
@@ -70,6 +71,15 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 3); }},
       ViewEntry{"ai-setup", "testing/AiSetupSheet.qml", QSize(1240, 960), &AiSamples::make},
       ViewEntry{"ai-form", "testing/AiFormSheet.qml", QSize(480, 220), &AiSamples::make},
+      // The context tab's body at the detail pane's width: the session with
+      // a compaction at the call before it, the longest one at its last
+      // call, and a session without calls.
+      ViewEntry{"context", "testing/ContextSheet.qml", QSize(920, 1220),
+                [](const std::filesystem::path& d) { return ContextSamples::make(d, ContextSampleKind::Compaction); }},
+      ViewEntry{"context-long", "testing/ContextSheet.qml", QSize(920, 1220),
+                [](const std::filesystem::path& d) { return ContextSamples::make(d, ContextSampleKind::Longest); }},
+      ViewEntry{"context-empty", "testing/ContextSheet.qml", QSize(920, 400),
+                [](const std::filesystem::path& d) { return ContextSamples::make(d, ContextSampleKind::Empty); }},
   };
   return entries;
 }
