@@ -158,12 +158,21 @@ bool select_on_long_session(const std::filesystem::path& dir) {
     return false;
   }
   (void)lumivore::testing::grab(**view);
+  // A frame with nothing changed: what the grab of the whole tab costs.
+  std::vector<double> idle;
+  for (int round = 0; round < 20; ++round) {
+    const auto start = Clock::now();
+    (void)(*view)->grabWindow();
+    idle.push_back(ms_since(start));
+  }
+  std::vector<double> models;
   std::vector<double> selects;
   for (int round = 0; round < 40; ++round) {
     // A click's call, then a chip's (a call before a compaction).
     const int call = round % 2 == 0 ? static_cast<int>((round * 2'477) % kCalls) : 9'999 + 10'000 * (round % 9);
     const auto start = Clock::now();
     detail->set_selected_call(call);
+    models.push_back(ms_since(start));
     (void)(*view)->grabWindow();
     selects.push_back(ms_since(start));
   }
@@ -171,8 +180,9 @@ bool select_on_long_session(const std::filesystem::path& dir) {
   const double select_p50 = median(selects);
   std::printf("100,000 calls: model     p50 %7.2f ms  max %7.2f ms\n", build_p50,
               *std::max_element(builds.begin(), builds.end()));
-  std::printf("100,000 calls: select    p50 %7.2f ms  max %7.2f ms  (with the repaint)\n", select_p50,
-              *std::max_element(selects.begin(), selects.end()));
+  std::printf("100,000 calls: idle      p50 %7.2f ms  (the tab's grab alone)\n", median(idle));
+  std::printf("100,000 calls: select    p50 %7.2f ms  max %7.2f ms  (the model's part p50 %.2f ms)\n", select_p50,
+              *std::max_element(selects.begin(), selects.end()), median(models));
   return build_p50 < kOpenLimitMs && select_p50 < kSelectLimitMs;
 }
 

@@ -3,6 +3,21 @@
 namespace lumivore::context_view {
 namespace {
 
+// Rows of the same count change in place, so the view keeps its delegates
+// and only rebinds them; another count builds the list anew.
+template <class Model, class Row>
+void replace_rows(Model& model, std::vector<Row>& rows, std::vector<Row> next, auto begin_reset, auto end_reset) {
+  if (next == rows) return;
+  if (next.size() == rows.size()) {
+    rows = std::move(next);
+    Q_EMIT model.dataChanged(model.index(0), model.index(static_cast<int>(rows.size()) - 1));
+    return;
+  }
+  begin_reset();
+  rows = std::move(next);
+  end_reset();
+}
+
 template <class Row>
 const Row* row_at(const std::vector<Row>& rows, const QModelIndex& index) {
   if (!index.isValid() || index.row() < 0 || static_cast<std::size_t>(index.row()) >= rows.size()) return nullptr;
@@ -32,12 +47,7 @@ QHash<int, QByteArray> PartTableModel::roleNames() const {
 }
 
 void PartTableModel::reset(std::vector<PartRow> rows) {
-  // The same rows again (a selection with the same composition) keep the
-  // delegates.
-  if (rows == rows_) return;
-  beginResetModel();
-  rows_ = std::move(rows);
-  endResetModel();
+  replace_rows(*this, rows_, std::move(rows), [this] { beginResetModel(); }, [this] { endResetModel(); });
 }
 
 int ItemTableModel::rowCount(const QModelIndex& parent) const {
@@ -64,10 +74,7 @@ QHash<int, QByteArray> ItemTableModel::roleNames() const {
 }
 
 void ItemTableModel::reset(std::vector<ItemRow> rows) {
-  if (rows == rows_) return;
-  beginResetModel();
-  rows_ = std::move(rows);
-  endResetModel();
+  replace_rows(*this, rows_, std::move(rows), [this] { beginResetModel(); }, [this] { endResetModel(); });
 }
 
 }  // namespace lumivore::context_view

@@ -216,6 +216,29 @@ TEST_F(ContextModel, PartsAboveTheMeasuredSizeLeaveNoBaseAndShareTheirSum) {
   EXPECT_EQ(model.parts()->rows(), rows);
 }
 
+TEST_F(ContextModel, RowsOfTheSameCountChangeInPlace) {
+  context::ContextData data = calls_of({1000, 2000, 3000, 50});
+  data.items = {item_of(kDay, 300, context::Part::User, 0),
+                item_of(kDay + kMinute, 400, context::Part::ToolResult, 1)};
+  ContextViewModel& model = show(std::move(data));
+  // The last call is measured below its parts: no base row.
+  ASSERT_EQ(model.parts()->rowCount(), 2);
+  EXPECT_EQ(model.parts()->rows().front().label, "你的消息");
+  QSignalSpy reset(model.parts(), &QAbstractItemModel::modelReset);
+  QSignalSpy changed(model.parts(), &QAbstractItemModel::dataChanged);
+  detail_->set_selected_call(1);
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(model.parts()->rows().front().tokens, "1300");
+  detail_->set_selected_call(2);
+  EXPECT_EQ(reset.count(), 1);
+  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(model.parts()->rows().front().tokens, "2300");
+  // The first call holds no tool result yet.
+  detail_->set_selected_call(0);
+  EXPECT_EQ(reset.count(), 2);
+  EXPECT_EQ(model.parts()->rowCount(), 2);
+}
+
 TEST_F(ContextModel, ASnapshotOfNothingHasAnEmptyBarAndNoRows) {
   ContextViewModel& model = show(calls_of({0}));
   ASSERT_TRUE(model.has_snapshot());
