@@ -25,8 +25,12 @@ Item {
                 readonly property real share: index < bar.fractions.length ? bar.fractions[index] : 0
                 readonly property bool atStart: x < 0.5
                 readonly property bool atEnd: x + width > bar.width - 0.5
+                // A segment under a pixel has no picture to paint into:
+                // it takes no width at all.
+                readonly property bool shown: bar.width * share >= 1
                 objectName: "part-" + index
-                width: bar.width * share
+                visible: shown
+                width: shown ? bar.width * share : 0
                 height: bar.height
                 color: Theme.contextPartColor(bar.kinds[index])
                 topLeftRadius: atStart ? 4 : 0

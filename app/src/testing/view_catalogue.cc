@@ -6,6 +6,7 @@
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
+#include "testing/context_samples.h"
 #include "testing/dashboard_demo.h"
 #include "testing/gallery_charts.h"
 #include "testing/drag_ghost_samples.h"
@@ -88,6 +89,15 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::NoHits); }},
       ViewEntry{"list-first-scan", "testing/WorkbenchSheet.qml", QSize(1280, 820),
                 [](const std::filesystem::path& d) { return WorkbenchSample::make(d, WorkbenchScene::FirstScan); }},
+      // The context tab's body at the detail pane's width: the session with
+      // a compaction at the call before it, the longest one at its last
+      // call, and a session without calls.
+      ViewEntry{"context", "testing/ContextSheet.qml", QSize(920, 1220),
+                [](const std::filesystem::path& d) { return ContextSamples::make(d, ContextSampleKind::Compaction); }},
+      ViewEntry{"context-long", "testing/ContextSheet.qml", QSize(920, 1220),
+                [](const std::filesystem::path& d) { return ContextSamples::make(d, ContextSampleKind::Longest); }},
+      ViewEntry{"context-empty", "testing/ContextSheet.qml", QSize(920, 400),
+                [](const std::filesystem::path& d) { return ContextSamples::make(d, ContextSampleKind::Empty); }},
   };
   return entries;
 }

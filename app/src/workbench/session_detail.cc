@@ -116,6 +116,7 @@ void SessionDetail::set_context(lumivore_core::context::ContextData data, std::s
   selected_call_ = data.calls.empty() ? 0 : static_cast<int>(data.calls.size()) - 1;
   context_ = std::move(data);
   context_messages_ = messages;
+  ++context_serial_;
   Q_EMIT contextChanged();
 }
 

@@ -77,6 +77,8 @@ class SessionDetail : public QObject {
   const ExpandedTurns& unfolded_turns() const { return unfolded_; }
   const std::optional<lumivore_core::context::ContextData>& context() const { return context_; }
   std::size_t context_messages() const { return context_messages_; }
+  // Counts the context data sets: a view tells new data from a new selection.
+  std::uint64_t context_serial() const { return context_serial_; }
   // The context data's calls as the moment rules read them.
   const std::vector<shell::CallContext>& calls() const { return calls_; }
 
@@ -122,6 +124,7 @@ class SessionDetail : public QObject {
   int reveal_row_ = -1;
   std::optional<lumivore_core::context::ContextData> context_;
   std::size_t context_messages_ = 0;
+  std::uint64_t context_serial_ = 0;
   std::vector<shell::CallContext> calls_;
   int selected_call_ = 0;
 };
