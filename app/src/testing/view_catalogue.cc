@@ -7,6 +7,7 @@
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
 #include "testing/dashboard_demo.h"
+#include "testing/detail_samples.h"
 #include "testing/gallery_charts.h"
 #include "testing/drag_ghost_samples.h"
 #include "testing/gallery_model.h"
@@ -70,6 +71,17 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return SettingsSamples::make(d, 3); }},
       ViewEntry{"ai-setup", "testing/AiSetupSheet.qml", QSize(1240, 960), &AiSamples::make},
       ViewEntry{"ai-form", "testing/AiFormSheet.qml", QSize(480, 220), &AiSamples::make},
+      // The detail pane as a 1,480 px window holds it (1,100 px when narrow).
+      ViewEntry{"detail", "testing/DetailSheet.qml", QSize(920, 900),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Conversation); }},
+      ViewEntry{"detail-narrow", "testing/DetailSheet.qml", QSize(540, 900),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Conversation); }},
+      ViewEntry{"detail-review", "testing/DetailSheet.qml", QSize(920, 900),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Review); }},
+      ViewEntry{"detail-empty", "testing/DetailSheet.qml", QSize(920, 600),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Empty); }},
+      ViewEntry{"transcript-tools", "testing/DetailSheet.qml", QSize(920, 1000),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Tools); }},
   };
   return entries;
 }
