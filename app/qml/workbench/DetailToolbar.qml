@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumivore
+
+// The toolbar row: tab, match counter, mine-only, then copy-resume,
+// "AI 回顾" and "更多" at the right end.
+Flow {
+    id: bar
+    property Workbench workbench: null
+    property int windowWidth: 0
+    property bool reviewRunning: false
+
+    spacing: 8
+
+    DetailToolbarModel {
+        id: model
+        workbench: bar.workbench
+        windowWidth: bar.windowWidth
+        reviewRunning: bar.reviewRunning
+    }
+
+    SegmentedControl {
+        name: "tab"
+        options: model.tabOptions
+        selected: model.tab
+        onPicked: value => bar.workbench.loadContext(value === 1)
+    }
+    Rectangle {
+        objectName: "hit-counter"
+        visible: model.counterShown
+        implicitWidth: counterRow.implicitWidth + 10
+        implicitHeight: 26
+        radius: 6
+        color: Theme.hit_bg
+        Row {
+            id: counterRow
+            x: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 4
+            TruncatedText {
+                anchors.verticalCenter: parent.verticalCenter
+                width: Math.min(implicitWidth, 200)
+                text: model.counterQuery
+                font.pixelSize: 12
+                color: Theme.text
+            }
+            Text {
+                anchors.verticalCenter: parent.verticalCenter
+                text: model.counter
+                font: Styles.num12
+                color: Theme.text
+            }
+            Btn {
+                objectName: "hit-prev"
+                small: true
+                icon: "chevron-up"
+                tooltip: "上一处"
+                onClicked: bar.workbench.prevHit()
+            }
+            Btn {
+                objectName: "hit-next"
+                small: true
+                icon: "chevron-down"
+                tooltip: "下一处"
+                onClicked: bar.workbench.nextHit()
+            }
+        }
+    }
+    Btn {
+        objectName: "mine-only"
+        visible: model.mineOnlyShown
+        selected: bar.workbench ? bar.workbench.mineOnly : false
+        icon: "user"
+        label: "只看我的消息"
+        tooltip: "只显示你的提问，AI 的回复和工具调用折叠成一行，点开可展开"
+        onClicked: bar.workbench.toggleMineOnly()
+    }
+    // The spacer: what follows sits at the right end of the line.
+    Item {
+        width: Math.max(0, bar.width - x - trailing.implicitWidth)
+        height: 1
+    }
+    Row {
+        id: trailing
+        spacing: 8
+        Btn {
+            objectName: "copy-resume"
+            visible: model.copyShown
+            kind: 1
+            iconOnly: model.narrow
+            icon: model.copyIcon
+            label: model.copyLabel
+            success: model.copySuccess
+            onClicked: bar.workbench.copyToClipboard()
+        }
+        Btn {
+            objectName: "ai-review"
+            kind: 1
+            iconOnly: model.narrow
+            sprite: true
+            label: "AI 回顾"
+            disabled: model.reviewDisabled
+            onClicked: bar.workbench.aiReview()
+        }
+        Btn {
+            id: more
+            objectName: "more"
+            icon: "ellipsis"
+            label: "更多"
+            onClicked: model.showMore(more.mapToItem(null, moreHover.point.position))
+            HoverHandler {
+                id: moreHover
+            }
+        }
+    }
+}
