@@ -64,6 +64,7 @@ Column {
             Layout.minimumWidth: 12
         }
         Text {
+            textFormat: Text.PlainText
             visible: card.tokens !== ""
             text: card.tokens
             font: Styles.num12

@@ -5,9 +5,8 @@ import QtQuick.Controls.Basic
 // text wraps within 360 px.
 ToolTip {
     id: tip
-    contentWidth: Math.min(label.implicitWidth, 360)
+    contentWidth: Math.min(tip.contentItem.implicitWidth, 360)
     contentItem: Text {
-        id: label
         text: tip.text
         textFormat: Text.PlainText
         wrapMode: Text.Wrap

@@ -22,6 +22,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             id: numberText
             text: chip.number
             font: Styles.num12

@@ -16,8 +16,10 @@ Rectangle {
     implicitHeight: rows.implicitHeight + 12
     color: Theme.bg_canvas
 
+    Component.onCompleted: if (head.workbench) head.workbench.focusNoteInput.connect(() => note.forceActiveFocus())
+
     DetailHeaderModel {
-        id: model
+        id: vm
         detail: head.detail
         windowWidth: head.windowWidth
     }
@@ -30,8 +32,9 @@ Rectangle {
         color: Theme.border
     }
     TapHandler {
-        acceptedButtons: Qt.RightButton
-        onPressedChanged: if (pressed && head.workbench) head.workbench.showSessionMenu(head.mapToItem(null, point.position))
+        // Qt 6.4's qmllint types neither the buttons nor the point's position.
+        acceptedButtons: Qt.RightButton // qmllint disable property type
+        onPressedChanged: if (pressed && head.workbench) head.workbench.showSessionMenu(head.mapToItem(null, point.position)) // qmllint disable type
     }
 
     ColumnLayout {
@@ -52,10 +55,10 @@ Rectangle {
         }
         Link {
             objectName: "back"
-            visible: model.parentKey !== ""
+            visible: vm.parentKey !== ""
             text: "‹ 返回主会话"
             font.pixelSize: 12
-            onClicked: head.workbench.openSession(model.parentKey)
+            onClicked: head.workbench.openSession(vm.parentKey)
         }
         RowLayout {
             Layout.fillWidth: true
@@ -65,7 +68,7 @@ Rectangle {
                 Layout.fillWidth: true
                 // Qt 6.4's qmllint types neither Layout.alignment nor the Qt.Align values.
                 Layout.alignment: Qt.AlignTop // qmllint disable property type
-                text: model.title
+                text: vm.title
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 17
@@ -84,8 +87,8 @@ Rectangle {
                 color: starPointer.pressed ? Theme.bg_pressed : starPointer.hovered ? Theme.bg_hover : "transparent"
                 Icon {
                     anchors.centerIn: parent
-                    name: model.starred ? "star-fill" : "star"
-                    color: model.starred ? Theme.star : Theme.text_muted
+                    name: vm.starred ? "star-fill" : "star"
+                    color: vm.starred ? Theme.star : Theme.text_muted
                 }
                 Pointer {
                     id: starPointer
@@ -93,7 +96,7 @@ Rectangle {
                 }
                 PlainToolTip {
                     visible: starPointer.hovered
-                    text: model.starTooltip
+                    text: vm.starTooltip
                 }
             }
         }
@@ -131,16 +134,13 @@ Rectangle {
                 onTextEdited: head.workbench.setNoteText(text)
                 onEditingFinished: head.workbench.commitNote()
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     visible: note.text === ""
                     text: "添加备注…"
                     font: note.font
                     color: Theme.text_faint
                 }
-            }
-            Connections {
-                target: head.workbench
-                function onFocusNoteInput() { note.forceActiveFocus() }
             }
         }
         Flow {
@@ -155,11 +155,11 @@ Rectangle {
                     width: 8
                     height: 8
                     radius: 4
-                    color: Theme.agentColor(model.agent)
+                    color: Theme.agentColor(vm.agent)
                 }
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
-                    text: model.agentName
+                    text: vm.agentName
                     textFormat: Text.PlainText
                     font.pixelSize: 12
                     color: Theme.text
@@ -167,7 +167,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "project-chip"
-                visible: model.project !== ""
+                visible: vm.project !== ""
                 implicitWidth: projectRow.implicitWidth + 16
                 implicitHeight: 22
                 radius: 6
@@ -179,7 +179,7 @@ Rectangle {
                     TruncatedText {
                         anchors.verticalCenter: parent.verticalCenter
                         width: Math.min(implicitWidth, 280)
-                        text: model.project
+                        text: vm.project
                         font.pixelSize: 12
                         color: projectPointer.hovered ? Theme.text : Theme.text_secondary
                     }
@@ -201,7 +201,7 @@ Rectangle {
             }
             Rectangle {
                 objectName: "branch-chip"
-                visible: model.branch !== ""
+                visible: vm.branch !== ""
                 implicitWidth: branchText.width + 16
                 implicitHeight: 22
                 radius: 6
@@ -210,7 +210,7 @@ Rectangle {
                     id: branchText
                     anchors.centerIn: parent
                     width: Math.min(implicitWidth, 284)
-                    text: model.branch
+                    text: vm.branch
                     font.family: head.detail ? head.detail.monoFont.family : ""
                     font.pixelSize: 11
                     color: Theme.text_secondary
@@ -218,8 +218,8 @@ Rectangle {
             }
             Chip {
                 objectName: "model-chip"
-                visible: model.model !== ""
-                text: model.model
+                visible: vm.model !== ""
+                text: vm.model
                 maximumWidth: 300
             }
         }
@@ -229,24 +229,29 @@ Rectangle {
             Row {
                 spacing: 4
                 Text {
-                    text: model.tokens
+                    textFormat: Text.PlainText
+                    id: tokensText
+                    text: vm.tokens
                     font: Styles.num14Medium
                     color: Theme.text
                 }
                 Text {
-                    anchors.baseline: parent.children[0].baseline
-                    text: model.tokenLabel
+                    textFormat: Text.PlainText
+                    anchors.baseline: tokensText.baseline
+                    text: vm.tokenLabel
                     font.pixelSize: 12
                     color: Theme.text_muted
                 }
             }
             Repeater {
-                model: [model.cost, model.counts, model.created, model.updated]
+                model: [vm.cost, vm.counts, vm.created, vm.updated]
                 delegate: Text {
+                    id: stat
+                    textFormat: Text.PlainText
                     required property string modelData
                     height: 20
                     verticalAlignment: Text.AlignBottom
-                    text: modelData
+                    text: stat.modelData
                     font.pixelSize: 12
                     color: Theme.text_muted
                 }
@@ -262,31 +267,33 @@ Rectangle {
         Row {
             objectName: "children"
             Layout.fillWidth: true
-            visible: model.childrenLabel !== ""
+            visible: vm.childrenLabel !== ""
             spacing: 6
             clip: true
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
                 rightPadding: 2
-                text: model.childrenLabel
+                text: vm.childrenLabel
                 font.pixelSize: 12
                 color: Theme.text_muted
             }
             Repeater {
-                model: model.chips
+                model: vm.chips
                 delegate: ChildChip {
+                    id: childChip
                     required property var modelData
                     required property int index
                     objectName: "child-" + index
-                    number: modelData.number
-                    title: modelData.title
-                    tooltip: modelData.tooltip
-                    onClicked: head.workbench.openSession(modelData.key)
+                    number: childChip.modelData.number
+                    title: childChip.modelData.title
+                    tooltip: childChip.modelData.tooltip
+                    onClicked: head.workbench.openSession(childChip.modelData.key) // qmllint disable unqualified
                 }
             }
             Rectangle {
                 objectName: "more-children"
-                visible: model.moreChildren !== ""
+                visible: vm.moreChildren !== ""
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: moreText.implicitWidth + 16
                 implicitHeight: 22
@@ -295,15 +302,16 @@ Rectangle {
                 border.color: Theme.border
                 color: morePointer.hovered ? Theme.bg_hover : "transparent"
                 Text {
+                    textFormat: Text.PlainText
                     id: moreText
                     anchors.centerIn: parent
-                    text: model.moreChildren
+                    text: vm.moreChildren
                     font.pixelSize: 12
                     color: Theme.text_secondary
                 }
                 Pointer {
                     id: morePointer
-                    onClicked: model.showMoreChildren(head.Window.window, morePointer.mapToItem(null, morePointer.width / 2, morePointer.height))
+                    onClicked: vm.showMoreChildren(head.Window.window, morePointer.mapToItem(null, morePointer.width / 2, morePointer.height))
                 }
             }
         }

@@ -24,8 +24,9 @@ Rectangle {
         objectName: "detail-empty"
         anchors.fill: parent
         active: pane.content === 1 && pane.overview !== null
+        // The component is this file's own, in its scope.
         sourceComponent: OverviewPage {
-            model: pane.overview
+            model: pane.overview // qmllint disable unqualified
         }
     }
 
@@ -74,10 +75,11 @@ Rectangle {
                 anchors.fill: parent
                 active: pane.detail !== null && pane.detail.body === 2
                 sourceComponent: ContextView {
-                    detail: pane.detail
+                    detail: pane.detail // qmllint disable unqualified
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 objectName: "transcript-empty"
                 visible: pane.detail !== null && pane.detail.body === 1
                 padding: 24
@@ -103,11 +105,9 @@ Rectangle {
         onAccepted: pane.workbench.exportToUrl(selectedFile)
         onRejected: pane.workbench.exportToUrl("")
     }
-    Connections {
-        target: pane.workbench
-        function onExportRequested(html: bool, suggestedName: string) {
-            saveDialog.selectedFile = pane.workbench.exportTarget(suggestedName)
-            saveDialog.open()
-        }
+    function askExport(html: bool, suggestedName: string) {
+        saveDialog.selectedFile = pane.workbench.exportTarget(suggestedName)
+        saveDialog.open()
     }
+    Component.onCompleted: if (pane.workbench) pane.workbench.exportRequested.connect(pane.askExport)
 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Layouts
 import Lumivore
 
 // The toolbar row: tab, match counter, mine-only, then copy-resume,
@@ -13,7 +12,7 @@ Flow {
     spacing: 8
 
     DetailToolbarModel {
-        id: model
+        id: vm
         workbench: bar.workbench
         windowWidth: bar.windowWidth
         reviewRunning: bar.reviewRunning
@@ -21,13 +20,13 @@ Flow {
 
     SegmentedControl {
         name: "tab"
-        options: model.tabOptions
-        selected: model.tab
+        options: vm.tabOptions
+        selected: vm.tab
         onPicked: value => bar.workbench.loadContext(value === 1)
     }
     Rectangle {
         objectName: "hit-counter"
-        visible: model.counterShown
+        visible: vm.counterShown
         implicitWidth: counterRow.implicitWidth + 10
         implicitHeight: 26
         radius: 6
@@ -40,13 +39,14 @@ Flow {
             TruncatedText {
                 anchors.verticalCenter: parent.verticalCenter
                 width: Math.min(implicitWidth, 200)
-                text: model.counterQuery
+                text: vm.counterQuery
                 font.pixelSize: 12
                 color: Theme.text
             }
             Text {
+                textFormat: Text.PlainText
                 anchors.verticalCenter: parent.verticalCenter
-                text: model.counter
+                text: vm.counter
                 font: Styles.num12
                 color: Theme.text
             }
@@ -68,7 +68,7 @@ Flow {
     }
     Btn {
         objectName: "mine-only"
-        visible: model.mineOnlyShown
+        visible: vm.mineOnlyShown
         selected: bar.workbench ? bar.workbench.mineOnly : false
         icon: "user"
         label: "只看我的消息"
@@ -85,21 +85,21 @@ Flow {
         spacing: 8
         Btn {
             objectName: "copy-resume"
-            visible: model.copyShown
+            visible: vm.copyShown
             kind: 1
-            iconOnly: model.narrow
-            icon: model.copyIcon
-            label: model.copyLabel
-            success: model.copySuccess
+            iconOnly: vm.narrow
+            icon: vm.copyIcon
+            label: vm.copyLabel
+            success: vm.copySuccess
             onClicked: bar.workbench.copyToClipboard()
         }
         Btn {
             objectName: "ai-review"
             kind: 1
-            iconOnly: model.narrow
+            iconOnly: vm.narrow
             sprite: true
             label: "AI 回顾"
-            disabled: model.reviewDisabled
+            disabled: vm.reviewDisabled
             onClicked: bar.workbench.aiReview()
         }
         Btn {
@@ -107,7 +107,7 @@ Flow {
             objectName: "more"
             icon: "ellipsis"
             label: "更多"
-            onClicked: model.showMore(more.mapToItem(null, moreHover.point.position))
+            onClicked: vm.showMore(more.mapToItem(null, moreHover.point.position)) // qmllint disable type
             HoverHandler {
                 id: moreHover
             }

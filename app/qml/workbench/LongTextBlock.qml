@@ -38,6 +38,7 @@ Column {
         visible: block.view.copy === true
         spacing: 4
         Text {
+            textFormat: Text.PlainText
             text: block.view.caption
             font.pixelSize: 12
             color: Theme.text_muted
@@ -57,6 +58,7 @@ Column {
         onClicked: block.loadFull(block.view.seq)
     }
     Text {
+        textFormat: Text.PlainText
         visible: block.view.missing === true
         text: "原始日志和存档里都找不到这段内容的全文"
         font.pixelSize: 12

@@ -10,13 +10,13 @@ Item {
     property real updatedAt: 0
     property Workbench workbench: null
     property Ai ai: null
-    readonly property bool running: model.running
+    readonly property bool running: vm.running
 
-    visible: model.state !== 0
-    implicitHeight: visible ? (model.state === 1 ? runningHeader.implicitHeight : header.implicitHeight) : 0
+    visible: vm.state !== 0
+    implicitHeight: visible ? (vm.state === 1 ? runningHeader.implicitHeight : header.implicitHeight) : 0
 
     ReviewCardModel {
-        id: model
+        id: vm
         ai: card.ai
         workbench: card.workbench
         sessionKey: card.sessionKey
@@ -25,28 +25,28 @@ Item {
 
     AiHeader {
         id: runningHeader
-        visible: model.state === 1
+        visible: vm.state === 1
         width: parent.width
         baseId: "review"
         title: "AI 回顾"
-        runningText: model.runningText
+        runningText: vm.runningText
     }
     AiHeader {
         id: header
-        visible: model.state > 1
+        visible: vm.state > 1
         width: parent.width
         baseId: "review"
         title: "AI 回顾"
-        detail: model.detail
-        stale: model.stale
-        expanded: model.state === 3 ? (card.workbench && card.workbench.detailSwitch ? 1 : 0) : -1
-        headClickable: model.state === 3
+        detail: vm.detail
+        stale: vm.stale
+        expanded: vm.state === 3 ? (card.workbench && card.workbench.detailSwitch ? 1 : 0) : -1
+        headClickable: vm.state === 3
         onHeadClicked: card.workbench.toggleDetailSwitch()
 
         Column {
             width: parent ? parent.width : 0
             RowLayout {
-                visible: model.state === 2
+                visible: vm.state === 2
                 width: parent ? parent.width : 0
                 spacing: 12
                 Illustration {
@@ -57,13 +57,13 @@ Item {
                     Layout.fillWidth: true
                     icon: "circle-x"
                     color: Theme.danger
-                    text: model.failureText
+                    text: vm.failureText
                     font.pixelSize: 12
                 }
             }
             Flickable {
                 objectName: "review-body"
-                visible: model.state === 3 && card.workbench !== null && card.workbench.detailSwitch
+                visible: vm.state === 3 && card.workbench !== null && card.workbench.detailSwitch
                 width: parent ? parent.width : 0
                 height: Math.min(contentHeight, 360)
                 contentHeight: review.implicitHeight
@@ -72,19 +72,19 @@ Item {
                     id: review
                     objectName: "session-review"
                     width: parent.width
-                    source: model.content
+                    source: vm.content
                 }
             }
             TruncatedText {
                 objectName: "review-meta"
-                visible: model.state === 3 && !(card.workbench !== null && card.workbench.detailSwitch)
+                visible: vm.state === 3 && !(card.workbench !== null && card.workbench.detailSwitch)
                 width: parent ? parent.width : 0
-                text: model.summary
+                text: vm.summary
                 font.pixelSize: 12
                 color: Theme.text_muted
                 PlainToolTip {
                     visible: metaHover.hovered
-                    text: model.summary
+                    text: vm.summary
                 }
                 HoverHandler {
                     id: metaHover

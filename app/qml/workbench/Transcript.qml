@@ -17,11 +17,14 @@ ListView {
     cacheBuffer: detail ? detail.cacheBuffer : 0
     boundsBehavior: Flickable.StopAtBounds
     model: detail ? detail.transcript : null
-    Component.onCompleted: if (detail && detail.revealRow >= 0) positionViewAtIndex(detail.revealRow, ListView.Beginning)
-
-    Connections {
-        target: list.detail
-        function onScrollToRow(row: int) { list.positionViewAtIndex(row, ListView.Beginning) }
+    function scrollTo(row: int) { list.positionViewAtIndex(row, ListView.Beginning) }
+    // Each open makes a new detail: its first row to show, then its reveals.
+    onDetailChanged: follow()
+    Component.onCompleted: follow()
+    function follow() {
+        if (!list.detail) return
+        list.detail.scrollToRow.connect(list.scrollTo)
+        if (list.detail.revealRow >= 0) list.scrollTo(list.detail.revealRow)
     }
 
     delegate: DelegateChooser {
@@ -59,6 +62,7 @@ ListView {
                         color: Theme.text
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.top: parent.top
                         anchors.topMargin: 8
                         anchors.right: parent.right
@@ -98,35 +102,40 @@ ListView {
                 Column {
                     width: parent.width
                     spacing: 4
-                    RowLayout {
+                    Item {
                         objectName: "think-" + thinking.index
                         width: parent.width
-                        spacing: 6
-                        Icon {
-                            name: thinking.expanded ? "chevron-down" : "chevron-right"
-                            size: 14
-                            color: Theme.text_muted
-                        }
-                        Text {
-                            text: "思考"
-                            font.pixelSize: 12
-                            font.italic: true
-                            color: Theme.text_muted
-                        }
-                        TruncatedText {
-                            Layout.fillWidth: true
-                            Layout.minimumWidth: 0
-                            visible: !thinking.expanded
-                            text: thinking.summary
-                            font.pixelSize: 12
-                            color: Theme.text_muted
-                        }
-                        Item {
-                            Layout.fillWidth: true
-                            visible: thinking.expanded
+                        height: 17
+                        RowLayout {
+                            anchors.fill: parent
+                            spacing: 6
+                            Icon {
+                                name: thinking.expanded ? "chevron-down" : "chevron-right"
+                                size: 14
+                                color: Theme.text_muted
+                            }
+                            Text {
+                                textFormat: Text.PlainText
+                                text: "思考"
+                                font.pixelSize: 12
+                                font.italic: true
+                                color: Theme.text_muted
+                            }
+                            TruncatedText {
+                                Layout.fillWidth: true
+                                Layout.minimumWidth: 0
+                                visible: !thinking.expanded
+                                text: thinking.summary
+                                font.pixelSize: 12
+                                color: Theme.text_muted
+                            }
+                            Item {
+                                Layout.fillWidth: true
+                                visible: thinking.expanded
+                            }
                         }
                         Pointer {
-                            onClicked: list.workbench.spliceTranscript(thinking.index)
+                            onClicked: list.workbench.spliceTranscript(thinking.index) // qmllint disable unqualified
                         }
                     }
                     Text {
@@ -176,19 +185,19 @@ ListView {
                             summary: tools.summary
                             failures: tools.failures
                             failuresText: tools.failuresText
-                            onClicked: list.workbench.spliceTranscript(tools.index)
+                            onClicked: list.workbench.spliceTranscript(tools.index) // qmllint disable unqualified
                         }
                         Repeater {
                             model: tools.pairs
                             delegate: ToolPairBlock {
                                 required property var modelData
                                 required property int index
-                                width: toolColumn.width
+                                width: toolColumn.width // qmllint disable unqualified
                                 pair: modelData
                                 position: index
-                                monoFont: list.detail.monoFont
-                                onLoadFull: seq => list.workbench.loadFullText(tools.index, seq)
-                                onCopyFull: seq => list.workbench.copyFullText(seq)
+                                monoFont: list.detail.monoFont // qmllint disable unqualified
+                                onLoadFull: seq => list.workbench.loadFullText(tools.index, seq) // qmllint disable unqualified
+                                onCopyFull: seq => list.workbench.copyFullText(seq) // qmllint disable unqualified
                             }
                         }
                     }
@@ -228,6 +237,7 @@ ListView {
                         color: Theme.border
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: "上下文已压缩"
                         font.pixelSize: 12
                         color: Theme.text_muted
@@ -263,7 +273,7 @@ ListView {
                         width: parent.width - 2
                         summary: turn.summary
                         preview: turn.preview === undefined ? "" : turn.preview
-                        onClicked: list.workbench.spliceTranscript(turn.index)
+                        onClicked: list.workbench.spliceTranscript(turn.index) // qmllint disable unqualified
                     }
                 }
             }

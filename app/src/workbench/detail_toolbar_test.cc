@@ -47,7 +47,10 @@ TEST_F(DetailToolbarTest, TheCounterFollowsTheSearchAndTheHitsSession) {
   ASSERT_TRUE(bar.counter_shown());
   EXPECT_EQ(bar.counter_query(), "「parser」");
   const std::size_t n = b.wb->hit_nav()->positions.size();
+  EXPECT_EQ(bar.counter(), QStringLiteral("%1 / %2").arg(b.wb->hit_nav()->current + 1).arg(n));
+  while (b.wb->hit_nav()->current != 0) b.wb->prevHit();
   EXPECT_EQ(bar.counter(), QStringLiteral("1 / %1").arg(n));
+  // Back from the first comes round to the last.
   b.wb->prevHit();
   EXPECT_EQ(bar.counter(), QStringLiteral("%1 / %1").arg(n));
   // One character: no counter, though the hits stay.

@@ -47,9 +47,10 @@ void ReviewCardModel::set_session_key(const QString& key) {
   rewatch();
 }
 
-void ReviewCardModel::set_updated_at(qlonglong ms) {
-  if (ms == updated_at_) return;
-  updated_at_ = ms;
+void ReviewCardModel::set_updated_at(double ms) {
+  const auto value = static_cast<std::int64_t>(ms);
+  if (value == updated_at_) return;
+  updated_at_ = value;
   Q_EMIT changed();
 }
 

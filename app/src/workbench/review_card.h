@@ -33,7 +33,7 @@ class ReviewCardModel : public QObject {
   Q_PROPERTY(lumivore::ai::Ai* ai READ ai WRITE set_ai NOTIFY changed)
   Q_PROPERTY(lumivore::workbench::Workbench* workbench READ workbench WRITE set_workbench NOTIFY changed)
   Q_PROPERTY(QString sessionKey READ session_key WRITE set_session_key NOTIFY changed)
-  Q_PROPERTY(qlonglong updatedAt READ updated_at WRITE set_updated_at NOTIFY changed)
+  Q_PROPERTY(double updatedAt READ updated_at WRITE set_updated_at NOTIFY changed)
   // 0 none, 1 running, 2 failed, 3 done.
   Q_PROPERTY(int state READ state NOTIFY changed)
   Q_PROPERTY(bool running READ running NOTIFY changed)
@@ -56,8 +56,8 @@ class ReviewCardModel : public QObject {
   void set_workbench(Workbench* workbench);
   QString session_key() const { return QString::fromStdString(key_); }
   void set_session_key(const QString& key);
-  qlonglong updated_at() const { return updated_at_; }
-  void set_updated_at(qlonglong ms);
+  double updated_at() const { return static_cast<double>(updated_at_); }
+  void set_updated_at(double ms);
 
   int state() const;
   bool running() const { return state() == Running; }

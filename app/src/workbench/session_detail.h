@@ -53,7 +53,7 @@ class SessionDetail : public QObject {
   Q_PROPERTY(int body READ body NOTIFY bodyChanged)
   // The system's fixed-width face for tool texts and the branch chip.
   Q_PROPERTY(QFont monoFont READ mono_font CONSTANT)
-  Q_PROPERTY(qlonglong updatedAt READ updated_at NOTIFY recordChanged)
+  Q_PROPERTY(double updatedAt READ updated_at NOTIFY recordChanged)
 
  public:
   // A fresh build. With `reveal`, a mine-only fold opens the turn holding
@@ -80,7 +80,7 @@ class SessionDetail : public QObject {
   int cache_buffer() const { return kTranscriptOverdrawPx; }
   QFont mono_font() const;
   int body() const;
-  qlonglong updated_at() const { return loaded_.session.updated_at; }
+  double updated_at() const { return static_cast<double>(loaded_.session.updated_at); }
 
   const std::string& session_key() const { return loaded_.session.key; }
   const LoadedSession& loaded() const { return loaded_; }
