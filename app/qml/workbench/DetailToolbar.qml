@@ -77,7 +77,7 @@ Flow {
     }
     // The spacer: what follows sits at the right end of the line.
     Item {
-        width: Math.max(0, bar.width - x - trailing.implicitWidth)
+        width: Math.max(0, bar.width - x - trailing.implicitWidth - bar.spacing - 1)
         height: 1
     }
     Row {

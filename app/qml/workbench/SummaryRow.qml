@@ -43,8 +43,7 @@ Item {
         TruncatedText {
             objectName: "fold-summary"
             Layout.minimumWidth: 0
-            Layout.maximumWidth: implicitWidth
-            Layout.fillWidth: row.preview === ""
+            Layout.preferredWidth: implicitWidth
             text: row.summary
             font.pixelSize: 12
             color: Theme.text_muted
