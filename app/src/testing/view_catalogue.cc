@@ -8,6 +8,7 @@
 #include "testing/card_samples.h"
 #include "testing/context_samples.h"
 #include "testing/dashboard_demo.h"
+#include "testing/detail_samples.h"
 #include "testing/gallery_charts.h"
 #include "testing/drag_ghost_samples.h"
 #include "testing/gallery_model.h"
@@ -98,6 +99,17 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return ContextSamples::make(d, ContextSampleKind::Longest); }},
       ViewEntry{"context-empty", "testing/ContextSheet.qml", QSize(920, 400),
                 [](const std::filesystem::path& d) { return ContextSamples::make(d, ContextSampleKind::Empty); }},
+      // The detail pane as a 1,480 px window holds it (1,100 px when narrow).
+      ViewEntry{"detail", "testing/DetailSheet.qml", QSize(920, 900),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Conversation); }},
+      ViewEntry{"detail-narrow", "testing/DetailSheet.qml", QSize(540, 900),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Conversation); }},
+      ViewEntry{"detail-review", "testing/DetailSheet.qml", QSize(920, 900),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Review); }},
+      ViewEntry{"detail-empty", "testing/DetailSheet.qml", QSize(920, 600),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Empty); }},
+      ViewEntry{"transcript-tools", "testing/DetailSheet.qml", QSize(920, 1000),
+                [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Tools); }},
   };
   return entries;
 }

@@ -2,6 +2,7 @@
 
 #include <QVariantMap>
 
+#include "style/fonts.h"
 #include "workbench/hidden_flag.h"
 #include "workbench/open_turn.h"
 #include "workbench/search_rules.h"
@@ -26,8 +27,19 @@ SessionDetail::SessionDetail(LoadedSession loaded, bool mine_only, bool reveal, 
       if (const auto row = first_row_reaching(rows, position)) reveal_row_ = static_cast<int>(*row);
     }
   }
+  transcript_.set_reveal(reveal_position_);
   transcript_.reset(std::move(rows));
+  for (auto changed : {&SessionDetail::tabChanged, &SessionDetail::contextChanged, &SessionDetail::rowsChanged}) {
+    connect(this, changed, this, &SessionDetail::bodyChanged);
+  }
 }
+
+int SessionDetail::body() const {
+  if (tab_ == 1 && context_) return 2;
+  return transcript_.rows().empty() ? 1 : 0;
+}
+
+QFont SessionDetail::mono_font() const { return style::mono_font(12); }
 
 bool SessionDetail::hidden() const { return is_hidden(loaded_.session); }
 
@@ -99,6 +111,7 @@ void SessionDetail::reveal_message_at(std::int64_t position, bool mine_only) {
   if (const auto turn = turn_spanning(transcript_.rows(), position)) splice(*turn, mine_only);
   set_tab(0);
   reveal_position_ = position;
+  transcript_.set_reveal(position);
   scroll_to(position);
   Q_EMIT revealChanged();
 }

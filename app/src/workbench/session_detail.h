@@ -4,6 +4,7 @@
 // keeps the user's place.
 #pragma once
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <QVariantList>
@@ -47,6 +48,12 @@ class SessionDetail : public QObject {
   Q_PROPERTY(int selectedCall READ selected_call NOTIFY contextChanged)
   Q_PROPERTY(lumivore::workbench::TranscriptModel* transcript READ transcript CONSTANT)
   Q_PROPERTY(int cacheBuffer READ cache_buffer CONSTANT)
+  // 0 the transcript, 1 "这个会话没有可显示的对话内容", 2 the context view:
+  // the context tab shows the conversation until its data is there.
+  Q_PROPERTY(int body READ body NOTIFY bodyChanged)
+  // The system's fixed-width face for tool texts and the branch chip.
+  Q_PROPERTY(QFont monoFont READ mono_font CONSTANT)
+  Q_PROPERTY(double updatedAt READ updated_at NOTIFY recordChanged)
 
  public:
   // A fresh build. With `reveal`, a mine-only fold opens the turn holding
@@ -71,6 +78,9 @@ class SessionDetail : public QObject {
   int selected_call() const { return selected_call_; }
   TranscriptModel* transcript() { return &transcript_; }
   int cache_buffer() const { return kTranscriptOverdrawPx; }
+  QFont mono_font() const;
+  int body() const;
+  double updated_at() const { return static_cast<double>(loaded_.session.updated_at); }
 
   const std::string& session_key() const { return loaded_.session.key; }
   const LoadedSession& loaded() const { return loaded_; }
@@ -110,6 +120,7 @@ class SessionDetail : public QObject {
   void contextChanged();
   // Scroll row `row` into view.
   void scrollToRow(int row);
+  void bodyChanged();
 
  private:
   std::vector<TranscriptEntry> build_rows(bool mine_only) const;

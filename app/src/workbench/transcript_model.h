@@ -7,6 +7,9 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -26,6 +29,16 @@ class TranscriptModel : public QAbstractListModel {
     LastPositionRole,
     ExpandedRole,
     GroupRole,
+    // What the row shows.
+    TextRole,
+    TimeRole,
+    SummaryRole,
+    PreviewRole,
+    FailuresRole,
+    FailuresTextRole,
+    HighlightedRole,
+    PairsRole,
+    SeqRole,
   };
 
   explicit TranscriptModel(QObject* parent = nullptr);
@@ -46,9 +59,18 @@ class TranscriptModel : public QAbstractListModel {
   // One row unfolded or folded again.
   void toggle(std::size_t row);
 
+  // The position to reveal, highlighted in the rows spanning it; -1 none.
+  void set_reveal(std::int64_t position);
+  // A full text looked up for message `seq`, empty when none was found; only
+  // `row` is drawn again. Kept for the session through every rebuild.
+  void set_full_text(std::size_t row, std::int64_t seq, std::string text);
+  const std::string* full_text(std::int64_t seq) const;
+
  private:
   std::vector<TranscriptEntry> rows_;
   std::set<std::size_t> expanded_;
+  std::int64_t reveal_ = -1;
+  std::map<std::int64_t, std::string> full_texts_;
 };
 
 }  // namespace lumivore::workbench

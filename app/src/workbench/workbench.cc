@@ -11,6 +11,9 @@
 
 #include "analysis/export.h"
 #include "analysis/store.h"
+#include "archive/source.h"
+#include "base/paths.h"
+#include "jobs/run_job.h"
 #include "base/utf8.h"
 #include "commands/popup_menu.h"
 #include "commands/window_commands.h"
@@ -23,6 +26,7 @@
 #include "workbench/hidden_flag.h"
 #include "workbench/page_request.h"
 #include "workbench/session_jobs.h"
+#include "workbench/session_menus.h"
 #include "workbench/session_steps.h"
 
 namespace lumivore::workbench {
@@ -96,6 +100,8 @@ Workbench::Workbench(store::Store* store, app_state::NavigationRequests* request
       list_pane_(this),
       sidebar_pane_(this) {
   connect(store_, &store::Store::changed, this, &Workbench::on_store_changed);
+  // A right press on a row or the header ends in the open session's menu.
+  connect(this, &Workbench::rowMenuRequested, this, &Workbench::showSessionMenu);
   if (requests_) {
     // Queued: the requests are taken before acting, so the run that the
     // taking itself notifies finds nothing.
@@ -711,8 +717,15 @@ void Workbench::export_session(bool html) {
   if (!detail_) return;
   const LoadedSession& loaded = detail_->loaded();
   pending_export_ = PendingExport{loaded.session, loaded.usage, loaded.messages};
-  const std::string name = std::string(lumivore_core::model::native_id_of(loaded.session.key));
-  Q_EMIT exportRequested(html, QString::fromStdString(name) + (html ? ".html" : ".md"));
+  Q_EMIT exportRequested(html, QString::fromStdString(export_file_name(loaded.session.title, html)));
+}
+
+QUrl Workbench::export_folder() const {
+  const std::filesystem::path home = lumivore_core::paths::home();
+  std::error_code ec;
+  const std::filesystem::path downloads = home / "Downloads";
+  return QUrl::fromLocalFile(QString::fromStdString(
+      (std::filesystem::is_directory(downloads, ec) ? downloads : home).string()));
 }
 
 void Workbench::exportTo(const QString& path) {
@@ -729,6 +742,10 @@ void Workbench::exportTo(const QString& path) {
     return;
   }
   seams_.reveal_file(target);
+}
+
+QUrl Workbench::exportTarget(const QString& name) const {
+  return QUrl::fromLocalFile(export_folder().toLocalFile() + QStringLiteral("/") + name);
 }
 
 void Workbench::revealOpenSession() {
@@ -770,6 +787,49 @@ void Workbench::hitRowRightPressed(int row, QPointF at) {
 
 void Workbench::titleClicked() {
   if (list_pane_.state().title_closes_detail) closeDetail();
+// --- the detail pane's menus and full texts --------------------------------
+
+void Workbench::showMoreMenu(QPointF click) {
+  if (!detail_ || !window_) return;
+  commands::show_context_menu(detail_more_menu(&detail_->loaded().session, detail_->show_system_messages()), window_,
+                              more_menu_point(click));
+}
+
+void Workbench::aiReview() {
+  if (!detail_) return;
+  detail_switch_ = true;
+  review_session(detail_->session_key());
+  touch();
+}
+
+void Workbench::showSessionMenu(QPointF at) {
+  if (!detail_ || !window_) return;
+  commands::show_context_menu(session_row_menu(detail_->loaded().session), window_, at);
+}
+
+void Workbench::loadFullText(int row, qlonglong seq) {
+  if (!detail_ || row < 0) return;
+  const auto& messages = detail_->loaded().messages;
+  const auto found = std::ranges::find(messages, static_cast<std::int64_t>(seq), &lumivore_core::model::Message::seq);
+  SessionDetail* detail = detail_.get();
+  if (found == messages.end()) {
+    detail->transcript()->set_full_text(static_cast<std::size_t>(row), seq, {});
+    return;
+  }
+  // The answer goes to this session's rows only; another open drops it.
+  jobs::run_job(
+      detail,
+      [log = std::filesystem::path(detail_->loaded().session.file_path), message = *found] {
+        return lumivore_core::source::full_text(log, message).value_or(std::string());
+      },
+      [detail, row, seq](Result<std::string> text) {
+        detail->transcript()->set_full_text(static_cast<std::size_t>(row), seq, text ? std::move(*text) : std::string());
+      });
+}
+
+void Workbench::copyFullText(qlonglong seq) {
+  if (!detail_) return;
+  if (const std::string* text = detail_->transcript()->full_text(seq); text && !text->empty()) seams_.copy_text(*text);
 }
 
 // --- actions ---------------------------------------------------------------
@@ -787,8 +847,7 @@ void Workbench::run_session_command(const commands::SessionCommand& command) {
       copyToClipboard();
       break;
     case commands::SessionCommandKind::AiReview:
-      detail_switch_ = true;
-      review_session(detail_->session_key());
+      aiReview();
       break;
     case commands::SessionCommandKind::ExportMarkdown:
       export_session(false);
@@ -886,11 +945,7 @@ bool Workbench::handle_action(const Action& action) {
       Q_EMIT journalStep(+1);
       return true;
     case ActionKind::AiReview:
-      if (detail_) {
-        detail_switch_ = true;
-        review_session(detail_->session_key());
-        touch();
-      }
+      aiReview();
       return true;
     case ActionKind::EditNote:
       Q_EMIT focusNoteInput();

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QQuickWindow>
 #include <QString>
+#include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -118,6 +119,10 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   // selection in the focused style only then.
   Q_PROPERTY(bool listFocused READ list_focused NOTIFY redraw)
   Q_PROPERTY(bool sidebarFocused READ sidebar_focused NOTIFY redraw)
+  // What the detail pane holds: 0 the session, 1 the overview, 2 "选一个会话".
+  Q_PROPERTY(int detailContent READ detail_content NOTIFY redraw)
+  // The save dialog's first folder: home/"Downloads", home without one.
+  Q_PROPERTY(QUrl exportFolder READ export_folder CONSTANT)
 
  public:
   // `requests` may be null (no application state); `analyses` is analyses.db.
@@ -224,6 +229,22 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   Q_INVOKABLE void titleClicked();
   // "改为全部时间" of the no-hit state.
   Q_INVOKABLE void widenRange() { setSearchRange(0); }
+  // The detail pane's menus, `at` in window coordinates: "更多" at its
+  // click, the open session's own menu at the right press.
+  Q_INVOKABLE void showMoreMenu(QPointF click);
+  // "AI 回顾": the review of the open session, its card unfolded.
+  Q_INVOKABLE void aiReview();
+  Q_INVOKABLE void showSessionMenu(QPointF at);
+  // A long text's full text: looked up on the pool, `row` redrawn with it;
+  // "复制全文" copies all of it.
+  Q_INVOKABLE void loadFullText(int row, qlonglong seq);
+  Q_INVOKABLE void copyFullText(qlonglong seq);
+  QUrl export_folder() const;
+  // The dialog's first choice: the suggested name in the first folder; its
+  // answer, none when cancelled.
+  Q_INVOKABLE QUrl exportTarget(const QString& name) const;
+  Q_INVOKABLE void exportToUrl(const QUrl& chosen) { exportTo(chosen.isEmpty() ? QString() : chosen.toLocalFile()); }
+  int detail_content() const { return static_cast<int>(shell::compose(composition_state()).detail); }
 
   void open_session(const std::string& key, std::optional<std::int64_t> reveal, std::function<void()> then = {});
   void set_scope(ListScope scope);
