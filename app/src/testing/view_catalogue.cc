@@ -11,6 +11,7 @@
 #include "testing/drag_ghost_samples.h"
 #include "testing/gallery_model.h"
 #include "testing/tray_picture.h"
+#include "testing/journal_sample.h"
 #include "testing/overview_sample.h"
 #include "testing/settings_samples.h"
 
@@ -43,6 +44,13 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::LastWeek); }},
       ViewEntry{"overview-empty", "overview/OverviewPage.qml", QSize(920, 400),
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::Empty); }},
+      // The page beside the sidebar of a 1480 px window.
+      ViewEntry{"journal", "journal/JournalPage.qml", QSize(1260, 2600),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Day); }},
+      ViewEntry{"journal-week", "journal/JournalPage.qml", QSize(1260, 1400),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Week); }},
+      ViewEntry{"journal-empty", "journal/JournalPage.qml", QSize(1260, 600),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Empty); }},
       // The page as it stands beside the sidebar.
       ViewEntry{"dashboard", "dashboard/Dashboard.qml", QSize(1060, 1260),
                 [](const std::filesystem::path& data) { return dashboard_demo(data); }},
