@@ -12,9 +12,8 @@ RowLayout {
 
     TruncatedText {
         objectName: "bill-model"
-        Layout.fillWidth: true
+        Layout.preferredWidth: implicitWidth
         Layout.minimumWidth: 0
-        Layout.maximumWidth: implicitWidth
         text: cell.row.model
         font.family: "Menlo"
         font.pixelSize: 12

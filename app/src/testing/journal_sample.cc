@@ -15,6 +15,9 @@ std::unique_ptr<QObject> make_journal_sample(const std::filesystem::path& data_d
       reply(std::vector<journal::DayEntry>{});
     };
   }
+  if (sample == JournalSample::Pending) {
+    source.day = [](QObject*, lumivore_core::analysis::Date, journal::Reply<lumivore_core::analysis::Day>) {};
+  }
   ai::AiSeams seams;
   seams.load_runner = [] { return ai::RunnerOutcome(std::string("还没有选择用哪个 agent 来分析")); };
   seams.load_options = [] { return std::vector<lumivore_core::engine::AgentOption>{}; };
@@ -28,7 +31,7 @@ std::unique_ptr<QObject> make_journal_sample(const std::filesystem::path& data_d
   if (ai != nullptr) ai->setParent(view.get());
   // The demo's stored reports are of this day and its week.
   const lumivore_core::analysis::Date day = std::chrono::year{2026} / std::chrono::May / 11;
-  if (sample == JournalSample::Day) view->show_day(day);
+  if (sample == JournalSample::Day || sample == JournalSample::Pending) view->show_day(day);
   if (sample == JournalSample::Week) view->show_week(lumivore_core::analysis::week_start(day));
   return view;
 }

@@ -1,6 +1,6 @@
 // The journal page's model over the demo data directory, for the
-// catalogue: the day with its stored report, that day's week, or a list
-// with nothing in it.
+// catalogue: the day with its stored report, that day's week, a list with
+// nothing in it, or a day whose record is still on its way.
 #pragma once
 
 #include <QObject>
@@ -10,7 +10,7 @@
 
 namespace lumivore::testing {
 
-enum class JournalSample { Day, Week, Empty };
+enum class JournalSample { Day, Week, Empty, Pending };
 
 std::unique_ptr<QObject> make_journal_sample(const std::filesystem::path& data_dir, JournalSample sample);
 

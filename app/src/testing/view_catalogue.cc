@@ -47,6 +47,11 @@ std::span<const ViewEntry> view_catalogue() {
       // The page beside the sidebar of a 1480 px window.
       ViewEntry{"journal", "journal/JournalPage.qml", QSize(1260, 2600),
                 [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Day); }},
+      // Narrow: the tiles in two rows, the timeline by 6 hours, one badge.
+      ViewEntry{"journal-narrow", "journal/JournalPage.qml", QSize(820, 2800),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Day); }},
+      ViewEntry{"journal-pending", "journal/JournalPage.qml", QSize(1260, 500),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Pending); }},
       ViewEntry{"journal-week", "journal/JournalPage.qml", QSize(1260, 1400),
                 [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Week); }},
       ViewEntry{"journal-empty", "journal/JournalPage.qml", QSize(1260, 600),
