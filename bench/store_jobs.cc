@@ -1,6 +1,7 @@
 // The desktop query jobs over an existing index (by default the one
 // bench/scan leaves behind for its corpus): the status item's status,
-// the journal's days over all time, the sidebar's counts, the first
+// the journal's days over all time with its busiest day and that day's
+// week, the sidebar's counts, the first
 // session-list page, the overview page's documents and the dashboard's
 // document. Each feeds one view, which should open within 100 ms.
 //
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "analysis/overview/overview.h"
+#include "analysis/week.h"
 #include "dashboard/dash_data.h"
 #include "index/reader.h"
 #include "index_bench.h"
@@ -53,6 +55,37 @@ void BM_JournalDays(benchmark::State& state) {
   run(state, [](Reader& db) { return lumivore::store::journal_days_job(db, 0); });
 }
 BENCHMARK(BM_JournalDays)->Unit(benchmark::kMillisecond);
+
+// The busiest listed day, the journal's heaviest record and its week.
+std::optional<lumivore_core::analysis::Date> busiest_day(benchmark::State& state) {
+  std::optional<Reader> probe = open_index(state);
+  if (!probe) return std::nullopt;
+  auto days = lumivore::store::journal_days_job(*probe, 0);
+  if (!days || days->empty()) {
+    state.SkipWithError("no active day");
+    return std::nullopt;
+  }
+  auto best = days->begin();
+  for (auto it = days->begin(); it != days->end(); ++it) {
+    if (it->tokens > best->tokens) best = it;
+  }
+  return best->date;
+}
+
+void BM_JournalLoadDay(benchmark::State& state) {
+  const auto day = busiest_day(state);
+  if (!day) return;
+  run(state, [&](Reader& db) { return lumivore::store::day_job(db, *day); });
+}
+BENCHMARK(BM_JournalLoadDay)->Unit(benchmark::kMillisecond);
+
+// The week pane's load: its own connection, no audit.
+void BM_JournalLoadWeek(benchmark::State& state) {
+  const auto day = busiest_day(state);
+  if (!day) return;
+  run(state, [&](Reader& db) { return lumivore_core::analysis::load_week(db, *day, false); });
+}
+BENCHMARK(BM_JournalLoadWeek)->Unit(benchmark::kMillisecond);
 
 // The overview page's load, run on the pool: all time, 30 and 7 days.
 void BM_OverviewLoad(benchmark::State& state) {

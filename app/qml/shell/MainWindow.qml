@@ -57,6 +57,11 @@ ApplicationWindow {
                 model: Root.views.dashboard
             }
         }
+        journalPage: Component {
+            JournalPage {
+                model: Root.views.journal
+            }
+        }
         settingsPage: Component {
             SettingsPage {
                 id: settings

@@ -51,21 +51,25 @@ std::unique_ptr<WindowViews> WindowViews::create(store::Store& store, app_state:
   return std::make_unique<WindowViews>(
       workbench::Workbench::create(&store, requests),
       std::make_unique<dashboard::Dashboard>(std::make_unique<dashboard::StoreDashSource>(store)),
-      overview::OverviewView::for_store(store), std::move(settings), std::move(make_guide));
+      overview::OverviewView::for_store(store), std::move(settings), std::move(make_guide),
+      journal::Journal::for_store(store, ai));
 }
 
 WindowViews::WindowViews(std::unique_ptr<workbench::Workbench> workbench,
                          std::unique_ptr<dashboard::Dashboard> dashboard,
                          std::unique_ptr<overview::OverviewView> overview,
                          std::unique_ptr<settings_view::SettingsView> settings,
-                         std::function<std::unique_ptr<onboarding::OnboardingView>()> make_guide, QObject* parent)
+                         std::function<std::unique_ptr<onboarding::OnboardingView>()> make_guide,
+                         std::unique_ptr<journal::Journal> journal, QObject* parent)
     : QObject(parent),
       workbench_(std::move(workbench)),
       dashboard_(std::move(dashboard)),
       overview_(std::move(overview)),
+      journal_(std::move(journal)),
       settings_(std::move(settings)),
       make_guide_(std::move(make_guide)) {
   connect(workbench_.get(), &workbench::Workbench::redraw, this, &WindowViews::follow_workbench);
+  if (journal_) workbench_->attach_journal(std::make_unique<journal::JournalLink>(journal_.get()));
   follow_workbench();
 }
 
@@ -107,6 +111,14 @@ void wire_views(WindowViews& views, ai::AiSetupController* setup) {
   QObject::connect(&overview, &overview::OverviewView::openContext, &navigation, &Navigation::on_open_context, queued);
   QObject::connect(&overview, &overview::OverviewView::showDay, &navigation, &Navigation::on_show_day, queued);
   QObject::connect(&overview, &overview::OverviewView::showWeek, &navigation, &Navigation::on_show_week, queued);
+
+  if (journal::Journal* journal = views.journal()) {
+    QObject::connect(journal, &journal::Journal::openSession, &navigation, &Navigation::on_open_session, queued);
+    QObject::connect(journal, &journal::Journal::openContext, &navigation, &Navigation::on_journal_open_context,
+                     queued);
+    // The previous- and next-day keys: an older and a newer entry of the shown list.
+    QObject::connect(&bench, &workbench::Workbench::journalStep, journal, &journal::Journal::move_selection);
+  }
 
   QObject::connect(views.settings(), &settings_view::SettingsView::reopenOnboarding, &navigation,
                    [&navigation] { navigation.on_open_guide(OpenGuideEvent{}); }, queued);

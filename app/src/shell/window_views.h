@@ -11,6 +11,7 @@
 
 #include "dashboard/dashboard.h"
 #include "guide/onboarding.h"
+#include "journal/journal.h"
 #include "overview/overview_view.h"
 #include "settings/settings_view.h"
 #include "shell/window_ai.h"
@@ -18,6 +19,7 @@
 #include "workbench/workbench.h"
 
 namespace lumivore::ai {
+class Ai;
 class AiSetupController;
 }
 
@@ -30,6 +32,7 @@ class WindowViews : public QObject {
   Q_PROPERTY(lumivore::workbench::Workbench* workbench READ workbench CONSTANT)
   Q_PROPERTY(lumivore::dashboard::Dashboard* dashboard READ dashboard CONSTANT)
   Q_PROPERTY(lumivore::overview::OverviewView* overview READ overview CONSTANT)
+  Q_PROPERTY(lumivore::journal::Journal* journal READ journal CONSTANT)
   Q_PROPERTY(lumivore::settings_view::SettingsView* settings READ settings CONSTANT)
   // None while the guide is closed.
   Q_PROPERTY(lumivore::onboarding::OnboardingView* onboarding READ onboarding NOTIFY guideChanged)
@@ -43,18 +46,21 @@ class WindowViews : public QObject {
 
  public:
   // The application's views over the Store; the guide's and the pages'
-  // hooks are the real ones. `ai` may be none: the pages then have no form.
+  // hooks are the real ones. `ai` may be none: the pages then have no form
+  // and no report starts.
   static std::unique_ptr<WindowViews> create(store::Store& store, app_state::NavigationRequests* requests,
                                              ai::Ai* ai);
 
   WindowViews(std::unique_ptr<workbench::Workbench> workbench, std::unique_ptr<dashboard::Dashboard> dashboard,
               std::unique_ptr<overview::OverviewView> overview, std::unique_ptr<settings_view::SettingsView> settings,
-              std::function<std::unique_ptr<onboarding::OnboardingView>()> make_guide, QObject* parent = nullptr);
+              std::function<std::unique_ptr<onboarding::OnboardingView>()> make_guide,
+              std::unique_ptr<journal::Journal> journal = nullptr, QObject* parent = nullptr);
   ~WindowViews() override;
 
   workbench::Workbench* workbench() const { return workbench_.get(); }
   dashboard::Dashboard* dashboard() const { return dashboard_.get(); }
   overview::OverviewView* overview() const { return overview_.get(); }
+  journal::Journal* journal() const { return journal_.get(); }
   settings_view::SettingsView* settings() const { return settings_.get(); }
   onboarding::OnboardingView* onboarding() const { return onboarding_.get(); }
   WindowComposition* composition() { return &composition_; }
@@ -73,6 +79,7 @@ class WindowViews : public QObject {
   std::unique_ptr<workbench::Workbench> workbench_;
   std::unique_ptr<dashboard::Dashboard> dashboard_;
   std::unique_ptr<overview::OverviewView> overview_;
+  std::unique_ptr<journal::Journal> journal_;
   std::unique_ptr<settings_view::SettingsView> settings_;
   std::function<std::unique_ptr<onboarding::OnboardingView>()> make_guide_;
   std::unique_ptr<onboarding::OnboardingView> onboarding_;

@@ -13,6 +13,7 @@
 #include "testing/drag_ghost_samples.h"
 #include "testing/gallery_model.h"
 #include "testing/tray_picture.h"
+#include "testing/journal_sample.h"
 #include "testing/overview_sample.h"
 #include "testing/settings_samples.h"
 #include "testing/workbench_sample.h"
@@ -46,6 +47,18 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::LastWeek); }},
       ViewEntry{"overview-empty", "overview/OverviewPage.qml", QSize(920, 400),
                 [](const std::filesystem::path& data) { return make_overview_sample(data, OverviewSample::Empty); }},
+      // The page beside the sidebar of a 1480 px window.
+      ViewEntry{"journal", "journal/JournalPage.qml", QSize(1260, 2600),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Day); }},
+      // Narrow: the tiles in two rows, the timeline by 6 hours, one badge.
+      ViewEntry{"journal-narrow", "journal/JournalPage.qml", QSize(820, 2800),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Day); }},
+      ViewEntry{"journal-pending", "journal/JournalPage.qml", QSize(1260, 500),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Pending); }},
+      ViewEntry{"journal-week", "journal/JournalPage.qml", QSize(1260, 1400),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Week); }},
+      ViewEntry{"journal-empty", "journal/JournalPage.qml", QSize(1260, 600),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Empty); }},
       // The page as it stands beside the sidebar.
       ViewEntry{"dashboard", "dashboard/Dashboard.qml", QSize(1060, 1260),
                 [](const std::filesystem::path& data) { return dashboard_demo(data); }},

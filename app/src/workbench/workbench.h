@@ -268,6 +268,8 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   void scope_agent(shell::Agent agent) override { set_scope(ListScope::of_agent(agent)); }
   void set_page(shell::WorkbenchPage page) override;
   shell::JournalTarget& journal() override;
+  // The journal page's model, once it is made.
+  void attach_journal(std::unique_ptr<shell::JournalTarget> journal) { journal_ = std::move(journal); }
   void drop_guide() override;
   void open_guide() override;
   void open_ai_setup(const shell::AiSetupPurpose& purpose) override;

@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Layouts
+import Lumivore
+
+// The journal page: the list column of days or weeks on the left, the
+// chosen day or week on the right. Everything shown comes from the model.
+Rectangle {
+    id: page
+    objectName: "journal-page"
+    required property Journal model
+
+    color: Theme.bg_canvas
+
+    // The page stands beside the 220 px sidebar.
+    function tellModel() {
+        page.model.windowWidth = page.width + 220
+        page.model.active = page.visible
+    }
+    onWidthChanged: tellModel()
+    onVisibleChanged: tellModel()
+    Component.onCompleted: tellModel()
+
+    Connections {
+        target: page.model
+        function onFocusDetail() {
+            detail.forceActiveFocus()
+        }
+    }
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        JournalList {
+            id: list
+            Layout.preferredWidth: 240
+            Layout.fillHeight: true
+            model: page.model
+        }
+        FocusScope {
+            id: detail
+            objectName: "journal-detail"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            activeFocusOnTab: true
+
+            Loader {
+                anchors.fill: parent
+                sourceComponent: page.model.mode === 0 ? dayPane : weekPane
+            }
+            Component {
+                id: dayPane
+                DayPane {
+                    model: page.model
+                }
+            }
+            Component {
+                id: weekPane
+                WeekPane {
+                    model: page.model
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,17 @@
+// The journal page's model over the demo data directory, for the
+// catalogue: the day with its stored report, that day's week, a list with
+// nothing in it, or a day whose record is still on its way.
+#pragma once
+
+#include <QObject>
+
+#include <filesystem>
+#include <memory>
+
+namespace lumivore::testing {
+
+enum class JournalSample { Day, Week, Empty, Pending };
+
+std::unique_ptr<QObject> make_journal_sample(const std::filesystem::path& data_dir, JournalSample sample);
+
+}  // namespace lumivore::testing
