@@ -28,6 +28,7 @@ QVariant AskHistory::data(const QModelIndex& index, int role) const {
     case MarkdownRole: return QString::fromStdString(row.markdown);
     case SourcesRole: return QVariant::fromValue(static_cast<QObject*>(row.sources.get()));
     case FooterRole: return e.answer ? QString::fromStdString(footer_text(*e.answer)) : QString();
+    case HasSourcesRole: return row.sources != nullptr && row.sources->rowCount() > 0;
     default: return {};
   }
 }
@@ -35,7 +36,8 @@ QVariant AskHistory::data(const QModelIndex& index, int role) const {
 QHash<int, QByteArray> AskHistory::roleNames() const {
   return {{QuestionRole, "question"}, {StateRole, "entryState"},       {RunningTextRole, "runningText"},
           {ErrorRole, "error"},       {MetaRole, "meta"},         {CopiedRole, "copied"},
-          {MarkdownRole, "markdown"}, {SourcesRole, "sources"},   {FooterRole, "footer"}};
+          {MarkdownRole, "markdown"}, {SourcesRole, "sources"},   {FooterRole, "footer"},
+          {HasSourcesRole, "hasSources"}};
 }
 
 void AskHistory::derive(Row& row) {

@@ -34,6 +34,7 @@ class AskHistory : public QAbstractListModel {
     MarkdownRole,     // the answer with its citations as links
     SourcesRole,      // AskSourceModel
     FooterRole,
+    HasSourcesRole,   // whether the list under the answer shows
   };
 
   // `model_label` names the model of the running line.

@@ -19,7 +19,7 @@ QVariant AskSourceModel::data(const QModelIndex& index, int role) const {
   switch (role) {
     case NumberRole: return QString::number(s.n);
     case LabelRole: return QStringLiteral("[%1]").arg(s.n);
-    case TitleRole: return QString::fromStdString(s.title);
+    case TitleRole: return QString::fromStdString(s.title.substr(0, s.title.find('\n')));
     case ProjectRole: return QString::fromStdString(s.project);
     case TimeRole: return QString::fromStdString(ui::format_month_day_time(s.updated_at));
     case AgentRole: return static_cast<int>(s.agent.ordinal());

@@ -20,7 +20,7 @@ class AskSourceModel : public QAbstractListModel {
   enum Role {
     NumberRole = Qt::UserRole + 1,  // n
     LabelRole,                      // "[n]"
-    TitleRole,
+    TitleRole,                      // its first line
     ProjectRole,
     TimeRole,                       // month, day and local time
     AgentRole,                      // the agent's ordinal, for its colour

@@ -262,7 +262,7 @@ Launched launch(const LaunchOptions& options) {
       return make_main_window(*made->engine, *made->app_state, made->keep_on_top);
     });
   }
-  parts->views = WindowViews::create(*parts->store, &parts->app_state->navigation);
+  parts->views = WindowViews::create(*parts->store, &parts->app_state->navigation, parts->ai.get());
   wire_views(*parts->views, parts->ai_setup.get());
   parts->root = std::make_unique<Root>(nullptr);
   parts->root->set_back_end(parts->store.get(), parts->app_state.get());

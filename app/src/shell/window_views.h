@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "ask/ask_view.h"
 #include "dashboard/dashboard.h"
 #include "guide/onboarding.h"
 #include "overview/overview_view.h"
@@ -17,6 +18,7 @@
 #include "workbench/workbench.h"
 
 namespace lumivore::ai {
+class Ai;
 class AiSetupController;
 }
 
@@ -33,13 +35,16 @@ class WindowViews : public QObject {
   // None while the guide is closed.
   Q_PROPERTY(lumivore::onboarding::OnboardingView* onboarding READ onboarding NOTIFY guideChanged)
   Q_PROPERTY(lumivore::shell::WindowComposition* composition READ composition CONSTANT)
+  // The ask page's questions and answers.
+  Q_PROPERTY(lumivore::ask::AskView* ask READ ask CONSTANT)
   // The workbench as the handler of the window's outermost key scope.
   Q_PROPERTY(QObject* workbenchKeys READ workbench_keys CONSTANT)
 
  public:
-  // The application's views over the Store; the guide's and the pages'
-  // hooks are the real ones.
-  static std::unique_ptr<WindowViews> create(store::Store& store, app_state::NavigationRequests* requests);
+  // The application's views over the Store and the AI entity; the guide's
+  // and the pages' hooks are the real ones.
+  static std::unique_ptr<WindowViews> create(store::Store& store, app_state::NavigationRequests* requests,
+                                             ai::Ai* ai);
 
   WindowViews(std::unique_ptr<workbench::Workbench> workbench, std::unique_ptr<dashboard::Dashboard> dashboard,
               std::unique_ptr<overview::OverviewView> overview, std::unique_ptr<settings_view::SettingsView> settings,
@@ -53,6 +58,8 @@ class WindowViews : public QObject {
   onboarding::OnboardingView* onboarding() const { return onboarding_.get(); }
   WindowComposition* composition() { return &composition_; }
   QObject* workbench_keys() const { return workbench_.get(); }
+  // None when made without an AI entity.
+  ask::AskView* ask() const { return ask_.get(); }
 
  Q_SIGNALS:
   void guideChanged();
@@ -71,6 +78,7 @@ class WindowViews : public QObject {
   // A finished guide, kept until the event that ended it has returned.
   std::unique_ptr<onboarding::OnboardingView> retired_;
   WindowComposition composition_;
+  std::unique_ptr<ask::AskView> ask_;
 };
 
 // The one place the views' events reach the workbench's navigation, each
