@@ -78,7 +78,7 @@ QString AskView::placeholder() const {
   return QStringLiteral("问问你的历史会话，比如：上个月我在 Codex 里做过哪些重构？");
 }
 
-QStringList AskView::source_headers() const {
+QList<QString> AskView::source_headers() const {
   return {QStringLiteral("出处"), QStringLiteral("会话"), QStringLiteral("项目"), QStringLiteral("时间")};
 }
 

@@ -65,7 +65,7 @@ class AskView : public views::ViewModel {
   Q_PROPERTY(QString retryLabel READ retry_label CONSTANT)
   Q_PROPERTY(QString copyLabel READ copy_label CONSTANT)
   Q_PROPERTY(QString copiedLabel READ copied_label CONSTANT)
-  Q_PROPERTY(QStringList sourceHeaders READ source_headers CONSTANT)
+  Q_PROPERTY(QList<QString> sourceHeaders READ source_headers CONSTANT)
 
  public:
   static constexpr std::chrono::minutes kAgeTick{1};
@@ -92,7 +92,7 @@ class AskView : public views::ViewModel {
   QString retry_label() const { return QStringLiteral("重试"); }
   QString copy_label() const { return QStringLiteral("复制"); }
   QString copied_label() const { return QStringLiteral("已复制"); }
-  QStringList source_headers() const;
+  QList<QString> source_headers() const;
 
   // Enter in the input, or the "提问" button.
   Q_INVOKABLE void submit();
