@@ -21,7 +21,9 @@ Rectangle {
     default property alias body: bodySlot.data
     // Items at the right end of the head, in order.
     property alias trailing: trailingRow.data
-    readonly property bool hasBody: bodySlot.children.length > 0
+    // Off: the head is the whole card, whatever the body holds.
+    property bool showsBody: true
+    readonly property bool hasBody: showsBody && bodySlot.children.length > 0
     readonly property string shownDetail: preferredDetail !== "" ? preferredDetail : detail
     // The body's text style: 14 px on a 21 px line in `text`.
     readonly property int bodyFontSize: 14

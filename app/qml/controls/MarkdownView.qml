@@ -9,6 +9,11 @@ Item {
     id: view
     property string source
     property alias font: edit.font
+    // Relative to the font's own line; 0 keeps the rich text's default.
+    property alias lineHeight: markdown.lineHeight
+    // Set, a clicked link goes to `linkClicked` instead of the opener.
+    property bool handlesLinks: false
+    signal linkClicked(string link)
 
     implicitWidth: edit.implicitWidth
     implicitHeight: source === "" ? 0 : edit.contentHeight
@@ -51,7 +56,12 @@ Item {
         selectionColor: Theme.accent_bg
         selectedTextColor: Theme.text
         font.pixelSize: 14
-        onLinkActivated: link => LinkOpener.openExternalLink(link)
+        onLinkActivated: link => {
+            if (view.handlesLinks)
+                view.linkClicked(link)
+            else
+                LinkOpener.openExternalLink(link)
+        }
 
         HoverHandler {
             // Qt 6.4's type descriptions lack cursorShape and the cursor names.

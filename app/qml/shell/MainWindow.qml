@@ -72,6 +72,11 @@ ApplicationWindow {
                 Component.onCompleted: settings.model.shown = settings.visible
             }
         }
+        askPage: Component {
+            AskPage {
+                model: Root.views.ask
+            }
+        }
         dialogView: Component {
             AiSetupLayer {}
         }

@@ -20,25 +20,8 @@ using lumivore_core::Result;
 using lumivore_core::fail;
 using testing::AiFixture;
 
-// A runner whose engine is never called: the tests run it through a seam.
-engine::AiRunner runner_of(const std::string& model) {
-  engine::AiRunner runner;
-  runner.primary = engine::RunnerChoice{nullptr, "claude", model, std::nullopt};
-  return runner;
-}
-
-// A value the pool thread waits for until the test hands it over; a test
-// that stops early still lets it go, with the value's default.
-template <class T>
-struct Gate {
-  std::promise<T> promise;
-  std::shared_future<T> future = promise.get_future().share();
-  std::once_flag once;
-
-  void open(T value) {
-    std::call_once(once, [&] { promise.set_value(std::move(value)); });
-  }
-};
+using testing::Gate;
+using testing::runner_of;
 
 class AiEntityTest : public AiFixture {
  protected:

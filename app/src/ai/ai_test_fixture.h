@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,26 @@ inline lumivore_core::engine::AgentOption agent_option(lumivore_core::model::Age
   o.efforts = std::move(efforts);
   return o;
 }
+
+// A runner whose engine is never called: the tests run it through a seam.
+inline lumivore_core::engine::AiRunner runner_of(const std::string& model) {
+  lumivore_core::engine::AiRunner runner;
+  runner.primary = lumivore_core::engine::RunnerChoice{nullptr, "claude", model, std::nullopt};
+  return runner;
+}
+
+// A value the pool thread waits for until the test hands it over; a test
+// that stops early still lets it go, with the value's default.
+template <class T>
+struct Gate {
+  std::promise<T> promise;
+  std::shared_future<T> future = promise.get_future().share();
+  std::once_flag once;
+
+  void open(T value) {
+    std::call_once(once, [&] { promise.set_value(std::move(value)); });
+  }
+};
 
 class AiFixture : public lumivore_core::testing::FakeAgentTest {
  protected:

@@ -38,9 +38,17 @@ void MarkdownDocument::set_source(const QString& source) {
   rebuild();
 }
 
+void MarkdownDocument::set_line_height(qreal line_height) {
+  if (line_height == line_height_) return;
+  line_height_ = line_height;
+  Q_EMIT lineHeightChanged();
+  rebuild();
+}
+
 void MarkdownDocument::rebuild() {
   ++builds_;
-  QString html = markdown_view_html(source_.toStdString(), colours_of(theme::Theme::instance()));
+  QString html = markdown_view_html(source_.toStdString(), colours_of(theme::Theme::instance()),
+                                    static_cast<int>(line_height_ * 100 + 0.5));
   if (html == html_) return;
   html_ = std::move(html);
   Q_EMIT htmlChanged();

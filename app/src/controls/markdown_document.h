@@ -23,6 +23,8 @@ class MarkdownDocument : public QObject {
   Q_PROPERTY(QString source READ source WRITE set_source NOTIFY sourceChanged)
   Q_PROPERTY(QString html READ html NOTIFY htmlChanged)
   Q_PROPERTY(QQuickTextDocument* document READ document WRITE set_document NOTIFY documentChanged)
+  // The text's line height relative to the font's; 0: the rich text's own.
+  Q_PROPERTY(qreal lineHeight READ line_height WRITE set_line_height NOTIFY lineHeightChanged)
   // The code panels (QRectF) in the document's coordinates.
   Q_PROPERTY(QVariantList panels READ panels NOTIFY panelsChanged)
 
@@ -33,6 +35,8 @@ class MarkdownDocument : public QObject {
   void set_source(const QString& source);
   const QString& html() const { return html_; }
   QQuickTextDocument* document() const { return document_; }
+  qreal line_height() const { return line_height_; }
+  void set_line_height(qreal line_height);
   void set_document(QQuickTextDocument* document);
   QVariantList panels() const;
 
@@ -43,6 +47,7 @@ class MarkdownDocument : public QObject {
   void sourceChanged();
   void htmlChanged();
   void documentChanged();
+  void lineHeightChanged();
   void panelsChanged();
 
  private:
@@ -54,6 +59,7 @@ class MarkdownDocument : public QObject {
   QString html_;
   QPointer<QQuickTextDocument> document_;
   QList<QRectF> panels_;
+  qreal line_height_ = 0;
   bool panels_pending_ = false;
   int builds_ = 0;
 };

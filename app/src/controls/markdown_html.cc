@@ -94,7 +94,7 @@ QString code_blocks(const QString& html, const MarkdownColours& colours) {
 
 // Block spacing, heading sizes, inline code and link colours as inline
 // styles. The only '<' in the text start tags: raw HTML arrives escaped.
-QString styled_tags(const QString& html, const MarkdownColours& colours) {
+QString styled_tags(const QString& html, const MarkdownColours& colours, int line_height_percent) {
   static const QRegularExpression tag(QStringLiteral(R"re(<(p|h[1-6]|ul|ol|blockquote|hr|table|code|a)(?=[\s>/]))re"));
   static const QRegularExpression heading_end(QStringLiteral("</h[1-6]>"));
   const QString spacing = QString::number(kParagraphSpacing);
@@ -121,11 +121,18 @@ QString styled_tags(const QString& html, const MarkdownColours& colours) {
       if (heading) {
         style += QStringLiteral(";font-size:%1px;font-weight:600").arg(style::heading_size(name[1].digitValue()));
       }
+      if (line_height_percent > 0 && (heading || name == QLatin1String("p"))) {
+        style += QStringLiteral(";line-height:%1%").arg(line_height_percent);
+      }
     }
     out += QStringLiteral(" style=\"%1\"").arg(style);
   }
   out += html.mid(at);
   out.replace(heading_end, QStringLiteral("</p>"));
+  // A tight list's items hold their text directly, without a paragraph.
+  if (line_height_percent > 0) {
+    out.replace(QStringLiteral("<li>"), QStringLiteral("<li style=\"line-height:%1%\">").arg(line_height_percent));
+  }
   return out;
 }
 
@@ -142,10 +149,10 @@ QString without_images(const QString& html) {
 
 }  // namespace
 
-QString markdown_view_html(std::string_view source, const MarkdownColours& colours) {
+QString markdown_view_html(std::string_view source, const MarkdownColours& colours, int line_height_percent) {
   if (source.empty()) return {};
   const QString html = QString::fromStdString(lumivore_core::exporter::markdown_to_html(source));
-  return styled_tags(code_blocks(without_images(html), colours), colours);
+  return styled_tags(code_blocks(without_images(html), colours), colours, line_height_percent);
 }
 
 }  // namespace lumivore::controls

@@ -27,7 +27,9 @@ inline constexpr double kParagraphSpacing = 0.6 * 16;
 inline constexpr int kCodePaddingY = 8;
 inline constexpr int kCodePaddingX = 10;
 
-// Empty for an empty source.
-QString markdown_view_html(std::string_view source, const MarkdownColours& colours);
+// Empty for an empty source. A line height in percent of the font's own
+// applies to the text's paragraphs, headings and list items; 0 keeps the
+// rich text's default.
+QString markdown_view_html(std::string_view source, const MarkdownColours& colours, int line_height_percent = 0);
 
 }  // namespace lumivore::controls

@@ -215,6 +215,31 @@ TEST_F(MarkdownViewTest, LinksGoThroughTheLinkOpener) {
   EXPECT_EQ(fake.opened, (QList<QUrl>{QUrl("https://example.com/x"), QUrl("mailto:a@example.com")}));
 }
 
+TEST_F(MarkdownViewTest, AnOwnLinkHandlerAndLineHeight) {
+  write_file(dir_ / "Own.qml",
+             "import QtQuick\nimport Lumivore\nItem {\n  property var clicked: []\n"
+             "  MarkdownView { objectName: \"md\"; width: 400; lineHeight: 1.65; handlesLinks: true\n"
+             "    source: \"see [[1]](cite:1)\\n\\n- item\"\n"
+             "    onLinkClicked: link => parent.clicked = parent.clicked.concat([link]) }\n}\n");
+  auto view = testing::load_view(url("Own.qml"), {}, QSize(420, 300));
+  ASSERT_TRUE(view.has_value()) << view.error().to_string();
+  view_ = std::move(*view);
+  QCoreApplication::processEvents();
+  QQuickItem* md = testing::find_item(view_->rootObject(), "md");
+  ASSERT_NE(md, nullptr);
+  int blocks = 0;
+  for (QTextBlock b = document(md)->begin(); b.isValid(); b = b.next()) {
+    ++blocks;
+    EXPECT_EQ(b.blockFormat().lineHeightType(), QTextBlockFormat::ProportionalHeight) << b.text().toStdString();
+    EXPECT_EQ(b.blockFormat().lineHeight(), 165) << b.text().toStdString();
+  }
+  EXPECT_EQ(blocks, 2);
+  testing::UrlRecorder fake({"cite", "https"});
+  QMetaObject::invokeMethod(text_edit(md), "linkActivated", Q_ARG(QString, "cite:1"));
+  EXPECT_TRUE(fake.opened.isEmpty());
+  EXPECT_EQ(view_->rootObject()->property("clicked").toStringList(), QStringList{"cite:1"});
+}
+
 // Watches a file for being opened or read.
 class OpenWatch {
  public:

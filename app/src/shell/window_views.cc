@@ -48,11 +48,15 @@ std::unique_ptr<WindowViews> WindowViews::create(store::Store& store, app_state:
     return guide;
   };
 
-  return std::make_unique<WindowViews>(
+  auto views = std::make_unique<WindowViews>(
       workbench::Workbench::create(&store, requests),
       std::make_unique<dashboard::Dashboard>(std::make_unique<dashboard::StoreDashSource>(store)),
       overview::OverviewView::for_store(store), std::move(settings), std::move(make_guide),
       journal::Journal::for_store(store, ai));
+
+  // The ask page asks through the AI entity's engine choice.
+  if (ai != nullptr) views->ask_ = std::make_unique<ask::AskView>(ai, ask::AskHooks::real());
+  return views;
 }
 
 WindowViews::WindowViews(std::unique_ptr<workbench::Workbench> workbench,
@@ -132,6 +136,18 @@ void wire_views(WindowViews& views, ai::AiSetupController* setup) {
   };
   wire_guide();
   QObject::connect(&views, &WindowViews::guideChanged, &navigation, wire_guide);
+
+  // The ask page: a source row opens its session (a cite link goes to the
+  // workbench as an action); without an AI it asks for the set-up dialog,
+  // which hands the question back once a choice is saved.
+  if (ask::AskView* ask = views.ask()) {
+    QObject::connect(ask, &ask::AskView::openSession, &navigation, &Navigation::on_open_session, queued);
+    if (setup != nullptr) {
+      QObject::connect(ask, &ask::AskView::needsSetup, setup,
+                       [setup](const ai::AiPurpose& purpose) { setup->open(purpose); }, queued);
+      QObject::connect(setup, &ai::AiSetupController::askRequested, ask, &ask::AskView::askText, queued);
+    }
+  }
 
   // The set-up dialog is the controller's; the window shows it over the
   // page while there is one and gives the focus back when it goes.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "ask/ask_view.h"
 #include "dashboard/dashboard.h"
 #include "guide/onboarding.h"
 #include "journal/journal.h"
@@ -41,6 +42,8 @@ class WindowViews : public QObject {
   // an AI entity or while the guide is closed.
   Q_PROPERTY(lumivore::shell::SettingsAi* settingsAi READ settings_ai CONSTANT)
   Q_PROPERTY(lumivore::shell::GuideAi* guideAi READ guide_ai NOTIFY guideChanged)
+  // The ask page's questions and answers.
+  Q_PROPERTY(lumivore::ask::AskView* ask READ ask CONSTANT)
   // The workbench as the handler of the window's outermost key scope.
   Q_PROPERTY(QObject* workbenchKeys READ workbench_keys CONSTANT)
 
@@ -67,6 +70,8 @@ class WindowViews : public QObject {
   QObject* workbench_keys() const { return workbench_.get(); }
   SettingsAi* settings_ai() const { return SettingsAi::of(*settings_); }
   GuideAi* guide_ai() const { return onboarding_ ? GuideAi::of(*onboarding_) : nullptr; }
+  // None when made without an AI entity.
+  ask::AskView* ask() const { return ask_.get(); }
 
  Q_SIGNALS:
   void guideChanged();
@@ -86,6 +91,7 @@ class WindowViews : public QObject {
   // A finished guide, kept until the event that ended it has returned.
   std::unique_ptr<onboarding::OnboardingView> retired_;
   WindowComposition composition_;
+  std::unique_ptr<ask::AskView> ask_;
 };
 
 // The one place the views' events reach the workbench's navigation, each

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "testing/ai_samples.h"
+#include "testing/ask_samples.h"
 #include "testing/gallery_controls_model.h"
 #include "testing/gallery_markdown.h"
 #include "testing/card_samples.h"
@@ -123,6 +124,13 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Empty); }},
       ViewEntry{"transcript-tools", "testing/DetailSheet.qml", QSize(920, 1000),
                 [](const std::filesystem::path& d) { return DetailSamples::make(d, DetailSamples::Variant::Tools); }},
+      // The ask page as it stands beside the sidebar.
+      ViewEntry{"ask", "ask/AskPage.qml", QSize(1060, 1000),
+                [](const std::filesystem::path& d) { return make_ask_sample(d, AskSample::Answered); }},
+      ViewEntry{"ask-empty", "ask/AskPage.qml", QSize(1060, 620),
+                [](const std::filesystem::path& d) { return make_ask_sample(d, AskSample::Empty); }},
+      ViewEntry{"ask-unconfigured", "ask/AskPage.qml", QSize(1060, 620),
+                [](const std::filesystem::path& d) { return make_ask_sample(d, AskSample::Unconfigured); }},
   };
   return entries;
 }
