@@ -14,6 +14,7 @@ packages=(
   qml6-module-qtqml-workerscript qml6-module-qtqml-models qml6-module-qtquick-dialogs
   fonts-noto-cjk fonts-noto-cjk-extra
   dbus-daemon
+  xvfb xdotool imagemagick
   curl
 )
 
