@@ -56,6 +56,9 @@ struct Steps {
     char prefix[8];
     std::snprintf(prefix, sizeof prefix, "%02d-", ++shot_number);
     const fs::path png = shots / (prefix + name + ".png");
+    // The pointer off the window, so that no hover tooltip hides the view.
+    static_cast<void>(desktop->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1439"),
+                                                               QStringLiteral("959")}));
     auto taken = desktop->screenshot(png.string());
     EXPECT_TRUE(taken) << taken.error().to_string();
     if (app && app->running()) {
@@ -64,11 +67,10 @@ struct Steps {
   }
 };
 
-// Today's tokens from the tooltip's "今日 token 12.34 万 · …" line, as a
-// number (the tooltip rounds it).
-std::optional<double> tokens_in(const QString& tooltip) {
-  const std::string text = tooltip.toStdString();
-  static const std::regex pattern("今日 token ([0-9][0-9,]*(\\.[0-9]+)?)( ?(万|亿))?");
+// A count as the application writes it, "1,234" or "12.34 万", after
+// `lead` in `text`; rounded as shown.
+std::optional<double> count_after(const std::string& text, const std::string& lead) {
+  const std::regex pattern(lead + "([0-9][0-9,]*(\\.[0-9]+)?)( ?(万|亿))?");
   std::smatch match;
   if (!std::regex_search(text, match, pattern)) return std::nullopt;
   std::string digits = match[1].str();
@@ -77,6 +79,38 @@ std::optional<double> tokens_in(const QString& tooltip) {
   if (match[4] == "万") value *= 1e4;
   if (match[4] == "亿") value *= 1e8;
   return value;
+}
+
+// Today's tokens from the tooltip's "今日 token 12.34 万 · …" line.
+std::optional<double> tokens_in(const QString& tooltip) { return count_after(tooltip.toStdString(), "今日 token "); }
+
+// Today's tokens on the dashboard's first tile: the number, then its unit
+// in a text of its own.
+std::optional<double> dashboard_tokens(const ItemTree& tree) {
+  const auto board = tree.find("dashboard");
+  if (!board) return std::nullopt;
+  const std::vector<std::string>& texts = board->second->texts;
+  for (std::size_t i = 0; i + 2 < texts.size(); ++i) {
+    if (texts[i] == "今日 token") return count_after(texts[i + 1] + " " + texts[i + 2], "^");
+  }
+  return std::nullopt;
+}
+
+// The tray item's menu is exported a moment after the item registers.
+bool click_quit(const SessionServices& services) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (services.click(QString::fromUtf8(kQuit))) return true;
+    std::this_thread::sleep_for(250ms);
+  }
+  return false;
+}
+
+std::string menu_labels(const SessionServices& services) {
+  std::string out;
+  QString error;
+  for (const MenuEntry& entry : services.menu(&error)) out += std::to_string(entry.id) + ":" + entry.label.toStdString() + " ";
+  return out + "(items: " + services.items().join(' ').toStdString() + ") " + error.toStdString();
 }
 
 std::optional<QString> wait_tooltip(SessionServices& services, const std::function<bool(const QString&)>& done,
@@ -189,11 +223,13 @@ void tray_item(Steps& run) {
 // The dashboard: tiles, the usage chart and the lists, with today's data.
 void dashboard(Steps& run) {
   ASSERT_TRUE(run.app->key("ctrl+1"));
-  auto [shown, tree] = run.app->wait_tree([](const ItemTree& t) {
-    const auto board = t.find("dashboard");
-    return board && board->second->shows("今日");
-  });
+  // The page reloads on its own beat, after the scan's first results.
+  auto [shown, tree] = run.app->wait_tree(
+      [&](const ItemTree& t) { return dashboard_tokens(t).value_or(0) > 0; }, 60s);
   ASSERT_TRUE(shown) << tree.describe();
+  // The tile and the tooltip round the same total.
+  const double tile = *dashboard_tokens(tree);
+  EXPECT_NEAR(tile, run.today_tokens, run.today_tokens * 0.01);
   run.shot("dashboard");
 }
 
@@ -208,6 +244,7 @@ void overview(Steps& run) {
   const auto page = tree.find("overview-page");
   ASSERT_TRUE(page);
   run.overview_headline = page->second->texts.empty() ? "" : page->second->texts.front();
+  EXPECT_TRUE(any_shows(tree.starting("ov-agent-"), "Pi")) << tree.describe();
   const fs::path cache = run.home.data_dir() / "overview.json";
   auto [cached, _] = run.app->wait_tree([&](const ItemTree&) { return fs::exists(cache); }, 30s);
   EXPECT_TRUE(cached) << cache;
@@ -306,13 +343,16 @@ void live_append(Steps& run) {
   auto tooltip = wait_tooltip(*run.services, [before](const QString& t) { return tokens_in(t).value_or(0) > before; }, 30s);
   ASSERT_TRUE(tooltip && tokens_in(*tooltip).value_or(0) > before) << (tooltip ? tooltip->toStdString() : "no tooltip");
   run.today_tokens = *tokens_in(*tooltip);
+  auto [shown, tree] = run.app->wait_tree(
+      [&](const ItemTree& t) { return dashboard_tokens(t).value_or(0) > before; }, 60s);
+  EXPECT_TRUE(shown) << tree.describe();
   run.shot("dashboard-after-append");
 }
 
 // Quitting from the tray ends every child and leaves a sound index; the
 // next start opens where this one left off; a second launch hands over.
 void quit_and_restart(Steps& run) {
-  ASSERT_TRUE(run.services->click(QString::fromUtf8(kQuit))) << "no quit entry in the tray menu";
+  ASSERT_TRUE(click_quit(*run.services)) << menu_labels(*run.services);
   const auto code = run.app->wait_exit(30s);
   ASSERT_TRUE(code) << "the application did not end";
   EXPECT_EQ(*code, 0);
@@ -357,7 +397,7 @@ void quit_and_restart(Steps& run) {
   while (static_cast<int>(run.services->items().size()) <= items_before && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(200ms);
   }
-  ASSERT_TRUE(run.services->click(QString::fromUtf8(kQuit)));
+  ASSERT_TRUE(click_quit(*run.services)) << menu_labels(*run.services);
   const auto last = run.app->wait_exit(30s);
   ASSERT_TRUE(last);
   EXPECT_EQ(*last, 0);

@@ -57,6 +57,7 @@ std::string ItemTree::describe() const {
     for (const TreeItem& item : window.items) {
       if (!item.visible) continue;
       out += "  " + item.name + " [" + item.type + "] " + item.state.dump() + "\n";
+      for (const std::string& line : item.texts) out += "      | " + line + "\n";
     }
   }
   return out;

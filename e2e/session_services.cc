@@ -170,7 +170,7 @@ std::optional<QString> SessionServices::tooltip() const {
   return body.isEmpty() ? title : title + QLatin1Char('\n') + body;
 }
 
-std::vector<MenuEntry> SessionServices::menu() const {
+std::vector<MenuEntry> SessionServices::menu(QString* error) const {
   const QStringList registered = items();
   if (registered.isEmpty()) return {};
   const QString service = service_of(registered.last());
@@ -180,7 +180,10 @@ std::vector<MenuEntry> SessionServices::menu() const {
   QDBusMessage get = QDBusMessage::createMethodCall(service, kMenuPath, kMenuInterface, QStringLiteral("GetLayout"));
   get << 0 << -1 << QStringList();
   const QDBusMessage reply = client().call(get, QDBus::Block, 5000);
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) return {};
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() < 2) {
+    if (error != nullptr) *error = reply.errorName() + QLatin1Char(' ') + reply.errorMessage();
+    return {};
+  }
   std::vector<MenuEntry> entries;
   read_layout(qvariant_cast<QDBusArgument>(reply.arguments()[1]), entries);
   return entries;
@@ -195,8 +198,9 @@ bool SessionServices::click(const QString& label) const {
         QDBusMessage::createMethodCall(service_of(registered.last()), kMenuPath, kMenuInterface, QStringLiteral("Event"));
     event << entry.id << QStringLiteral("clicked") << QVariant::fromValue(QDBusVariant(QVariant(0)))
           << static_cast<uint>(QDateTime::currentSecsSinceEpoch());
-    const QDBusMessage reply = client().call(event, QDBus::Block, 5000);
-    return reply.type() == QDBusMessage::ReplyMessage;
+    // Sent without waiting: an entry that quits may end the program before
+    // its answer goes out. What the click did is for the caller to see.
+    return client().send(event);
   }
   return false;
 }

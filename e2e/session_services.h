@@ -79,9 +79,11 @@ class SessionServices : public QThread {
   QStringList items() const;
   // The latest item's tooltip: its title and body on their own lines.
   std::optional<QString> tooltip() const;
-  // The latest item's menu, in order, with mnemonics removed.
-  std::vector<MenuEntry> menu() const;
-  // Clicks the latest item's menu entry whose label is `label`.
+  // The latest item's menu, in order, with mnemonics removed; why there is
+  // none goes to `error`.
+  std::vector<MenuEntry> menu(QString* error = nullptr) const;
+  // Clicks the latest item's menu entry whose label is `label`; false when
+  // the menu has no such entry (yet).
   bool click(const QString& label) const;
   // Switches the desktop's colour scheme, as a settings panel would.
   void set_dark(bool dark);
