@@ -382,6 +382,9 @@ void quit_and_restart(Steps& run) {
   }
   if (!kept.empty()) EXPECT_EQ(lumivore_core::testing::read_file(prefs), kept);
   run.shot("second-start");
+  ASSERT_TRUE(run.app->wait_item("ov-heatmap", 60s));
+  std::this_thread::sleep_for(1s);
+  run.shot("second-start-settled");
 
   // A second launch asks the running one to show its window and ends.
   auto second = AppProcess::start(LUMIVORE_APP_PROGRAM, run.home, *run.desktop, run.desktop->bus_address(),

@@ -55,7 +55,7 @@ QProcessEnvironment Home::environment() const {
   const QProcessEnvironment outer = QProcessEnvironment::systemEnvironment();
   QProcessEnvironment env;
   for (const QString& name : outer.keys()) {
-    if (name.endsWith(QLatin1String("SAN_OPTIONS")) || name == QLatin1String("LSAN_OPTIONS")) {
+    if (name.endsWith(QLatin1String("SAN_OPTIONS")) || name == QLatin1String("ASAN_SYMBOLIZER_PATH")) {
       env.insert(name, outer.value(name));
     }
   }

@@ -91,6 +91,7 @@ std::unique_ptr<SessionServices> SessionServices::start(const QString& address) 
 SessionServices::~SessionServices() {
   quit();
   wait();
+  QDBusConnection::disconnectFromBus(QStringLiteral("e2e-client"));
 }
 
 void SessionServices::run() {
