@@ -1,5 +1,7 @@
 #include "item_tree.h"
 
+#include <cstdio>
+
 namespace lumivore::e2e {
 
 std::string TreeItem::text() const {
@@ -56,7 +58,9 @@ std::string ItemTree::describe() const {
     out += "window " + window.name + (window.visible ? "" : " (hidden)") + "\n";
     for (const TreeItem& item : window.items) {
       if (!item.visible) continue;
-      out += "  " + item.name + " [" + item.type + "] " + item.state.dump() + "\n";
+      char box[64];
+      std::snprintf(box, sizeof box, " @%.0f,%.0f %.0fx%.0f ", item.x, item.y, item.w, item.h);
+      out += "  " + item.name + " [" + item.type + "]" + box + item.state.dump() + "\n";
       for (const std::string& line : item.texts) out += "      | " + line + "\n";
     }
   }
