@@ -65,17 +65,22 @@ Spread spread_of(std::vector<double> values) {
 
 // Times each frame's render and sync on the UI thread's side, and the
 // lateness of a short timer: a blocked event loop shows as a late tick.
+// The window's first frame builds its scene and is the window's opening,
+// which another benchmark measures: counting starts after it.
 class FrameProbe {
  public:
   explicit FrameProbe(QQuickWindow& window) {
     QObject::connect(&window, &QQuickWindow::beforeSynchronizing, &context_, [this] { frame_.start(); },
                      Qt::DirectConnection);
     QObject::connect(&window, &QQuickWindow::frameSwapped, &context_, [this] {
-      if (frame_.isValid()) frames_.push_back(static_cast<double>(frame_.nsecsElapsed()) / 1e6);
+      if (opened_ && frame_.isValid()) frames_.push_back(static_cast<double>(frame_.nsecsElapsed()) / 1e6);
+      if (!opened_) since_.start();
+      opened_ = true;
     });
     tick_.setInterval(10ms);
     tick_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick_, &QTimer::timeout, &context_, [this] {
+      if (!opened_) return;
       if (since_.isValid()) stalls_.push_back(std::max(0.0, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 10.0));
       since_.start();
     });
@@ -90,6 +95,7 @@ class FrameProbe {
   QTimer tick_;
   QElapsedTimer frame_;
   QElapsedTimer since_;
+  bool opened_ = false;
   std::vector<double> frames_;
   std::vector<double> stalls_;
 };
