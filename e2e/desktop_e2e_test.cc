@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 constexpr char kQuit[] = "退出";
 
 // What every step works on.
-struct Steps {
+struct Journey {
   Home home;
   std::unique_ptr<Desktop> desktop;
   std::unique_ptr<SessionServices> services;
@@ -174,7 +174,7 @@ std::string integrity_of(const fs::path& index) {
 // (no login in this home, so nothing asks to go on the network: the
 // consent switches stay away), skips the AI set-up and finishes on the
 // dashboard.
-void first_start_guide(Steps& run) {
+void first_start_guide(Journey& run) {
   ASSERT_TRUE(run.start_app());
   ASSERT_TRUE(run.app->wait_item("onboarding", 90s)) << "no first-run guide";
   auto [found, tree] = run.app->wait_tree([](const ItemTree& t) { return t.starting("ob-agent-").size() >= 3; });
@@ -208,7 +208,7 @@ void first_start_guide(Steps& run) {
 
 // The tray item registers with the panel; its tooltip's first line gives
 // today's tokens once the first scan has read the fixtures.
-void tray_item(Steps& run) {
+void tray_item(Journey& run) {
   auto tooltip = wait_tooltip(*run.services, [](const QString& t) { return tokens_in(t).value_or(0) > 0; }, 90s);
   ASSERT_TRUE(tooltip) << "no tray item registered";
   const auto tokens = tokens_in(*tooltip);
@@ -221,7 +221,7 @@ void tray_item(Steps& run) {
 }
 
 // The dashboard: tiles, the usage chart and the lists, with today's data.
-void dashboard(Steps& run) {
+void dashboard(Journey& run) {
   ASSERT_TRUE(run.app->key("ctrl+1"));
   // The page reloads on its own beat, after the scan's first results.
   auto [shown, tree] = run.app->wait_tree(
@@ -237,7 +237,7 @@ void dashboard(Steps& run) {
 // here once its views are on main.
 
 // The overview in the sessions page, and the cache file it leaves.
-void overview(Steps& run) {
+void overview(Journey& run) {
   ASSERT_TRUE(run.app->key("ctrl+4"));
   auto [shown, tree] = run.app->wait_tree([](const ItemTree& t) { return t.find("ov-heatmap").has_value(); }, 60s);
   ASSERT_TRUE(shown) << tree.describe();
@@ -263,7 +263,7 @@ int source_row(const ItemTree& tree, std::string_view agent) {
 
 // Settings: an agent switched off leaves the overview, the theme follows
 // the desktop both ways, and launch at login writes its autostart entry.
-void settings(Steps& run) {
+void settings(Journey& run) {
   ASSERT_TRUE(run.app->key("ctrl+comma"));
   auto [shown, tree] = run.app->wait_tree([](const ItemTree& t) { return source_row(t, "Pi") >= 0; });
   ASSERT_TRUE(shown) << tree.describe();
@@ -326,7 +326,7 @@ void settings(Steps& run) {
 
 // A line appended to a log while the window is open reaches the counts
 // within the watcher's delay, without a restart.
-void live_append(Steps& run) {
+void live_append(Journey& run) {
   ASSERT_GT(run.today_tokens, 0);
   ASSERT_TRUE(run.app->key("ctrl+1"));
   ASSERT_TRUE(run.app->wait_item("dashboard"));
@@ -351,7 +351,7 @@ void live_append(Steps& run) {
 
 // Quitting from the tray ends every child and leaves a sound index; the
 // next start opens where this one left off; a second launch hands over.
-void quit_and_restart(Steps& run) {
+void quit_and_restart(Journey& run) {
   ASSERT_TRUE(click_quit(*run.services)) << menu_labels(*run.services);
   const auto code = run.app->wait_exit(30s);
   ASSERT_TRUE(code) << "the application did not end";
@@ -408,7 +408,7 @@ void quit_and_restart(Steps& run) {
 
 struct Step {
   const char* name;
-  void (*run)(Steps&);
+  void (*run)(Journey&);
 };
 
 // The order a person goes in; the numbers follow the test plan, and the
@@ -425,7 +425,7 @@ constexpr Step kSteps[] = {
 
 TEST(DesktopEndToEnd, StepsInOrder) {
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
-  Steps run;
+  Journey run;
   fs::remove_all(run.shots);
   fs::create_directories(run.shots);
   auto desktop = Desktop::start();
