@@ -15,6 +15,7 @@ packages=(
   qml6-module-qt-labs-qmlmodels
   fonts-noto-cjk fonts-noto-cjk-extra
   dbus-daemon
+  xvfb xdotool imagemagick
   curl
 )
 

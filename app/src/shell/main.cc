@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "shell/launch.h"
+#include "shell/test_hooks.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   // The status item keeps the program alive without a window.
   QApplication::setQuitOnLastWindowClosed(false);
+  lumivore::shell::pin_clock_from_env();
 
   auto launched = lumivore::shell::launch({.tray_only = tray_only});
   if (std::holds_alternative<lumivore::shell::HandedOver>(launched)) end_process(0);
@@ -55,5 +57,6 @@ int main(int argc, char** argv) {
     show_stop(stop->text);
     end_process(1);
   }
+  lumivore::shell::start_item_tree_probe(*std::get<std::unique_ptr<lumivore::shell::Running>>(launched));
   end_process(QApplication::exec());
 }

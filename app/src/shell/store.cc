@@ -1,21 +1,13 @@
 #include "shell/store.h"
 
 #include "base/memory.h"
+#include "format/clock.h"
 #include "shell/query_jobs.h"
 #include "shell/settings_change.h"
 
 namespace lumivore::store {
 
 using lumivore_core::Result;
-
-namespace {
-
-std::int64_t wall_ms() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
-}
-
-}  // namespace
 
 Store::Store(lumivore_core::index::Reader db, std::shared_ptr<Shared> shared, Senders senders, StoreTiming timing,
              QObject* parent)
@@ -87,8 +79,9 @@ void Store::send_quota_status(QObject* receiver, std::int64_t window_ms,
                               std::function<void(std::optional<Result<TrayStatus>>)> reply) {
   query<TrayStatus>(
       receiver,
-      [window_ms, snapshot = snapshot(wall_ms())](lumivore_core::index::Reader& db) {
-        return load_tray_status(db, window_ms, snapshot, wall_ms());
+      // The application's one clock, which the ticker's texts read too.
+      [window_ms, now = ui::now_ms(), snapshot = snapshot(ui::now_ms())](lumivore_core::index::Reader& db) {
+        return load_tray_status(db, window_ms, snapshot, now);
       },
       std::move(reply));
 }

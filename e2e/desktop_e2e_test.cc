@@ -1,0 +1,454 @@
+// The desktop application as a person uses it, on a real X server with a
+// session bus: one run through the steps below, in order, each leaving a
+// screenshot (and the element tree beside it) in the shots folder. The
+// steps share one home and desktop; a step that fails stops the run.
+#include <sqlite3.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "app_process.h"
+#include "desktop.h"
+#include "home.h"
+#include "session_services.h"
+#include "testing/temp_env.h"
+
+namespace lumivore::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr char kQuit[] = "退出";
+
+// What every step works on.
+struct Journey {
+  Home home;
+  std::unique_ptr<Desktop> desktop;
+  std::unique_ptr<SessionServices> services;
+  std::unique_ptr<AppProcess> app;
+  fs::path shots = LUMIVORE_E2E_SHOTS;
+  int shot_number = 0;
+  // Carried from one step to a later one.
+  std::string overview_headline;
+  double today_tokens = -1;
+
+  lumivore_core::Result<void> start_app() {
+    auto started = AppProcess::start(LUMIVORE_APP_PROGRAM, home, *desktop, desktop->bus_address(), shots / "app.log");
+    if (!started) return lumivore_core::fail(std::move(started).error());
+    app = std::move(started).value();
+    return {};
+  }
+
+  // The screen, and beside it the tree it showed, for the developer to see.
+  void shot(const std::string& name) {
+    char prefix[8];
+    std::snprintf(prefix, sizeof prefix, "%02d-", ++shot_number);
+    const fs::path png = shots / (prefix + name + ".png");
+    // The pointer off the window, so that no hover tooltip hides the view.
+    static_cast<void>(desktop->run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("1439"),
+                                                               QStringLiteral("959")}));
+    auto taken = desktop->screenshot(png.string());
+    EXPECT_TRUE(taken) << taken.error().to_string();
+    if (app && app->running()) {
+      if (auto tree = app->tree()) lumivore_core::testing::write_file(fs::path(png).replace_extension(".txt"), tree->describe());
+    }
+  }
+};
+
+// A count as the application writes it, "1,234" or "12.34 万", after
+// `lead` in `text`; rounded as shown.
+std::optional<double> count_after(const std::string& text, const std::string& lead) {
+  const std::regex pattern(lead + "([0-9][0-9,]*(\\.[0-9]+)?)( ?(万|亿))?");
+  std::smatch match;
+  if (!std::regex_search(text, match, pattern)) return std::nullopt;
+  std::string digits = match[1].str();
+  std::erase(digits, ',');
+  double value = std::stod(digits);
+  if (match[4] == "万") value *= 1e4;
+  if (match[4] == "亿") value *= 1e8;
+  return value;
+}
+
+// Today's tokens from the tooltip's "今日 token 12.34 万 · …" line.
+std::optional<double> tokens_in(const QString& tooltip) { return count_after(tooltip.toStdString(), "今日 token "); }
+
+// Today's tokens on the dashboard's first tile: the number, then its unit
+// in a text of its own.
+std::optional<double> dashboard_tokens(const ItemTree& tree) {
+  const auto board = tree.find("dashboard");
+  if (!board) return std::nullopt;
+  const std::vector<std::string>& texts = board->second->texts;
+  for (std::size_t i = 0; i + 2 < texts.size(); ++i) {
+    if (texts[i] == "今日 token") return count_after(texts[i + 1] + " " + texts[i + 2], "^");
+  }
+  return std::nullopt;
+}
+
+// The tray item's menu is exported a moment after the item registers.
+bool click_quit(const SessionServices& services) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (services.click(QString::fromUtf8(kQuit))) return true;
+    std::this_thread::sleep_for(250ms);
+  }
+  return false;
+}
+
+std::string menu_labels(const SessionServices& services) {
+  std::string out;
+  QString error;
+  for (const MenuEntry& entry : services.menu(&error)) out += std::to_string(entry.id) + ":" + entry.label.toStdString() + " ";
+  return out + "(items: " + services.items().join(' ').toStdString() + ") " + error.toStdString();
+}
+
+std::optional<QString> wait_tooltip(SessionServices& services, const std::function<bool(const QString&)>& done,
+                                    std::chrono::seconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  std::optional<QString> last;
+  while (std::chrono::steady_clock::now() < deadline) {
+    last = services.tooltip();
+    if (last && done(*last)) return last;
+    std::this_thread::sleep_for(250ms);
+  }
+  return last;
+}
+
+bool any_shows(const std::vector<const TreeItem*>& items, std::string_view text) {
+  return std::any_of(items.begin(), items.end(), [text](const TreeItem* item) { return item->shows(text); });
+}
+
+// The processes whose parent is this one: the orphans of an ended
+// application come here, for the process is their subreaper.
+std::vector<int> children_except(std::initializer_list<qint64> known) {
+  std::vector<int> out;
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.empty() || !std::isdigit(static_cast<unsigned char>(name[0]))) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    int parent = 0;
+    rest >> state >> parent;
+    const int pid = std::stoi(name);
+    if (parent != ::getpid() || state == 'Z') continue;
+    if (std::find(known.begin(), known.end(), pid) != known.end()) continue;
+    out.push_back(pid);
+  }
+  return out;
+}
+
+std::string integrity_of(const fs::path& index) {
+  sqlite3* db = nullptr;
+  std::string result = "cannot open";
+  if (sqlite3_open_v2(index.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      result = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return result;
+}
+
+// ---- the steps ----
+
+// First start: the guide lists the fixture agents, shows the quota step
+// (no login in this home, so nothing asks to go on the network: the
+// consent switches stay away), skips the AI set-up and finishes on the
+// dashboard.
+void first_start_guide(Journey& run) {
+  ASSERT_TRUE(run.start_app());
+  ASSERT_TRUE(run.app->wait_item("onboarding", 90s)) << "no first-run guide";
+  auto [found, tree] = run.app->wait_tree([](const ItemTree& t) { return t.starting("ob-agent-").size() >= 3; });
+  ASSERT_TRUE(found) << tree.describe();
+  const auto agents = tree.starting("ob-agent-");
+  for (const char* agent : {"Claude", "Codex", "Pi"}) EXPECT_TRUE(any_shows(agents, agent)) << agent;
+  run.shot("guide-sources");
+
+  ASSERT_TRUE(run.app->click("ob-next"));
+  auto [consent, quota] = run.app->wait_tree([](const ItemTree& t) { return t.find("ob-preview").has_value(); });
+  ASSERT_TRUE(consent) << quota.describe();
+  EXPECT_TRUE(quota.starting("ob-read-").empty()) << "a network reader offered without a login";
+  run.shot("guide-consent");
+
+  ASSERT_TRUE(run.app->click("ob-next"));
+  ASSERT_TRUE(run.app->wait_item("ob-later")) << "no AI step";
+  ASSERT_TRUE(run.app->click("ob-later"));
+  run.shot("guide-ai");
+  ASSERT_TRUE(run.app->click("ob-next"));
+  auto [closing, last] = run.app->wait_tree([](const ItemTree& t) {
+    const auto next = t.find("ob-next");
+    return next && next->second->text() == "打开行情看板";
+  });
+  ASSERT_TRUE(closing) << last.describe();
+  run.shot("guide-finish");
+
+  ASSERT_TRUE(run.app->click("ob-next"));
+  auto [done, after] = run.app->wait_tree([](const ItemTree& t) { return !t.find("onboarding") && t.find("dashboard"); });
+  ASSERT_TRUE(done) << after.describe();
+}
+
+// The tray item registers with the panel; its tooltip's first line gives
+// today's tokens once the first scan has read the fixtures.
+void tray_item(Journey& run) {
+  auto tooltip = wait_tooltip(*run.services, [](const QString& t) { return tokens_in(t).value_or(0) > 0; }, 90s);
+  ASSERT_TRUE(tooltip) << "no tray item registered";
+  const auto tokens = tokens_in(*tooltip);
+  ASSERT_TRUE(tokens && *tokens > 0) << tooltip->toStdString();
+  run.today_tokens = *tokens;
+  const auto menu = run.services->menu();
+  EXPECT_TRUE(std::any_of(menu.begin(), menu.end(), [](const MenuEntry& e) { return e.label == QString::fromUtf8(kQuit); }));
+  lumivore_core::testing::write_file(run.shots / "tray-tooltip.txt", tooltip->toStdString() + "\n");
+  run.shot("tray-scanned");
+}
+
+// The dashboard: tiles, the usage chart and the lists, with today's data.
+void dashboard(Journey& run) {
+  ASSERT_TRUE(run.app->key("ctrl+1"));
+  // The page reloads on its own beat, after the scan's first results.
+  auto [shown, tree] = run.app->wait_tree(
+      [&](const ItemTree& t) { return dashboard_tokens(t).value_or(0) > 0; }, 60s);
+  ASSERT_TRUE(shown) << tree.describe();
+  // The tile and the tooltip round the same total.
+  const double tile = *dashboard_tokens(tree);
+  EXPECT_NEAR(tile, run.today_tokens, run.today_tokens * 0.01);
+  run.shot("dashboard");
+}
+
+// Step 4, the workbench (list, search, transcript, context, export), goes
+// here once its views are on main.
+
+// The overview in the sessions page, and the cache file it leaves.
+void overview(Journey& run) {
+  ASSERT_TRUE(run.app->key("ctrl+4"));
+  auto [shown, tree] = run.app->wait_tree([](const ItemTree& t) { return t.find("ov-heatmap").has_value(); }, 60s);
+  ASSERT_TRUE(shown) << tree.describe();
+  const auto page = tree.find("overview-page");
+  ASSERT_TRUE(page);
+  run.overview_headline = page->second->texts.empty() ? "" : page->second->texts.front();
+  EXPECT_TRUE(any_shows(tree.starting("ov-agent-"), "Pi")) << tree.describe();
+  const fs::path cache = run.home.data_dir() / "overview.json";
+  auto [cached, _] = run.app->wait_tree([&](const ItemTree&) { return fs::exists(cache); }, 30s);
+  EXPECT_TRUE(cached) << cache;
+  run.shot("overview");
+}
+
+// Steps 6 (the journal's day report) and 7 (ask, with citations) go here
+// once their pages are on main.
+
+int source_row(const ItemTree& tree, std::string_view agent) {
+  for (const TreeItem* row : tree.starting("source-")) {
+    if (!row->texts.empty() && row->texts.front() == agent) return std::stoi(row->name.substr(7));
+  }
+  return -1;
+}
+
+// Settings: an agent switched off leaves the overview, the theme follows
+// the desktop both ways, and launch at login writes its autostart entry.
+void settings(Journey& run) {
+  ASSERT_TRUE(run.app->key("ctrl+comma"));
+  auto [shown, tree] = run.app->wait_tree([](const ItemTree& t) { return source_row(t, "Pi") >= 0; });
+  ASSERT_TRUE(shown) << tree.describe();
+  const std::string pi_switch = "include-switch-" + std::to_string(source_row(tree, "Pi"));
+  ASSERT_TRUE(run.app->click(pi_switch));
+  auto [off, after] = run.app->wait_tree([&](const ItemTree& t) {
+    const auto item = t.find(pi_switch);
+    return item && !item->second->flag("on");
+  });
+  ASSERT_TRUE(off) << after.describe();
+  run.shot("settings-pi-off");
+
+  ASSERT_TRUE(run.app->key("ctrl+4"));
+  auto [left, overview] = run.app->wait_tree([](const ItemTree& t) {
+    const auto agents = t.starting("ov-agent-");
+    return !agents.empty() && !any_shows(agents, "Pi");
+  });
+  EXPECT_TRUE(left) << overview.describe();
+  run.shot("overview-without-pi");
+
+  ASSERT_TRUE(run.app->key("ctrl+comma"));
+  ASSERT_TRUE(run.app->wait_item(pi_switch));
+  ASSERT_TRUE(run.app->click(pi_switch));
+  auto [on, back] = run.app->wait_tree([&](const ItemTree& t) {
+    const auto item = t.find(pi_switch);
+    return item && item->second->flag("on");
+  });
+  ASSERT_TRUE(on) << back.describe();
+
+  const auto colour = [](const ItemTree& t) {
+    const TreeWindow* window = t.window("main-window");
+    return window ? window->color : std::string();
+  };
+  ASSERT_TRUE(run.app->tree());
+  const std::string light = colour(*run.app->tree());
+  run.services->set_dark(true);
+  auto [dark, dark_tree] = run.app->wait_tree([&](const ItemTree& t) { return colour(t) != light; });
+  EXPECT_TRUE(dark) << "the window kept " << light;
+  run.shot("settings-dark");
+  run.services->set_dark(false);
+  auto [light_again, light_tree] = run.app->wait_tree([&](const ItemTree& t) { return colour(t) == light; });
+  EXPECT_TRUE(light_again) << colour(light_tree);
+  run.shot("settings-light");
+
+  const fs::path autostart = run.home.config_dir() / "autostart";
+  ASSERT_TRUE(run.app->click("login"));
+  auto [written, _] = run.app->wait_tree([&](const ItemTree&) {
+    return fs::exists(autostart) && !fs::is_empty(autostart);
+  });
+  ASSERT_TRUE(written) << "no autostart entry in " << autostart;
+  const fs::path entry = fs::directory_iterator(autostart)->path();
+  EXPECT_EQ(entry.extension(), ".desktop");
+  const std::string text = lumivore_core::testing::read_file(entry);
+  EXPECT_TRUE(std::regex_search(text, std::regex("(^|\n)Exec=\"/[^\"]+\"( |\n|$)"))) << text;
+  run.shot("settings-login-on");
+  ASSERT_TRUE(run.app->click("login"));
+  auto [removed, __] = run.app->wait_tree([&](const ItemTree&) { return !fs::exists(entry); });
+  EXPECT_TRUE(removed) << entry << " stayed";
+}
+
+// A line appended to a log while the window is open reaches the counts
+// within the watcher's delay, without a restart.
+void live_append(Journey& run) {
+  ASSERT_GT(run.today_tokens, 0);
+  ASSERT_TRUE(run.app->key("ctrl+1"));
+  ASSERT_TRUE(run.app->wait_item("dashboard"));
+  const std::string line =
+      R"({"parentUuid":"b090634d-e9df-493c-80f4-6770c4b17eea","isSidechain":false,"userType":"external",)"
+      R"("cwd":"/home/USER/projects/spotter-worktrees/spotter-dov","sessionId":"4d5611e5-241a-462a-8d15-5122611a9569",)"
+      R"("version":"2.1.39","gitBranch":"spotter-dov","message":{"model":"claude-opus-4-6","id":"msg_e2e_appended",)"
+      R"("type":"message","role":"assistant","content":[{"type":"text","text":"Appended while the window is open."}],)"
+      R"("stop_reason":"end_turn","stop_sequence":null,"usage":{"input_tokens":120000,"cache_creation_input_tokens":0,)"
+      R"("cache_read_input_tokens":0,"output_tokens":30000}},"requestId":"req_e2e_appended","type":"assistant",)"
+      R"("uuid":"e2e00000-0000-4000-8000-000000000001","timestamp":"2026-05-11T11:48:00.000Z"})";
+  lumivore_core::testing::append_file(run.home.claude_log(), line + "\n");
+  const double before = run.today_tokens;
+  auto tooltip = wait_tooltip(*run.services, [before](const QString& t) { return tokens_in(t).value_or(0) > before; }, 30s);
+  ASSERT_TRUE(tooltip && tokens_in(*tooltip).value_or(0) > before) << (tooltip ? tooltip->toStdString() : "no tooltip");
+  run.today_tokens = *tokens_in(*tooltip);
+  auto [shown, tree] = run.app->wait_tree(
+      [&](const ItemTree& t) { return dashboard_tokens(t).value_or(0) > before; }, 60s);
+  EXPECT_TRUE(shown) << tree.describe();
+  run.shot("dashboard-after-append");
+}
+
+// Quitting from the tray ends every child and leaves a sound index; the
+// next start opens where this one left off; a second launch hands over.
+void quit_and_restart(Journey& run) {
+  ASSERT_TRUE(click_quit(*run.services)) << menu_labels(*run.services);
+  const auto code = run.app->wait_exit(30s);
+  ASSERT_TRUE(code) << "the application did not end";
+  EXPECT_EQ(*code, 0);
+  std::vector<int> left;
+  for (int i = 0; i < 50; ++i) {
+    left = children_except({run.desktop->x_pid(), run.desktop->bus_pid()});
+    if (left.empty()) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(left.empty()) << left.size() << " processes outlived the application";
+  EXPECT_EQ(integrity_of(run.home.index()), "ok");
+  const fs::path prefs = run.home.data_dir() / "ui.json";
+  const std::string kept = fs::exists(prefs) ? lumivore_core::testing::read_file(prefs) : "";
+
+  const int items_before = static_cast<int>(run.services->items().size());
+  ASSERT_TRUE(run.start_app());
+  auto [opened, tree] = run.app->wait_tree([](const ItemTree& t) { return t.window("main-window") != nullptr; }, 90s);
+  ASSERT_TRUE(opened) << tree.describe();
+  EXPECT_FALSE(tree.find("onboarding")) << "the guide came back";
+  if (!run.overview_headline.empty()) {
+    ASSERT_TRUE(run.app->key("ctrl+4"));
+    auto [same, ov] = run.app->wait_tree([&](const ItemTree& t) {
+      const auto page = t.find("overview-page");
+      return page && !page->second->texts.empty() && page->second->texts.front() == run.overview_headline;
+    });
+    EXPECT_TRUE(same) << "expected " << run.overview_headline << "\n" << ov.describe();
+  }
+  if (!kept.empty()) EXPECT_EQ(lumivore_core::testing::read_file(prefs), kept);
+  run.shot("second-start");
+  ASSERT_TRUE(run.app->wait_item("ov-heatmap", 60s));
+  std::this_thread::sleep_for(1s);
+  run.shot("second-start-settled");
+
+  // A second launch asks the running one to show its window and ends.
+  auto second = AppProcess::start(LUMIVORE_APP_PROGRAM, run.home, *run.desktop, run.desktop->bus_address(),
+                                  run.shots / "app.log");
+  ASSERT_TRUE(second);
+  const auto handed = (*second)->wait_exit(60s);
+  ASSERT_TRUE(handed) << "the second launch kept running";
+  EXPECT_EQ(*handed, 0);
+  EXPECT_TRUE(run.app->running());
+  ASSERT_TRUE(run.app->wait_item("window-keys"));
+
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (static_cast<int>(run.services->items().size()) <= items_before && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+  }
+  ASSERT_TRUE(click_quit(*run.services)) << menu_labels(*run.services);
+  const auto last = run.app->wait_exit(30s);
+  ASSERT_TRUE(last);
+  EXPECT_EQ(*last, 0);
+}
+
+struct Step {
+  const char* name;
+  void (*run)(Journey&);
+};
+
+// The order a person goes in; the numbers follow the test plan, and the
+// missing ones (4, 6, 7) slot in where their comments stand above.
+constexpr Step kSteps[] = {
+    {"1 first start with the guide", first_start_guide},
+    {"2 the tray item", tray_item},
+    {"3 the dashboard", dashboard},
+    {"5 the overview and its cache", overview},
+    {"8 settings", settings},
+    {"9 a line appended while open", live_append},
+    {"10 quit, restart, hand over", quit_and_restart},
+};
+
+TEST(DesktopEndToEnd, StepsInOrder) {
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+  Journey run;
+  fs::remove_all(run.shots);
+  fs::create_directories(run.shots);
+  auto desktop = Desktop::start();
+  ASSERT_TRUE(desktop) << desktop.error().to_string();
+  run.desktop = std::move(desktop).value();
+  run.services = SessionServices::start(run.desktop->bus_address());
+  ASSERT_TRUE(run.services) << "the session bus refused the panel's names";
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    step.run(run);
+    if (::testing::Test::HasFatalFailure()) {
+      run.shot("failed");
+      break;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace lumivore::e2e
+
+int main(int argc, char** argv) {
+  // The bus connections need the application object; nothing here draws.
+  QCoreApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
