@@ -787,6 +787,8 @@ void Workbench::hitRowRightPressed(int row, QPointF at) {
 
 void Workbench::titleClicked() {
   if (list_pane_.state().title_closes_detail) closeDetail();
+}
+
 // --- the detail pane's menus and full texts --------------------------------
 
 void Workbench::showMoreMenu(QPointF click) {
