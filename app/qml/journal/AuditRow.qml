@@ -55,13 +55,14 @@ TableRow {
         columns: row.columns
         column: row.narrow ? 9 : 3
         Link {
+            id: peakLink
             objectName: "audit-peak-" + row.modelData.index
             text: row.modelData.peak
             font: Styles.num12
             onClicked: row.openPeak(row.modelData.index)
             PlainToolTip {
                 text: "在上下文页查看峰值时刻"
-                visible: parent.hovered
+                visible: peakLink.hovered
             }
         }
     }

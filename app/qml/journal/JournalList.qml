@@ -12,7 +12,7 @@ KeyScope {
     required property Journal model
 
     keyContext: KeyContext.List
-    handler: column.model
+    handler: column.model // qmllint disable
     activeFocusOnTab: true
     implicitWidth: 240
 

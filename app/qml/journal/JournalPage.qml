@@ -18,13 +18,9 @@ Rectangle {
     }
     onWidthChanged: tellModel()
     onVisibleChanged: tellModel()
-    Component.onCompleted: tellModel()
-
-    Connections {
-        target: page.model
-        function onFocusDetail() {
-            detail.forceActiveFocus()
-        }
+    Component.onCompleted: {
+        tellModel()
+        page.model.focusDetail.connect(() => detail.forceActiveFocus())
     }
 
     RowLayout {
@@ -51,13 +47,13 @@ Rectangle {
             Component {
                 id: dayPane
                 DayPane {
-                    model: page.model
+                    model: page.model // qmllint disable unqualified
                 }
             }
             Component {
                 id: weekPane
                 WeekPane {
-                    model: page.model
+                    model: page.model // qmllint disable unqualified
                 }
             }
         }

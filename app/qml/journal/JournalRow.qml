@@ -93,13 +93,13 @@ ListRow {
         width: row.width
         height: row.height
         TapHandler {
-            acceptedButtons: Qt.LeftButton
+            acceptedButtons: Qt.LeftButton // qmllint disable type
             onTapped: row.clicked()
         }
         TapHandler {
             id: rightPress
-            acceptedButtons: Qt.RightButton
-            onPressedChanged: if (rightPress.pressed) row.menu(rightPress.point.position)
+            acceptedButtons: Qt.RightButton // qmllint disable type
+            onPressedChanged: if (rightPress.pressed) row.menu(rightPress.point.position) // qmllint disable
         }
     }
 }

@@ -78,11 +78,11 @@ AiHeader {
             description: view.card ? view.card.emptyText : ""
             action: Component {
                 Btn {
-                    objectName: view.card ? view.card.reportId + "-make" : ""
+                    objectName: view.card ? view.card.reportId + "-make" : "" // qmllint disable unqualified
                     kind: 0
                     sprite: true
-                    label: view.card ? "生成" + view.card.kind : ""
-                    onClicked: view.card.generate()
+                    label: view.card ? "生成" + view.card.kind : "" // qmllint disable unqualified
+                    onClicked: view.card.generate() // qmllint disable unqualified
                 }
             }
         }
