@@ -13,6 +13,8 @@ AiHeader {
     detail: card && card.state === 1 ? card.meta : ""
     runningText: card && card.state === 0 ? card.runningText : ""
     stale: card ? card.stale : false
+    // A running report with nothing stored yet shows no body strip.
+    showsBody: card !== null && (card.hasBody || card.state === 2 || card.state === 3)
     trailing: [
         Btn {
             visible: view.card !== null && view.card.action !== ""
@@ -34,6 +36,7 @@ AiHeader {
             objectName: view.card ? "md-" + view.card.reportId : ""
             visible: view.card !== null && view.card.hasBody
             Layout.fillWidth: true
+            lineHeight: 1.65
             source: view.card ? view.card.content : ""
         }
         RowLayout {
