@@ -384,6 +384,16 @@ TEST_F(Launch, ThePagesEventsReachTheWorkbench) {
   EXPECT_EQ(bench.open_session_key(), key);
   EXPECT_EQ(views.composition()->page(), static_cast<int>(WorkbenchPage::Sessions));
   EXPECT_EQ(views.composition()->detail(), static_cast<int>(DetailContent::Session));
+
+  // The ask page's source rows open their session too.
+  ASSERT_NE(views.ask(), nullptr);
+  bench.closeDetail();
+  ASSERT_TRUE(wait_for([&] { return bench.detail() == nullptr; }, 10s));
+  bench.set_page(WorkbenchPage::Ask);
+  Q_EMIT views.ask()->openSession(OpenSessionEvent{key});
+  ASSERT_TRUE(wait_for([&] { return bench.detail() != nullptr; }, 30s));
+  EXPECT_EQ(bench.open_session_key(), key);
+  EXPECT_EQ(views.composition()->page(), static_cast<int>(WorkbenchPage::Sessions));
   for (const std::string& line : WarningLog::lines()) ADD_FAILURE() << line;
 }
 
