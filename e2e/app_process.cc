@@ -80,13 +80,13 @@ std::optional<TreeItem> AppProcess::wait_item(std::string_view name, std::chrono
   return *tree.find(name)->second;
 }
 
-lumivore_core::Result<void> AppProcess::click(std::string_view name) {
+lumivore_core::Result<void> AppProcess::click(std::string_view name, std::optional<std::pair<int, int>> at) {
   LV_TRY(ItemTree now, tree());
   const auto hit = now.find(name);
   if (!hit) return lumivore_core::fail("no visible item " + std::string(name));
   const auto& [window, item] = *hit;
-  const QString x = QString::number(static_cast<int>(item->x + item->w / 2));
-  const QString y = QString::number(static_cast<int>(item->y + item->h / 2));
+  const QString x = QString::number(static_cast<int>(at ? item->x + at->first : item->x + item->w / 2));
+  const QString y = QString::number(static_cast<int>(at ? item->y + at->second : item->y + item->h / 2));
   auto moved = desktop_.run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"),
                                                          QString::fromStdString(window->id), x, y,
                                                          QStringLiteral("click"), QStringLiteral("1")});
@@ -105,6 +105,13 @@ lumivore_core::Result<void> AppProcess::key(const std::string& combination) {
   if (!focused) return lumivore_core::fail(std::move(focused).error());
   auto typed = desktop_.run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--clearmodifiers"),
                                                          QString::fromStdString(combination)});
+  if (!typed) return lumivore_core::fail(std::move(typed).error());
+  return {};
+}
+
+lumivore_core::Result<void> AppProcess::type(const std::string& text) {
+  auto typed = desktop_.run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                                         QStringLiteral("30"), QString::fromStdString(text)});
   if (!typed) return lumivore_core::fail(std::move(typed).error());
   return {};
 }

@@ -44,8 +44,11 @@ class AppProcess {
   // Waits for a visible item named `name`.
   std::optional<TreeItem> wait_item(std::string_view name, std::chrono::milliseconds limit = std::chrono::seconds(30));
 
-  // Clicks the middle of the visible item `name` with the pointer.
-  lumivore_core::Result<void> click(std::string_view name);
+  // Clicks the middle of the visible item `name` with the pointer, or the
+  // point `at` from its top left corner.
+  lumivore_core::Result<void> click(std::string_view name, std::optional<std::pair<int, int>> at = std::nullopt);
+  // Types `text` into whatever has the keyboard focus.
+  lumivore_core::Result<void> type(const std::string& text);
   // Types a key combination (xdotool's names) into the main window.
   lumivore_core::Result<void> key(const std::string& combination);
 

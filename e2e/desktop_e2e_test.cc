@@ -31,6 +31,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr char kQuit[] = "退出";
+// A word the Claude fixture's talk uses many times.
+constexpr char kSearchWord[] = "dialyzer";
 
 // What every step works on.
 struct Journey {
@@ -233,8 +235,71 @@ void dashboard(Journey& run) {
   run.shot("dashboard");
 }
 
-// Step 4, the workbench (list, search, transcript, context, export), goes
-// here once its views are on main.
+std::string texts_of(const ItemTree& tree, std::string_view name) {
+  const auto found = tree.find(name);
+  if (!found) return {};
+  std::string out = found->second->text();
+  for (const std::string& line : found->second->texts) out += (out.empty() ? "" : " ") + line;
+  return out;
+}
+
+// The list's title closes the open session; the detail column shows the
+// overview again.
+void close_session(Journey& run) {
+  ASSERT_TRUE(run.app->click("list-title"));
+  auto [closed, tree] = run.app->wait_tree([](const ItemTree& t) { return !t.find("detail"); });
+  ASSERT_TRUE(closed) << tree.describe();
+}
+
+// The workbench: the session list, a search whose hits open a session at
+// its matches, the transcript and the context view.
+void workbench(Journey& run) {
+  ASSERT_TRUE(run.app->key("ctrl+4"));
+  auto [listed, tree] = run.app->wait_tree([](const ItemTree& t) { return t.starting("session-").size() >= 3; }, 60s);
+  ASSERT_TRUE(listed) << tree.describe();
+  run.shot("workbench-list");
+
+  ASSERT_TRUE(run.app->click("search-input"));
+  ASSERT_TRUE(run.app->type(kSearchWord));
+  auto [hit, hits] = run.app->wait_tree([](const ItemTree& t) { return !t.starting("hit-").empty(); });
+  ASSERT_TRUE(hit) << hits.describe();
+  EXPECT_TRUE(hits.find("search-scope")) << hits.describe();
+  run.shot("workbench-search");
+
+  ASSERT_TRUE(run.app->click("hit-0"));
+  auto [opened, detail] = run.app->wait_tree([](const ItemTree& t) {
+    return t.find("detail") && t.find("hit-counter") && !t.starting("md-").empty();
+  });
+  ASSERT_TRUE(opened) << detail.describe();
+  const std::string first = texts_of(detail, "hit-counter");
+  EXPECT_NE(first.find(kSearchWord), std::string::npos) << first;
+  run.shot("workbench-hit");
+  ASSERT_TRUE(run.app->click("hit-next"));
+  auto [moved, next] = run.app->wait_tree([&](const ItemTree& t) {
+    const std::string now = texts_of(t, "hit-counter");
+    return !now.empty() && now != first;
+  });
+  EXPECT_TRUE(moved) << first << "\n" << next.describe();
+  // The long runs of tool calls sit folded in the transcript.
+  EXPECT_FALSE(next.starting("fold-").empty() && next.starting("tools-").empty()) << next.describe();
+  run.shot("workbench-next-hit");
+
+  ASSERT_TRUE(run.app->click("tab-1"));
+  auto [curve, context] = run.app->wait_tree([](const ItemTree& t) {
+    return t.find("context-view") && t.find("context-curve-region") && !t.starting("axis-label-").empty();
+  });
+  ASSERT_TRUE(curve) << context.describe();
+  run.shot("workbench-context");
+  ASSERT_TRUE(run.app->click("tab-0"));
+  ASSERT_TRUE(run.app->wait_tree([](const ItemTree& t) { return !t.starting("md-").empty(); }).first);
+
+
+  ASSERT_TRUE(run.app->click("search-input"));
+  ASSERT_TRUE(run.app->key("ctrl+a"));
+  ASSERT_TRUE(run.app->key("BackSpace"));
+  ASSERT_TRUE(run.app->wait_tree([](const ItemTree& t) { return t.starting("hit-").empty(); }).first);
+  close_session(run);
+}
 
 // The overview in the sessions page, and the cache file it leaves.
 void overview(Journey& run) {
@@ -250,9 +315,6 @@ void overview(Journey& run) {
   EXPECT_TRUE(cached) << cache;
   run.shot("overview");
 }
-
-// Steps 6 (the journal's day report) and 7 (ask, with citations) go here
-// once their pages are on main.
 
 int source_row(const ItemTree& tree, std::string_view agent) {
   for (const TreeItem* row : tree.starting("source-")) {
@@ -411,12 +473,14 @@ struct Step {
   void (*run)(Journey&);
 };
 
-// The order a person goes in; the numbers follow the test plan, and the
-// missing ones (4, 6, 7) slot in where their comments stand above.
+// The order a person goes in; the numbers follow the test plan. The
+// journal's report (6) and ask (7) wait for the AI set-up dialog to open
+// from their pages under this desktop.
 constexpr Step kSteps[] = {
     {"1 first start with the guide", first_start_guide},
     {"2 the tray item", tray_item},
     {"3 the dashboard", dashboard},
+    {"4 the workbench", workbench},
     {"5 the overview and its cache", overview},
     {"8 settings", settings},
     {"9 a line appended while open", live_append},
