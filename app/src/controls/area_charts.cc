@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/last_before.h"
 #include "format/numbers.h"
 
 namespace lumivore::controls {
@@ -67,12 +68,10 @@ ChartPlan context_curve(const ContextCurveInput& input) {
     plan.front.push_back(Layer::hrule(y, Tint::of(&Palette::data_ref), true));
     plan.front.push_back(reference_label(y, QStringLiteral("窗口 ") + compact(static_cast<double>(*input.window))));
   }
-  for (const std::int64_t compaction : input.compactions) {
-    // The last snapshot before the compaction; none before it, no marker.
-    std::optional<std::size_t> before;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (input.snapshots[i].ts < compaction) before = i;
-    }
+  // The last snapshot before each compaction; none before it, no marker.
+  const auto befores =
+      lumivore_core::base::last_before(n, input.compactions, [&](std::size_t i) { return input.snapshots[i].ts; });
+  for (const std::optional<std::size_t>& before : befores) {
     if (!before) continue;
     const double x = static_cast<double>(*before) / last;
     plan.front.push_back(Layer::vrule(x, Tint::of(&Palette::border_strong), true));

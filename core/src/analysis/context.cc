@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "adapters/line_reader.h"
 #include "archive/fallback.h"
+#include "base/last_before.h"
 #include "base/logjson.h"
 #include "model/pricing.h"
 #include "base/timefmt.h"
@@ -295,11 +298,10 @@ std::vector<Moment> ContextData::moments() const {
   }
   if (peak != last) out.push_back({peak, "峰值"});
   const std::size_t from = compactions.size() > 5 ? compactions.size() - 5 : 0;
+  const std::vector<std::optional<std::size_t>> befores =
+      base::last_before(calls.size(), std::span(compactions).subspan(from), [this](std::size_t i) { return calls[i].ts; });
   for (std::size_t n = from; n < compactions.size(); ++n) {
-    std::optional<std::size_t> before;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      if (calls[i].ts < compactions[n]) before = i;
-    }
+    const std::optional<std::size_t> before = befores[n - from];
     if (!before) continue;
     const bool listed =
         std::any_of(out.begin(), out.end(), [&](const Moment& m) { return m.index == *before; });
@@ -338,9 +340,13 @@ std::optional<ContextSnapshot> ContextData::snapshot(std::size_t index) const {
     snap.counted += item->tokens;
   }
   snap.parts[0].second = std::max<std::int64_t>(0, snap.total - snap.counted);
-  std::vector<const Item*> ranked = window;
-  std::stable_sort(ranked.begin(), ranked.end(), [](const Item* a, const Item* b) { return a->tokens > b->tokens; });
-  if (ranked.size() > 15) ranked.resize(15);
+  // The 15 largest, ties in time order: the window keeps the items' order,
+  // so their addresses break ties as a stable sort would.
+  std::vector<const Item*> ranked = std::move(window);
+  const std::size_t kept = std::min<std::size_t>(ranked.size(), 15);
+  std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(kept), ranked.end(),
+                    [](const Item* a, const Item* b) { return a->tokens != b->tokens ? a->tokens > b->tokens : std::less<>{}(a, b); });
+  ranked.resize(kept);
   snap.top.reserve(ranked.size());
   for (const Item* item : ranked) snap.top.push_back(*item);
   return snap;

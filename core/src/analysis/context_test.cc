@@ -92,6 +92,31 @@ TEST(ContextTest, SnapshotDropsEarlierThinkingUnlessTheAgentKeepsIt) {
   EXPECT_EQ(snap->top.front().tokens, 40);
 }
 
+TEST(ContextTest, SnapshotKeepsTheFifteenLargestWithTiesInTimeOrder) {
+  ContextData d;
+  d.keeps_thinking = true;
+  d.calls = {call_at(1000, 5)};
+  // Twenty items of three sizes, the large ones spread among the rest.
+  const std::vector<std::int64_t> sizes = {3, 7, 3, 9, 7, 3, 7, 3, 9, 7, 3, 7, 3, 7, 3, 9, 7, 3, 7, 3};
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    d.items.push_back(item(static_cast<std::int64_t>(i), sizes[i], MsgKind::User, std::to_string(i)));
+  }
+  const auto snap = d.snapshot(0);
+  ASSERT_TRUE(snap);
+  std::vector<std::string> labels;
+  for (const Item& i : snap->top) labels.push_back(i.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"3", "8", "15", "1", "4", "6", "9", "11", "13", "16", "18", "0", "2",
+                                              "5", "7"}));
+}
+
+TEST(ContextTest, CompactionMomentsFollowCallTimesOutOfOrder) {
+  ContextData d;
+  d.calls = {call_at(300, 1), call_at(100, 1), call_at(500, 1), call_at(200, 1)};
+  d.compactions = {50, 150, 400};
+  // 50 has no call before it; 150 follows call 1 only; 400 follows call 3 last.
+  EXPECT_EQ(d.moments(), (std::vector<Moment>{{3, "最新"}, {1, "第 2 次压缩前"}}));
+}
+
 // A session in an index of its own, with its log beside it.
 class ContextLoadTest : public ::testing::Test {
  protected:
