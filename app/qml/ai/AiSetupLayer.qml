@@ -1,4 +1,3 @@
-pragma ComponentBehavior: Bound
 import QtQuick
 import Lumivore
 
@@ -10,8 +9,10 @@ Loader {
 
     objectName: "ai-setup-slot"
     active: dialog !== null
+    // Not a bound component: Qt 6.4 refuses to make one from a Loader
+    // inside a view that a Loader made.
     sourceComponent: AiSetupDialog {
-        dialog: slot.dialog
+        dialog: slot.dialog // qmllint disable unqualified
     }
     focus: true
     onLoaded: slot.forceActiveFocus()
