@@ -397,6 +397,25 @@ TEST_F(Launch, ThePagesEventsReachTheWorkbench) {
   for (const std::string& line : WarningLog::lines()) ADD_FAILURE() << line;
 }
 
+TEST_F(Launch, AQuestionWithoutAnAiOpensTheSetUpDialogInTheWindow) {
+  auto settings = lumivore_core::settings::Settings::first_run();
+  for (auto& source : settings.quota) source.read = false;
+  settings.onboarded = true;
+  ASSERT_TRUE(settings.save_to(data_dir()));
+  Running& app = start(false);
+  QQuickWindow* window = app.app_state().main_window();
+  ASSERT_NE(window, nullptr);
+  ASSERT_NE(app.views().ask(), nullptr);
+  app.views().ask()->askText("上周做了什么？");
+  // The dialog is made inside the window's overlay slot, not only modelled.
+  ASSERT_TRUE(wait_for(
+      [&] {
+        QObject* layer = window->findChild<QObject*>("ai-setup-slot");
+        return layer != nullptr && layer->property("item").value<QObject*>() != nullptr;
+      },
+      10s));
+}
+
 TEST_F(Launch, AnotherApplicationsDatabaseStopsTheStartWithOpenIndex) {
   const fs::path other = root_ / "other.db";
   {
