@@ -163,6 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   fs::create_directories(root.path() / "run");
+  fs::permissions(root.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("QT_QUICK_BACKEND", "software", 1);
   setenv("XDG_RUNTIME_DIR", (root.path() / "run").c_str(), 1);
