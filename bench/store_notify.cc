@@ -39,6 +39,7 @@
 #include "testing/temp_env.h"
 
 #include "app_env.h"
+#include "event_wait.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -46,20 +47,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using lumivore_bench::wait_for;
 using namespace std::chrono_literals;
 
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// Turns the event loop until `done` holds or `limit` has passed.
-bool wait_for(const std::function<bool()>& done, Clock::duration limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
 }
 
 void idle_for(Clock::duration span) {

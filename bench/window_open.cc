@@ -34,6 +34,7 @@
 #include "testing/temp_env.h"
 
 #include "app_env.h"
+#include "event_wait.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -41,18 +42,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using lumivore_bench::wait_for;
 using namespace std::chrono_literals;
 
 constexpr double kLimitMs = 100.0;
-
-bool wait_for(const std::function<bool()>& done, Clock::duration limit) {
-  const auto deadline = Clock::now() + limit;
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
 
 // Milliseconds from `start` to the first frame of the open main window.
 std::optional<double> first_frame(lumivore::shell::Running& app, Clock::time_point start) {

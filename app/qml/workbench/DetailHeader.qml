@@ -291,24 +291,20 @@ Rectangle {
                     onClicked: head.workbench.openSession(childChip.modelData.key) // qmllint disable unqualified
                 }
             }
-            Rectangle {
+            Pill {
+                id: moreChildren
                 objectName: "more-children"
                 visible: vm.moreChildren !== ""
                 anchors.verticalCenter: parent.verticalCenter
-                implicitWidth: moreText.implicitWidth + 16
+                tone: 6
+                text: vm.moreChildren
                 implicitHeight: 22
                 radius: 6
-                border.width: 1
-                border.color: Theme.border
-                color: morePointer.hovered ? Theme.bg_hover : "transparent"
-                Text {
-                    textFormat: Text.PlainText
-                    id: moreText
-                    anchors.centerIn: parent
-                    text: vm.moreChildren
-                    font.pixelSize: 12
-                    color: Theme.text_secondary
-                }
+                padding: 8
+                fontSize: 12
+                fontWeight: Font.Normal
+                textLineHeight: 17
+                color: morePointer.hovered ? Theme.bg_hover : moreChildren.toneBackground
                 Pointer {
                     id: morePointer
                     onClicked: vm.showMoreChildren(head.Window.window, morePointer.mapToItem(null, morePointer.width / 2, morePointer.height))

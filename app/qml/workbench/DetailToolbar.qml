@@ -19,12 +19,14 @@ Flow {
     }
 
     SegmentedControl {
+        id: tab
         name: "tab"
         options: vm.tabOptions
         selected: vm.tab
         onPicked: value => bar.workbench.loadContext(value === 1)
     }
     Rectangle {
+        id: counter
         objectName: "hit-counter"
         visible: vm.counterShown
         implicitWidth: counterRow.implicitWidth + 10
@@ -67,6 +69,7 @@ Flow {
         }
     }
     Btn {
+        id: mineOnly
         objectName: "mine-only"
         visible: vm.mineOnlyShown
         selected: bar.workbench ? bar.workbench.mineOnly : false
@@ -75,42 +78,45 @@ Flow {
         tooltip: "只显示你的提问，AI 的回复和工具调用折叠成一行，点开可展开"
         onClicked: bar.workbench.toggleMineOnly()
     }
-    // The spacer: what follows sits at the right end of the line.
+    // The spacer takes what is left of its line once the buttons after it
+    // that fit there are placed; computed from the items' widths, never from
+    // its own position, which the row sets from this width.
     Item {
-        width: Math.max(0, bar.width - x - trailing.implicitWidth - bar.spacing - 1)
+        width: vm.spacerWidth(bar.width, bar.spacing,
+                              [tab.visible ? tab.width : 0, counter.visible ? counter.width : 0,
+                               mineOnly.visible ? mineOnly.width : 0],
+                              [copyResume.visible ? copyResume.width : 0, review.width, more.width])
         height: 1
     }
-    Row {
-        id: trailing
-        spacing: 8
-        Btn {
-            objectName: "copy-resume"
-            visible: vm.copyShown
-            kind: 1
-            iconOnly: vm.narrow
-            icon: vm.copyIcon
-            label: vm.copyLabel
-            success: vm.copySuccess
-            onClicked: bar.workbench.copyToClipboard()
-        }
-        Btn {
-            objectName: "ai-review"
-            kind: 1
-            iconOnly: vm.narrow
-            sprite: true
-            label: "AI 回顾"
-            disabled: vm.reviewDisabled
-            onClicked: bar.workbench.aiReview()
-        }
-        Btn {
-            id: more
-            objectName: "more"
-            icon: "ellipsis"
-            label: "更多"
-            onClicked: vm.showMore(more.mapToItem(null, moreHover.point.position)) // qmllint disable type
-            HoverHandler {
-                id: moreHover
-            }
+    Btn {
+        id: copyResume
+        objectName: "copy-resume"
+        visible: vm.copyShown
+        kind: 1
+        iconOnly: vm.narrow
+        icon: vm.copyIcon
+        label: vm.copyLabel
+        success: vm.copySuccess
+        onClicked: bar.workbench.copyToClipboard()
+    }
+    Btn {
+        id: review
+        objectName: "ai-review"
+        kind: 1
+        iconOnly: vm.narrow
+        sprite: true
+        label: "AI 回顾"
+        disabled: vm.reviewDisabled
+        onClicked: bar.workbench.aiReview()
+    }
+    Btn {
+        id: more
+        objectName: "more"
+        icon: "ellipsis"
+        label: "更多"
+        onClicked: vm.showMore(more.mapToItem(null, moreHover.point.position)) // qmllint disable type
+        HoverHandler {
+            id: moreHover
         }
     }
 }

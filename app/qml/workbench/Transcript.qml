@@ -8,6 +8,7 @@ import Lumivore
 // view; a reveal scrolls to its row.
 ListView {
     id: list
+    objectName: "transcript"
     property SessionDetail detail: null
     property Workbench workbench: null
 

@@ -2,6 +2,8 @@
 
 #include <QVariantMap>
 
+#include "workbench/wrap_spacer.h"
+
 namespace lumivore::workbench {
 
 DetailToolbarModel::DetailToolbarModel(QObject* parent) : QObject(parent) {}
@@ -68,6 +70,11 @@ QVariantList DetailToolbarModel::tab_options() const {
 }
 
 int DetailToolbarModel::tab() const { return workbench_ && workbench_->detail() ? workbench_->detail()->tab() : 0; }
+
+qreal DetailToolbarModel::spacerWidth(qreal line_width, qreal gap, const QList<qreal>& before,
+                                       const QList<qreal>& after) const {
+  return wrap_spacer_width(line_width, gap, before, after);
+}
 
 void DetailToolbarModel::showMore(QPointF click) {
   if (workbench_) workbench_->showMoreMenu(click);

@@ -60,6 +60,11 @@ class DetailToolbarModel : public QObject {
   QVariantList tab_options() const;
   int tab() const;
 
+  // The width of the spacer between the row's leading items and the
+  // buttons that end its first line; see wrap_spacer_width.
+  Q_INVOKABLE qreal spacerWidth(qreal line_width, qreal gap, const QList<qreal>& before,
+                                const QList<qreal>& after) const;
+
   // "更多" clicked at `click`, window coordinates.
   Q_INVOKABLE void showMore(QPointF click);
 
