@@ -15,6 +15,16 @@
 
 namespace lumivore_bench {
 
+// Offscreen on the software renderer, in UTC, with the given runtime folder:
+// what every window benchmark draws under.
+inline void offscreen_env(const std::filesystem::path& runtime_dir) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("QT_QUICK_BACKEND", "software", 1);
+  setenv("XDG_RUNTIME_DIR", runtime_dir.c_str(), 1);
+  setenv("TZ", "UTC", 1);
+  tzset();
+}
+
 inline lumivore_core::Result<void> isolate_app(const std::filesystem::path& root, const std::filesystem::path& corpus,
                                                const std::filesystem::path& data_dir) {
   namespace fs = std::filesystem;
@@ -34,15 +44,11 @@ inline lumivore_core::Result<void> isolate_app(const std::filesystem::path& root
   set("XDG_DATA_HOME", root / "data");
   set("XDG_CACHE_HOME", root / "cache");
   set("XDG_STATE_HOME", root / "state");
-  set("XDG_RUNTIME_DIR", root / "run");
   set("LUMIVORE_DATA_DIR", data_dir);
   set("CLAUDE_CONFIG_DIR", corpus);
   set("CODEX_HOME", fs::exists(corpus / "codex") ? corpus / "codex" : root / "codex-empty");
   set("PI_CODING_AGENT_DIR", root / "home/pi");
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_QUICK_BACKEND", "software", 1);
-  setenv("TZ", "UTC", 1);
-  tzset();
+  offscreen_env(root / "run");
 
   auto settings = lumivore_core::settings::Settings::first_run();
   for (auto& source : settings.quota) source.read = false;

@@ -30,6 +30,7 @@
 #include "testing/temp_env.h"
 #include "theme/theme.h"
 #include "workbench/session_jobs.h"
+#include "app_env.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -190,11 +191,7 @@ bool select_on_long_session(const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
   lumivore_core::testing::TempDir runtime_dir;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_QUICK_BACKEND", "software", 1);
-  setenv("XDG_RUNTIME_DIR", runtime_dir.path().c_str(), 1);
-  setenv("TZ", "UTC", 1);
-  tzset();
+  lumivore_bench::offscreen_env(runtime_dir.path());
   QApplication app(argc, argv);
   lumivore::shell::prepare_application();
   lumivore::theme::Theme::install(std::make_unique<lumivore::theme::NoDesktopSettings>());

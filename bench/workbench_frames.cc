@@ -41,6 +41,7 @@
 #include "workbench/workbench.h"
 
 #include "event_wait.h"
+#include "app_env.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -164,12 +165,8 @@ int main(int argc, char** argv) {
   }
   fs::create_directories(root.path() / "run");
   fs::permissions(root.path() / "run", fs::perms::owner_all, fs::perm_options::replace);
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_QUICK_BACKEND", "software", 1);
-  setenv("XDG_RUNTIME_DIR", (root.path() / "run").c_str(), 1);
+  lumivore_bench::offscreen_env(root.path() / "run");
   setenv("HOME", root.path().c_str(), 1);
-  setenv("TZ", "UTC", 1);
-  tzset();
   QApplication app(argc, argv);
   lumivore::shell::prepare_application();
   lumivore::theme::Theme::install(std::make_unique<lumivore::theme::NoDesktopSettings>());

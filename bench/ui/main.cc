@@ -28,6 +28,7 @@
 #include "testing/temp_env.h"
 #include "testing/view_catalogue.h"
 #include "theme/theme.h"
+#include "../app_env.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -121,11 +122,7 @@ bool measure(const lumivore::testing::ViewEntry& entry, bool dark, const std::fi
 int main(int argc, char** argv) {
   namespace fs = std::filesystem;
   lumivore_core::testing::TempDir runtime_dir;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_QUICK_BACKEND", "software", 1);
-  setenv("XDG_RUNTIME_DIR", runtime_dir.path().c_str(), 1);
-  setenv("TZ", "UTC", 1);
-  tzset();
+  lumivore_bench::offscreen_env(runtime_dir.path());
   auto demo = lumivore::testing::build_demo_data(fs::path(LUMIVORE_BINARY_DIR) / "demo",
                                                  fs::path(LUMIVORE_SOURCE_DIR) / "app/testdata/fixtures");
   if (!demo) {
