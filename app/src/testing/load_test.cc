@@ -11,6 +11,7 @@
 #include "jobs/pending.h"
 #include "testing/harness.h"
 #include "testing/temp_env.h"
+#include "testing/catalogue_case.h"
 #include "testing/view_catalogue.h"
 #include "theme/theme.h"
 
@@ -23,40 +24,43 @@ using lumivore_core::testing::write_file;
 
 QUrl file_url(const std::filesystem::path& path) { return QUrl::fromLocalFile(QString::fromStdString(path.string())); }
 
-TEST(LoadViews, EveryViewInBothModesWithoutWarnings) {
-  TempDir home;
+class LoadViews : public CatalogueCase {};
+
+TEST_P(LoadViews, InBothModesWithoutWarnings) {
+  const ViewEntry& entry = view();
+  const std::filesystem::path& home = shared_dir().path();
   for (const char* mode : {"light", "dark"}) {
     ScopedEnv env;
-    env.set("HOME", home.path().string()).set("LUMIVORE_APPEARANCE", mode);
+    env.set("HOME", home.string()).set("LUMIVORE_APPEARANCE", mode);
     // The appearance is read when a theme is made.
     theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
-    for (const ViewEntry& entry : view_catalogue()) {
-      SCOPED_TRACE(std::string(entry.name) + " " + mode);
-      MessageGuard guard;
-      if (entry.picture) {
-        const auto picture = entry.picture(home.path() / "data", std::string_view(mode) == "dark");
-        ASSERT_TRUE(picture.has_value()) << picture.error().to_string();
-        EXPECT_FALSE(picture->isNull());
-        EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
-        continue;
-      }
-      std::unique_ptr<QObject> model;
-      QVariantMap properties;
-      if (entry.make_model) {
-        model = entry.make_model(home.path() / "data");
-        properties.insert("model", QVariant::fromValue(model.get()));
-      }
-      auto view = load_view(entry.url(), properties, entry.size);
-      ASSERT_TRUE(view.has_value()) << view.error().to_string();
-      ASSERT_TRUE(jobs::wait_until_idle());
-      const QImage image = grab(**view);
-      EXPECT_EQ(image.size(), entry.size);
-      EXPECT_TRUE(non_plain_texts((*view)->rootObject()).isEmpty())
-          << non_plain_texts((*view)->rootObject()).join(", ").toStdString();
+    SCOPED_TRACE(mode);
+    MessageGuard guard;
+    if (entry.picture) {
+      const auto picture = entry.picture(home / "data", std::string_view(mode) == "dark");
+      ASSERT_TRUE(picture.has_value()) << picture.error().to_string();
+      EXPECT_FALSE(picture->isNull());
       EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
+      continue;
     }
+    std::unique_ptr<QObject> model;
+    QVariantMap properties;
+    if (entry.make_model) {
+      model = entry.make_model(home / "data");
+      properties.insert("model", QVariant::fromValue(model.get()));
+    }
+    auto view = load_view(entry.url(), properties, entry.size);
+    ASSERT_TRUE(view.has_value()) << view.error().to_string();
+    ASSERT_TRUE(jobs::wait_until_idle());
+    const QImage image = grab(**view);
+    EXPECT_EQ(image.size(), entry.size);
+    EXPECT_TRUE(non_plain_texts((*view)->rootObject()).isEmpty())
+        << non_plain_texts((*view)->rootObject()).join(", ").toStdString();
+    EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
   }
 }
+
+LUMIVORE_EVERY_VIEW(LoadViews);
 
 TEST(LoadGates, AMisspeltPropertyFailsTheLoad) {
   TempDir dir;

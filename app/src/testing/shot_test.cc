@@ -7,6 +7,7 @@
 #include "quota/claude.h"
 #include "testing/demo_data.h"
 #include "testing/temp_env.h"
+#include "testing/catalogue_case.h"
 #include "testing/view_catalogue.h"
 
 namespace lumivore::testing {
@@ -48,27 +49,30 @@ TEST(DemoData, ScansTheFixtureLogsAndStoresQuotaReadingsAndReports) {
   EXPECT_EQ(std::filesystem::last_write_time(demo->data_dir / "index.db"), written);
 }
 
-TEST(Shot, EveryViewRendersLightAndDarkTheSameTwice) {
-  TempDir dir;
+class Shot : public CatalogueCase {};
+
+TEST_P(Shot, RendersLightAndDarkTheSameTwice) {
+  const ViewEntry& entry = view();
+  const TempDir& dir = shared_dir();
   ScopedEnv env;
   guard_demo_variables(env);
   // As the tool does: what moves (spinners) stands still on a pinned clock.
   lumivore::ui::PinnedClock clock(1'778'500'140'000);
-  for (const ViewEntry& entry : view_catalogue()) {
-    std::string pictures[2];
-    for (const bool dark : {false, true}) {
-      auto first = render_view(entry, dark, dir / "data", dir / "first");
-      auto second = render_view(entry, dark, dir / "data", dir / "second");
-      ASSERT_TRUE(first.has_value()) << first.error().to_string();
-      ASSERT_TRUE(second.has_value()) << second.error().to_string();
-      EXPECT_EQ(first->filename(), std::string(entry.name) + (dark ? "-dark.png" : "-light.png"));
-      EXPECT_EQ(read_file(*first), read_file(*second)) << entry.name;
-      pictures[dark] = read_file(*first);
-    }
-    // The mode reaches the view.
-    EXPECT_NE(pictures[0], pictures[1]) << entry.name;
+  std::string pictures[2];
+  for (const bool dark : {false, true}) {
+    auto first = render_view(entry, dark, dir / "data", dir / "first");
+    auto second = render_view(entry, dark, dir / "data", dir / "second");
+    ASSERT_TRUE(first.has_value()) << first.error().to_string();
+    ASSERT_TRUE(second.has_value()) << second.error().to_string();
+    EXPECT_EQ(first->filename(), std::string(entry.name) + (dark ? "-dark.png" : "-light.png"));
+    EXPECT_EQ(read_file(*first), read_file(*second));
+    pictures[dark] = read_file(*first);
   }
+  // The mode reaches the view.
+  EXPECT_NE(pictures[0], pictures[1]);
 }
+
+LUMIVORE_EVERY_VIEW(Shot);
 
 }  // namespace
 }  // namespace lumivore::testing

@@ -1,6 +1,7 @@
 #include "testing/view_catalogue.h"
 
 #include <array>
+#include <cctype>
 
 #include "testing/ai_samples.h"
 #include "testing/ask_samples.h"
@@ -140,6 +141,14 @@ const ViewEntry* find_view(std::string_view name) {
     if (entry.name == name) return &entry;
   }
   return nullptr;
+}
+
+std::string view_test_name(std::size_t index) {
+  std::string name(view_catalogue()[index].name);
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
 }
 
 }  // namespace lumivore::testing

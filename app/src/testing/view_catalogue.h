@@ -9,10 +9,12 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -39,5 +41,9 @@ std::span<const ViewEntry> view_catalogue();
 
 // The entry named `name`, or null.
 const ViewEntry* find_view(std::string_view name);
+
+// The entry at `index` as a test case's name: its name with what a test
+// name may not hold made "_".
+std::string view_test_name(std::size_t index);
 
 }  // namespace lumivore::testing

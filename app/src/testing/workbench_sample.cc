@@ -24,6 +24,13 @@ std::unique_ptr<QObject> WorkbenchSample::make(const std::filesystem::path& data
   store::ScanStatus scan;
   scan.first_scan_done = true;
   if (scene != WorkbenchScene::FirstScan) {
+    // Over a data directory without an index the sample shows an empty one.
+    if (!std::filesystem::exists(data_dir / "index.db")) {
+      std::filesystem::create_directories(data_dir);
+      if (auto made = lumivore_core::index::Writer::open(data_dir / "index.db"); !made) {
+        std::fprintf(stderr, "[workbench-sample] %s\n", made.error().to_string().c_str());
+      }
+    }
     auto sample = std::make_unique<WorkbenchSample>(data_dir / "index.db", scan);
     workbench::Workbench& bench = *sample->workbench();
     bench.set_scope(workbench::ListScope::all());
