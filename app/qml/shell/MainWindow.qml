@@ -4,10 +4,12 @@ import QtQuick.Window
 import Lumivore
 
 // The main window: the menu bar over the content. The title, sizes and
-// position are set again in C++ when the window is made.
+// position are set again in C++ when the window is made, with the view
+// models that live as long as this window.
 ApplicationWindow {
     id: window
     objectName: "main-window"
+    required property WindowViews views
     visible: false
     title: "Lumivore"
     minimumWidth: 960
@@ -35,50 +37,55 @@ ApplicationWindow {
 
     MainContent {
         anchors.fill: parent
+        views: window.views
 
         guideView: Component {
             OnboardingGuide {
-                model: Root.views.onboarding
-                aiForm: Root.views.guideAi ? Root.views.guideAi.form : null
+                model: window.views.onboarding
+                aiForm: window.views.guideAi ? window.views.guideAi.form : null
             }
         }
         sidebarView: Component {
             Sidebar {
-                workbench: Root.views.workbench
+                workbench: window.views.workbench
             }
         }
         sessionsPage: Component {
             SessionsPage {
-                workbench: Root.views.workbench
+                workbench: window.views.workbench
+                overview: window.views.overview
             }
         }
         dashboardPage: Component {
             Dashboard {
-                model: Root.views.dashboard
+                model: window.views.dashboard
             }
         }
         journalPage: Component {
             JournalPage {
-                model: Root.views.journal
+                model: window.views.journal
+                workbench: window.views.workbench
             }
         }
         settingsPage: Component {
             SettingsPage {
                 id: settings
-                model: Root.views.settings
-                aiForm: Root.views.settingsAi ? Root.views.settingsAi.primary : null
-                aiFallbackForm: Root.views.settingsAi ? Root.views.settingsAi.fallback : null
+                model: window.views.settings
+                aiForm: window.views.settingsAi ? window.views.settingsAi.primary : null
+                aiFallbackForm: window.views.settingsAi ? window.views.settingsAi.fallback : null
                 onVisibleChanged: settings.model.shown = settings.visible
                 Component.onCompleted: settings.model.shown = settings.visible
             }
         }
         askPage: Component {
             AskPage {
-                model: Root.views.ask
+                model: window.views.ask
             }
         }
         dialogView: Component {
-            AiSetupLayer {}
+            AiSetupLayer {
+                setup: window.views.aiSetup
+            }
         }
     }
 }
