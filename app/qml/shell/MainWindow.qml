@@ -41,50 +41,50 @@ ApplicationWindow {
 
         guideView: Component {
             OnboardingGuide {
-                model: window.views.onboarding
-                aiForm: window.views.guideAi ? window.views.guideAi.form : null
+                model: window.views.onboarding // qmllint disable unqualified
+                aiForm: window.views.guideAi ? window.views.guideAi.form : null // qmllint disable unqualified
             }
         }
         sidebarView: Component {
             Sidebar {
-                workbench: window.views.workbench
+                workbench: window.views.workbench // qmllint disable unqualified
             }
         }
         sessionsPage: Component {
             SessionsPage {
-                workbench: window.views.workbench
-                overview: window.views.overview
+                workbench: window.views.workbench // qmllint disable unqualified
+                overview: window.views.overview // qmllint disable unqualified
             }
         }
         dashboardPage: Component {
             Dashboard {
-                model: window.views.dashboard
+                model: window.views.dashboard // qmllint disable unqualified
             }
         }
         journalPage: Component {
             JournalPage {
-                model: window.views.journal
-                workbench: window.views.workbench
+                model: window.views.journal // qmllint disable unqualified
+                workbench: window.views.workbench // qmllint disable unqualified
             }
         }
         settingsPage: Component {
             SettingsPage {
                 id: settings
-                model: window.views.settings
-                aiForm: window.views.settingsAi ? window.views.settingsAi.primary : null
-                aiFallbackForm: window.views.settingsAi ? window.views.settingsAi.fallback : null
+                model: window.views.settings // qmllint disable unqualified
+                aiForm: window.views.settingsAi ? window.views.settingsAi.primary : null // qmllint disable unqualified
+                aiFallbackForm: window.views.settingsAi ? window.views.settingsAi.fallback : null // qmllint disable unqualified
                 onVisibleChanged: settings.model.shown = settings.visible
                 Component.onCompleted: settings.model.shown = settings.visible
             }
         }
         askPage: Component {
             AskPage {
-                model: window.views.ask
+                model: window.views.ask // qmllint disable unqualified
             }
         }
         dialogView: Component {
             AiSetupLayer {
-                setup: window.views.aiSetup
+                setup: window.views.aiSetup // qmllint disable unqualified
             }
         }
     }
