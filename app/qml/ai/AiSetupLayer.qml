@@ -1,11 +1,12 @@
 import QtQuick
 import Lumivore
 
-// The set-up dialog's place in the overlay layer: shown while the
+// The set-up dialog's place in the overlay layer: shown while the window's
 // controller has one, with the keyboard focus.
 Loader {
     id: slot
-    readonly property AiSetupModel dialog: Root.aiSetup ? Root.aiSetup.dialog : null
+    property AiSetupController setup: null
+    readonly property AiSetupModel dialog: slot.setup ? slot.setup.dialog : null
 
     objectName: "ai-setup-slot"
     active: dialog !== null

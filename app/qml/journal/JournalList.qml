@@ -17,7 +17,7 @@ KeyScope {
     implicitWidth: 240
 
     // The window's focus cycle: the journal is its pane on this page.
-    readonly property Workbench workbench: Root.views ? Root.views.workbench : null
+    property Workbench workbench: null
     readonly property bool wanted: column.workbench !== null && column.workbench.focusedPane === 4
     onWantedChanged: if (column.wanted && !column.activeFocus) column.forceActiveFocus()
     onActiveFocusChanged: if (column.activeFocus && column.workbench !== null && !column.wanted) column.workbench.setFocusedPane(4)

@@ -8,6 +8,9 @@ Rectangle {
     id: page
     objectName: "journal-page"
     required property Journal model
+    // The window's workbench, whose focus cycle the list joins; none in a
+    // view loaded without a window.
+    property Workbench workbench: null
 
     color: Theme.bg_canvas
 
@@ -32,6 +35,7 @@ Rectangle {
             Layout.preferredWidth: 240
             Layout.fillHeight: true
             model: page.model
+            workbench: page.workbench
         }
         FocusScope {
             id: detail

@@ -14,8 +14,8 @@ KeyScope {
     handler: content.views ? content.views.workbenchKeys : null
     focus: true
 
-    // The launch's view models; none in a view loaded without one.
-    readonly property WindowViews views: Root.views
+    // The window's view models; none in a view loaded without a window.
+    property WindowViews views: null
 
     // The slots' views; each view's own work supplies its component.
     property Component guideView: null

@@ -4,10 +4,12 @@ import QtQuick.Window
 import Lumivore
 
 // The main window: the menu bar over the content. The title, sizes and
-// position are set again in C++ when the window is made.
+// position are set again in C++ when the window is made, with the view
+// models that live as long as this window.
 ApplicationWindow {
     id: window
     objectName: "main-window"
+    required property WindowViews views
     visible: false
     title: "Lumivore"
     minimumWidth: 960
@@ -35,50 +37,55 @@ ApplicationWindow {
 
     MainContent {
         anchors.fill: parent
+        views: window.views
 
         guideView: Component {
             OnboardingGuide {
-                model: Root.views.onboarding
-                aiForm: Root.views.guideAi ? Root.views.guideAi.form : null
+                model: window.views.onboarding // qmllint disable unqualified
+                aiForm: window.views.guideAi ? window.views.guideAi.form : null // qmllint disable unqualified
             }
         }
         sidebarView: Component {
             Sidebar {
-                workbench: Root.views.workbench
+                workbench: window.views.workbench // qmllint disable unqualified
             }
         }
         sessionsPage: Component {
             SessionsPage {
-                workbench: Root.views.workbench
+                workbench: window.views.workbench // qmllint disable unqualified
+                overview: window.views.overview // qmllint disable unqualified
             }
         }
         dashboardPage: Component {
             Dashboard {
-                model: Root.views.dashboard
+                model: window.views.dashboard // qmllint disable unqualified
             }
         }
         journalPage: Component {
             JournalPage {
-                model: Root.views.journal
+                model: window.views.journal // qmllint disable unqualified
+                workbench: window.views.workbench // qmllint disable unqualified
             }
         }
         settingsPage: Component {
             SettingsPage {
                 id: settings
-                model: Root.views.settings
-                aiForm: Root.views.settingsAi ? Root.views.settingsAi.primary : null
-                aiFallbackForm: Root.views.settingsAi ? Root.views.settingsAi.fallback : null
+                model: window.views.settings // qmllint disable unqualified
+                aiForm: window.views.settingsAi ? window.views.settingsAi.primary : null // qmllint disable unqualified
+                aiFallbackForm: window.views.settingsAi ? window.views.settingsAi.fallback : null // qmllint disable unqualified
                 onVisibleChanged: settings.model.shown = settings.visible
                 Component.onCompleted: settings.model.shown = settings.visible
             }
         }
         askPage: Component {
             AskPage {
-                model: Root.views.ask
+                model: window.views.ask // qmllint disable unqualified
             }
         }
         dialogView: Component {
-            AiSetupLayer {}
+            AiSetupLayer {
+                setup: window.views.aiSetup // qmllint disable unqualified
+            }
         }
     }
 }

@@ -10,8 +10,8 @@ Rectangle {
     property SessionDetail detail: null
     property Workbench workbench: null
     // The page the column hosts with nothing open; none in a view loaded
-    // without the launch.
-    property OverviewView overview: Root.views ? Root.views.overview : null
+    // without a window.
+    property OverviewView overview: null
     readonly property int content: pane.workbench ? pane.workbench.detailContent : 2
     property Ai ai: Root.ai
     // The window's width, which decides the chips that fit and the narrow

@@ -5,6 +5,9 @@ import Lumivore
 Item {
     id: page
     required property Workbench workbench
+    // The window's overview, shown in the detail column with nothing open;
+    // none in a view loaded without a window.
+    property OverviewView overview: null
 
     objectName: "sessions-page"
 
@@ -21,5 +24,6 @@ Item {
         anchors.bottom: parent.bottom
         detail: page.workbench.detail
         workbench: page.workbench
+        overview: page.overview
     }
 }

@@ -17,12 +17,13 @@ std::function<lumivore_core::Result<Document>(std::int64_t)> index_loader(std::f
   };
 }
 
-OverviewSource store_source(const store::Store& store) {
+OverviewSource store_source(const store::Store& store, std::shared_ptr<CacheWriter> cache) {
   return OverviewSource{
       [&store] { return store.seen_generation(); },
       [] { return lumivore_core::index::agents_off(); },
       index_loader(lumivore_core::index::default_path()),
       lumivore_core::paths::data_dir(),
+      std::move(cache),
   };
 }
 

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
+#include "overview/cache_writer.h"
 #include "overview/overview_cache.h"
 
 namespace lumivore::store {
@@ -24,6 +26,10 @@ struct OverviewSource {
   // Runs on the pool, so it opens its own connection and shares nothing.
   std::function<lumivore_core::Result<Document>(std::int64_t days)> load;
   std::filesystem::path data_dir;
+  // Writes overview.json; one for the run, shared by every window's view, so
+  // that a closed window's last snapshot is still written and two views
+  // never write at once. None: the view writes through one of its own.
+  std::shared_ptr<CacheWriter> cache;
 };
 
 // Loads over Reader::open(`index_path`) as of the application clock.
@@ -31,6 +37,6 @@ std::function<lumivore_core::Result<Document>(std::int64_t)> index_loader(std::f
 
 // The application's: the Store's generation, the process-wide switched-off
 // set, the default index and data directory.
-OverviewSource store_source(const store::Store& store);
+OverviewSource store_source(const store::Store& store, std::shared_ptr<CacheWriter> cache = nullptr);
 
 }  // namespace lumivore::overview

@@ -48,14 +48,17 @@ QVariantList variants(const std::vector<T>& items) {
 }  // namespace
 
 OverviewView::OverviewView(OverviewSource source, QObject* parent)
-    : ViewModel(parent), source_(std::move(source)), writer_(cache_path(source_.data_dir)) {
+    : ViewModel(parent),
+      source_(std::move(source)),
+      writer_(source_.cache ? source_.cache : std::make_shared<CacheWriter>(cache_path(source_.data_dir))) {
   results_ = seed(load_cache_file(cache_path(source_.data_dir)), source_.agents_off(), ui::steady_now() - kSeedAge);
   wake_timer_.setSingleShot(true);
   connect(&wake_timer_, &QTimer::timeout, this, &OverviewView::wake);
 }
 
-std::unique_ptr<OverviewView> OverviewView::for_store(store::Store& store, QObject* parent) {
-  auto view = std::make_unique<OverviewView>(store_source(store), parent);
+std::unique_ptr<OverviewView> OverviewView::for_store(store::Store& store, std::shared_ptr<CacheWriter> cache,
+                                                     QObject* parent) {
+  auto view = std::make_unique<OverviewView>(store_source(store, std::move(cache)), parent);
   connect(&store, &store::Store::changed, view.get(), &OverviewView::store_changed);
   return view;
 }
@@ -151,7 +154,7 @@ void OverviewView::apply_result(OverviewRange range, std::vector<std::string> of
   failed_[index].reset();
   results_[index] = OverviewResult{std::move(off), ui::steady_now(),
                                    std::make_shared<const Document>(std::move(*result)), generation};
-  writer_.write(rekey(results_));
+  writer_->write(rekey(results_));
   show();
 }
 

@@ -71,7 +71,8 @@ class OverviewView : public views::ViewModel {
   // Seeds the results from overview.json in the source's data directory.
   explicit OverviewView(OverviewSource source, QObject* parent = nullptr);
   // Over the application's Store, following its change signal.
-  static std::unique_ptr<OverviewView> for_store(store::Store& store, QObject* parent = nullptr);
+  static std::unique_ptr<OverviewView> for_store(store::Store& store, std::shared_ptr<CacheWriter> cache = nullptr,
+                                                 QObject* parent = nullptr);
 
   int range() const { return static_cast<int>(range_); }
   bool loading() const { return loading_.has_value(); }
@@ -120,7 +121,7 @@ class OverviewView : public views::ViewModel {
   const OverviewPage& page() const { return page_; }
   bool wake_pending() const { return wake_pending_; }
   std::chrono::milliseconds wake_wait() const { return wake_wait_; }
-  const CacheWriter& writer() const { return writer_; }
+  const CacheWriter& writer() const { return *writer_; }
 
  Q_SIGNALS:
   void showWeek(const lumivore::shell::ShowWeekEvent& event);
@@ -150,7 +151,7 @@ class OverviewView : public views::ViewModel {
   QTimer wake_timer_;
   bool active_ = false;
   double viewport_width_ = 1480;
-  CacheWriter writer_;
+  std::shared_ptr<CacheWriter> writer_;
 
   // The page of the shown document at the current width.
   SharedDocument built_for_;

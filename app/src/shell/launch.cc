@@ -18,12 +18,15 @@
 #include "app_state/application_commands.h"
 #include "app_state/desktop_host.h"
 #include "archive/archive.h"
+#include "base/paths.h"
 #include "commands/dispatch.h"
 #include "engine/call.h"
 #include "index/agents_off.h"
 #include "index/reader.h"
 #include "index/path.h"
 #include "model/settings.h"
+#include "overview/cache_writer.h"
+#include "overview/overview_cache.h"
 #include "quota/claude.h"
 #include "scan/scanner.h"
 #include "shell/archive_loop.h"
@@ -60,10 +63,8 @@ struct Running::Parts {
   std::unique_ptr<store::Store> store;
   // The AI entity reads the Store's settings: it goes first.
   std::unique_ptr<ai::Ai> ai;
-  std::unique_ptr<ai::AiSetupController> ai_setup;
-  // The main window's view models; windows bind them, so they outlive the
-  // windows (which go with the global state).
-  std::unique_ptr<WindowViews> views;
+  // overview.json's one writer, kept across windows.
+  std::shared_ptr<overview::CacheWriter> overview_cache;
   std::unique_ptr<Root> root;
   std::unique_ptr<QQmlEngine> engine;
   std::unique_ptr<AppState> app_state;
@@ -106,17 +107,26 @@ std::unique_ptr<InotifyWatcher> start_watcher(const Sender<Wake>& scan_wake) {
   return watcher ? std::move(watcher).value() : nullptr;
 }
 
-// Loads the main window from the module; the global state owns it.
-lumivore_core::Result<QQuickWindow*> make_main_window(QQmlEngine& engine, QObject& owner, bool on_top) {
-  QQmlComponent component(&engine, QUrl(QString::fromLatin1(kMainWindow)));
-  std::unique_ptr<QObject> made(component.create());
+// Loads the main window from the module with view models of its own, made
+// and wired here; the global state owns the window and the window its
+// views, so they go with it when it closes.
+lumivore_core::Result<QQuickWindow*> make_main_window(Running::Parts& parts) {
+  std::unique_ptr<WindowViews> views =
+      WindowViews::create(*parts.store, &parts.app_state->navigation, parts.ai.get(), parts.overview_cache);
+  wire_views(*views, parts.root->menu_bar());
+  QQmlComponent component(parts.engine.get(), QUrl(QString::fromLatin1(kMainWindow)));
+  std::unique_ptr<QObject> made(
+      component.createWithInitialProperties({{QStringLiteral("views"), QVariant::fromValue(views.get())}}));
   auto* window = qobject_cast<QQuickWindow*>(made.get());
   if (window == nullptr) {
     const QString why = component.isError() ? component.errorString().trimmed() : QStringLiteral("not a window");
     return lumivore_core::fail("load " + std::string(kMainWindow) + ": " + why.toStdString());
   }
-  made.release()->setParent(&owner);
-  if (on_top) window->setFlag(Qt::WindowStaysOnTopHint, true);
+  made.release()->setParent(parts.app_state.get());
+  // The window's last child: its items, which bind the views, go first.
+  views.release()->setParent(window);
+  WindowViews::of(window)->workbench()->set_window(window);
+  if (parts.keep_on_top) window->setFlag(Qt::WindowStaysOnTopHint, true);
   return window;
 }
 
@@ -249,33 +259,23 @@ Launched launch(const LaunchOptions& options) {
   auto made_ai = ai::Ai::create(parts->store.get());
   if (!made_ai) return stop_with("open analyses", made_ai.error());
   parts->ai = std::move(made_ai).value();
-  parts->ai_setup = std::make_unique<ai::AiSetupController>(parts->ai.get(), ai::SettingsAccess::of(parts->store.get()));
   QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, [] {
     lumivore_core::engine::stop_all();
   });
 
-  // 20. The global state, handed to QML through the root object.
+  // 20. The global state, handed to QML through the root object. Each main
+  // window is made with its own view models (`make_main_window`).
   parts->engine = std::make_unique<QQmlEngine>();
   {
     Running::Parts* made = parts.get();
-    parts->app_state = std::make_unique<AppState>(parts->store.get(), nullptr, [made] {
-      return make_main_window(*made->engine, *made->app_state, made->keep_on_top);
-    });
+    parts->app_state =
+        std::make_unique<AppState>(parts->store.get(), nullptr, [made] { return make_main_window(*made); });
   }
-  parts->views = WindowViews::create(*parts->store, &parts->app_state->navigation, parts->ai.get());
-  wire_views(*parts->views, parts->ai_setup.get());
+  parts->overview_cache =
+      std::make_shared<overview::CacheWriter>(overview::cache_path(lumivore_core::paths::data_dir()));
   parts->root = std::make_unique<Root>(nullptr);
   parts->root->set_back_end(parts->store.get(), parts->app_state.get());
-  parts->root->set_ai(parts->ai.get(), parts->ai_setup.get());
-  parts->root->set_views(parts->views.get());
-  {
-    // The bar rebuilds on a later turn, once per change of the flags.
-    workbench::Workbench* bench = parts->views->workbench();
-    commands::MenuBarModel* bar = parts->root->menu_bar();
-    QObject::connect(bench, &workbench::Workbench::menuFlagsChanged, bar,
-                     [bench, bar] { bar->request_flags(bench->menu_flags()); });
-    bar->request_flags(bench->menu_flags());
-  }
+  parts->root->set_ai(parts->ai.get());
   Root::set_instance(parts->root.get());
   prepare_engine(*parts->engine);
 
@@ -329,7 +329,7 @@ Running::~Running() {
   if (Root::instance() == parts_->root.get()) Root::set_instance(nullptr);
 }
 
-WindowViews& Running::views() { return *parts_->views; }
+WindowViews* Running::views() { return app_state_ ? WindowViews::of(app_state_->main_window()) : nullptr; }
 
 tray::Ticker* Running::ticker() { return parts_ ? parts_->ticker.get() : nullptr; }
 
@@ -348,8 +348,8 @@ void Running::main_window_slot_changed() {
   QQuickWindow* now = app_state_->main_window();
   QQuickWindow* before = shown_.data();
   shown_ = now;
-  if (now != nullptr && parts_->views) parts_->views->workbench()->set_window(now);
-  // Only the emptying of a shown window is its close.
+  // Only the emptying of a shown window is its close. Its views go with it,
+  // once it has returned from the close.
   if (now != nullptr || before == nullptr) return;
   before->deleteLater();
   store_->main_window_closed();
@@ -373,10 +373,7 @@ void Running::stop_workers() {
   parts_->host.reset();
   parts_->app_state.reset();
   app_state_ = nullptr;
-  parts_->root->set_views(nullptr);
-  parts_->views.reset();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  parts_->ai_setup.reset();
   parts_->ai.reset();
   parts_->store.reset();
   store_ = nullptr;

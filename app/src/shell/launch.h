@@ -61,14 +61,18 @@ class Running : public QObject {
   Q_OBJECT
 
  public:
+  // What launch built, known only to it.
+  struct Parts;
+
   ~Running() override;
 
   store::Store& store() { return *store_; }
   // The status item; none after `stop_workers`.
   tray::Ticker* ticker();
   AppState& app_state() { return *app_state_; }
-  // The main window's view models, wired to each other.
-  WindowViews& views();
+  // The open main window's view models, wired to each other; none while no
+  // main window is open.
+  WindowViews* views();
 
   // Shows and raises the main window, making it first when there is none.
   void open_main_window();
@@ -81,7 +85,6 @@ class Running : public QObject {
 
  private:
   friend Launched launch(const LaunchOptions& options);
-  struct Parts;
   explicit Running(std::unique_ptr<Parts> parts);
 
   void main_window_slot_changed();

@@ -17,12 +17,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <sstream>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -35,6 +38,7 @@
 #include "index/reader.h"
 #include "jobs/pending.h"
 #include "model/settings.h"
+#include "shell/root.h"
 #include "shell/single_instance.h"
 #include "shell/ticker.h"
 #include "shell/window_views.h"
@@ -276,6 +280,7 @@ TEST_F(Launch, AMenuItemDispatchesItsActionInTheWindow) {
   Running& app = start(false);
   QQuickWindow* window = app.app_state().main_window();
   ASSERT_NE(window, nullptr);
+  ASSERT_NE(app.views(), nullptr);
   // "显示" > "每日回顾": the workbench, the window's outermost handler,
   // shows its journal page in the window already open.
   QObject* journal = window->findChild<QObject*>("menu-item-3-1");
@@ -283,7 +288,7 @@ TEST_F(Launch, AMenuItemDispatchesItsActionInTheWindow) {
   EXPECT_EQ(journal->property("text").toString(), QString::fromUtf8("每日回顾"));
   ASSERT_TRUE(QMetaObject::invokeMethod(journal, "triggered"));
   ASSERT_TRUE(
-      wait_for([&] { return app.views().workbench()->page_value() == WorkbenchPage::Journal; }, 10s));
+      wait_for([&] { return app.views()->workbench()->page_value() == WorkbenchPage::Journal; }, 10s));
   EXPECT_EQ(app.app_state().main_window(), window);
 }
 
@@ -320,7 +325,8 @@ std::string first_session_key(const fs::path& index) {
 TEST_F(Launch, TheGuideShowsFirstItsEndShowsTheDashboardAndTheSettingsReopenIt) {
   WarningLog warnings;
   Running& app = start(false);
-  WindowViews& views = app.views();
+  ASSERT_NE(app.views(), nullptr);
+  WindowViews& views = *app.views();
   WindowComposition& shown = *views.composition();
   ASSERT_NE(app.app_state().main_window(), nullptr);
   ASSERT_NE(views.onboarding(), nullptr);
@@ -362,12 +368,14 @@ TEST_F(Launch, ThePagesEventsReachTheWorkbench) {
   ASSERT_TRUE(settings.save_to(data_dir()));
   WarningLog warnings;
   Running& app = start(false);
-  EXPECT_EQ(app.views().onboarding(), nullptr);
-  EXPECT_EQ(app.views().composition()->page(), static_cast<int>(WorkbenchPage::Dashboard));
+  ASSERT_NE(app.views(), nullptr);
+  EXPECT_EQ(app.views()->onboarding(), nullptr);
+  EXPECT_EQ(app.views()->composition()->page(), static_cast<int>(WorkbenchPage::Dashboard));
   ASSERT_TRUE(wait_for([&] { return app.store().scan_status().first_scan_done; }));
   const std::string key = first_session_key(index_path());
   ASSERT_FALSE(key.empty());
-  WindowViews& views = app.views();
+  ASSERT_NE(app.views(), nullptr);
+  WindowViews& views = *app.views();
   workbench::Workbench& bench = *views.workbench();
 
   Q_EMIT views.dashboard()->scopeAgent(ScopeAgentEvent{Agent::Codex});
@@ -405,8 +413,9 @@ TEST_F(Launch, AQuestionWithoutAnAiOpensTheSetUpDialogInTheWindow) {
   Running& app = start(false);
   QQuickWindow* window = app.app_state().main_window();
   ASSERT_NE(window, nullptr);
-  ASSERT_NE(app.views().ask(), nullptr);
-  app.views().ask()->askText("上周做了什么？");
+  ASSERT_NE(app.views(), nullptr);
+  ASSERT_NE(app.views()->ask(), nullptr);
+  app.views()->ask()->askText("上周做了什么？");
   // The dialog is made inside the window's overlay slot, not only modelled.
   ASSERT_TRUE(wait_for(
       [&] {
@@ -414,6 +423,192 @@ TEST_F(Launch, AQuestionWithoutAnAiOpensTheSetUpDialogInTheWindow) {
         return layer != nullptr && layer->property("item").value<QObject*>() != nullptr;
       },
       10s));
+}
+
+// Every view model of one window, watched for its end.
+struct WatchedViews {
+  explicit WatchedViews(WindowViews& views)
+      : all(&views),
+        workbench(views.workbench()),
+        dashboard(views.dashboard()),
+        overview(views.overview()),
+        journal(views.journal()),
+        settings(views.settings()),
+        ask(views.ask()),
+        guide(views.onboarding()),
+        setup(views.ai_setup()),
+        settings_form(views.settings_ai() ? views.settings_ai()->primary() : nullptr),
+        guide_form(views.guide_ai() ? views.guide_ai()->form() : nullptr) {}
+
+  std::vector<QObject*> alive() const {
+    std::vector<QObject*> out;
+    for (QObject* view : {all.data(), workbench.data(), dashboard.data(), overview.data(), journal.data(),
+                          settings.data(), ask.data(), guide.data(), setup.data(), settings_form.data(),
+                          guide_form.data()}) {
+      if (view != nullptr) out.push_back(view);
+    }
+    return out;
+  }
+
+  QPointer<QObject> all, workbench, dashboard, overview, journal, settings, ask, guide, setup, settings_form,
+      guide_form;
+};
+
+// Closes the main window and waits until it and its views are gone.
+bool close_and_wait(Running& app) {
+  QPointer<QQuickWindow> window = app.app_state().main_window();
+  if (window.isNull()) return false;
+  app.close_main_window();
+  return wait_for([&] { return window.isNull(); }, 10s);
+}
+
+void save_onboarded(const fs::path& data_dir) {
+  auto settings = lumivore_core::settings::Settings::first_run();
+  for (auto& source : settings.quota) source.read = false;
+  settings.onboarded = true;
+  ASSERT_TRUE(settings.save_to(data_dir));
+}
+
+// A new user's window, guide open: closing it releases every view model of
+// it, the guide and the forms too, and later notifications of the Store and
+// the AI entity reach none of them (the tray and the back end stay).
+TEST_F(Launch, ClosingTheWindowReleasesItsViewsAndLaterNotificationsReachNone) {
+  Running& app = start(false);
+  ASSERT_NE(app.views(), nullptr);
+  const WatchedViews before(*app.views());
+  ASSERT_NE(before.guide, nullptr);
+  ASSERT_NE(before.guide_form, nullptr);
+  ASSERT_NE(before.settings_form, nullptr);
+  ASSERT_NE(before.setup, nullptr);
+  ASSERT_EQ(before.alive().size(), 11u);
+
+  ASSERT_TRUE(close_and_wait(app));
+  EXPECT_EQ(app.views(), nullptr);
+  for (QObject* left : before.alive()) ADD_FAILURE() << left->metaObject()->className() << " outlived its window";
+  ASSERT_NE(app.ticker(), nullptr);
+
+  ai::Ai* ai = Root::instance() ? Root::instance()->ai() : nullptr;
+  ASSERT_NE(ai, nullptr);
+  Q_EMIT app.store().changed();
+  Q_EMIT ai->changed();
+  app.app_state().navigation.request_page(app_state::PendingPage::None);
+  ASSERT_TRUE(jobs::wait_until_idle(10s));
+  // The scans go on and are announced with no window to show them.
+  ASSERT_TRUE(wait_for([&] { return app.store().scan_status().first_scan_done; }));
+}
+
+// Each window gets views of its own, made from what the Store and the files
+// hold now: the sidebar's folds (ui.json), the settings, the pending page.
+TEST_F(Launch, AReopenedWindowHasNewViewsThatShowTheCurrentState) {
+  save_onboarded(data_dir());
+  Running& app = start(false);
+  ASSERT_TRUE(wait_for([&] { return app.store().scan_status().first_scan_done; }));
+  ASSERT_NE(app.views(), nullptr);
+  const WatchedViews first(*app.views());
+  workbench::Workbench& first_bench = *app.views()->workbench();
+  ASSERT_FALSE(first_bench.sessions_folded());
+  first_bench.toggleFold(0);
+  commands::MenuBarModel& bar = *Root::instance()->menu_bar();
+  first_bench.toggleShowHidden();
+  ASSERT_TRUE(wait_for([&] { return bar.flags().show_hidden; }, 10s));
+  auto settings = app.store().settings();
+  settings.auto_daily = !settings.auto_daily;
+  ASSERT_TRUE(app.store().set_settings(settings));
+  ASSERT_TRUE(close_and_wait(app));
+  EXPECT_TRUE(first.alive().empty());
+
+  // The journal asked for while no window is open: the next one shows it.
+  app.app_state().navigation.request_page(app_state::PendingPage::Journal);
+  app.open_main_window();
+  ASSERT_NE(app.views(), nullptr);
+  WindowViews& views = *app.views();
+  workbench::Workbench& bench = *views.workbench();
+  EXPECT_TRUE(bench.sessions_folded());
+  EXPECT_EQ(views.settings()->working().auto_daily, settings.auto_daily);
+  EXPECT_EQ(bench.page_value(), WorkbenchPage::Journal);
+  EXPECT_EQ(views.composition()->page(), static_cast<int>(WorkbenchPage::Journal));
+  EXPECT_EQ(views.onboarding(), nullptr);
+  // The new views load for themselves, and the wiring reaches them.
+  ASSERT_TRUE(wait_for([&] { return bench.all_count() > 0; }, 30s));
+  Q_EMIT views.dashboard()->scopeAgent(ScopeAgentEvent{Agent::Codex});
+  ASSERT_TRUE(wait_for([&] { return bench.scope().kind == workbench::ListScope::Kind::Agent; }, 10s));
+  // The menu bar shows the new workbench's flags and follows it.
+  ASSERT_TRUE(wait_for([&] { return !bar.flags().show_hidden; }, 10s));
+  bench.toggleShowHidden();
+  EXPECT_TRUE(wait_for([&] { return bar.flags().show_hidden; }, 10s));
+}
+
+// Answers still on their way when the window closes are dropped: the views
+// they were for are gone, and nothing of them runs.
+TEST_F(Launch, AQueryAnswerThatArrivesAfterTheWindowClosedIsDropped) {
+  save_onboarded(data_dir());
+  Running& app = start(false);
+  ASSERT_TRUE(wait_for([&] { return app.store().scan_status().first_scan_done; }));
+  ASSERT_TRUE(jobs::wait_until_idle(10s));
+
+  // Holds the query thread, so that what the window asks for waits behind it.
+  std::mutex mu;
+  std::condition_variable cv;
+  bool open_gate = false;
+  QObject back_end;
+  app.store().query<int>(
+      &back_end,
+      [&](lumivore_core::index::Reader&) -> lumivore_core::Result<int> {
+        std::unique_lock lock(mu);
+        cv.wait(lock, [&] { return open_gate; });
+        return 0;
+      },
+      [](std::optional<lumivore_core::Result<int>>) {});
+
+  ASSERT_NE(app.views(), nullptr);
+  const WatchedViews views(*app.views());
+  bool applied = false;
+  app.store().query<int>(
+      app.views()->workbench(), [](lumivore_core::index::Reader&) -> lumivore_core::Result<int> { return 1; },
+      [&](std::optional<lumivore_core::Result<int>>) { applied = true; });
+  // The views' own loads queue up too.
+  app.views()->workbench()->toggleShowHidden();
+  app.views()->dashboard()->refresh(true);
+  ASSERT_TRUE(close_and_wait(app));
+  EXPECT_TRUE(views.alive().empty());
+
+  {
+    std::lock_guard lock(mu);
+    open_gate = true;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(jobs::wait_until_idle(10s));
+  EXPECT_FALSE(applied);
+}
+
+// The set-up dialog is the window's: it goes with it and the next window
+// opens without one.
+TEST_F(Launch, TheSetUpDialogEndsWithItsWindow) {
+  save_onboarded(data_dir());
+  Running& app = start(false);
+  ASSERT_NE(app.views(), nullptr);
+  ASSERT_NE(app.views()->ask(), nullptr);
+  app.views()->ask()->askText("上周做了什么？");
+  ai::AiSetupController* setup = app.views()->ai_setup();
+  ASSERT_NE(setup, nullptr);
+  ASSERT_TRUE(wait_for([&] { return setup->dialog() != nullptr; }, 10s));
+  QPointer<ai::AiSetupDialog> dialog = setup->dialog();
+  ASSERT_TRUE(close_and_wait(app));
+  EXPECT_TRUE(dialog.isNull());
+
+  app.open_main_window();
+  ASSERT_NE(app.views(), nullptr);
+  ASSERT_NE(app.views()->ai_setup(), nullptr);
+  EXPECT_EQ(app.views()->ai_setup()->dialog(), nullptr);
+  EXPECT_FALSE(app.views()->workbench()->setup_open());
+  // A job asked for with no window open opens no dialog anywhere.
+  ASSERT_TRUE(close_and_wait(app));
+  ai::Ai* ai = Root::instance()->ai();
+  ai->review_session("claude:none");
+  ASSERT_TRUE(jobs::wait_until_idle(10s));
+  app.open_main_window();
+  ASSERT_NE(app.views(), nullptr);
+  EXPECT_EQ(app.views()->ai_setup()->dialog(), nullptr);
 }
 
 TEST_F(Launch, AnotherApplicationsDatabaseStopsTheStartWithOpenIndex) {

@@ -9,11 +9,9 @@
 #include <QtQml/qqmlregistration.h>
 
 #include "ai/ai.h"
-#include "ai/ai_setup.h"
 #include "commands/menu_bar.h"
 #include "shell/app_state.h"
 #include "shell/store.h"
-#include "shell/window_views.h"
 
 namespace lumivore::shell {
 
@@ -26,11 +24,9 @@ class Root : public QObject {
   Q_PROPERTY(lumivore::store::Store* store READ store CONSTANT)
   Q_PROPERTY(lumivore::shell::AppState* appState READ app_state CONSTANT)
   Q_PROPERTY(lumivore::commands::MenuBarModel* menuBar READ menu_bar CONSTANT)
-  // The AI entity and the set-up dialog's controller; none without a launch.
+  // The AI entity; none without a launch. Each main window has its view
+  // models as a property of its own.
   Q_PROPERTY(lumivore::ai::Ai* ai READ ai CONSTANT)
-  Q_PROPERTY(lumivore::ai::AiSetupController* aiSetup READ ai_setup CONSTANT)
-  // The main window's view models; none without a launch.
-  Q_PROPERTY(lumivore::shell::WindowViews* views READ views CONSTANT)
 
  public:
   // No default: the engine then asks `create` for the singleton (Qt 6.4
@@ -54,21 +50,13 @@ class Root : public QObject {
     app_state_ = app_state;
   }
   ai::Ai* ai() const { return ai_; }
-  ai::AiSetupController* ai_setup() const { return ai_setup_; }
-  void set_ai(ai::Ai* ai, ai::AiSetupController* setup) {
-    ai_ = ai;
-    ai_setup_ = setup;
-  }
-  WindowViews* views() const { return views_; }
-  void set_views(WindowViews* views) { views_ = views; }
+  void set_ai(ai::Ai* ai) { ai_ = ai; }
 
  private:
   static Root* instance_;
   store::Store* store_ = nullptr;
   AppState* app_state_ = nullptr;
   ai::Ai* ai_ = nullptr;
-  ai::AiSetupController* ai_setup_ = nullptr;
-  WindowViews* views_ = nullptr;
   commands::MenuBarModel menu_bar_;
 };
 

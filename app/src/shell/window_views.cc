@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "ai/ai_setup.h"
+#include "commands/menu_bar.h"
 #include "dashboard/dash_source.h"
 
 namespace lumivore::shell {
@@ -37,7 +37,8 @@ void wire_page(View& view, Navigation& navigation) {
 }  // namespace
 
 std::unique_ptr<WindowViews> WindowViews::create(store::Store& store, app_state::NavigationRequests* requests,
-                                                 ai::Ai* ai) {
+                                                 ai::Ai* ai,
+                                                 std::shared_ptr<overview::CacheWriter> overview_cache) {
   auto settings = std::make_unique<settings_view::SettingsView>(&store, settings_view::SettingsHooks::real());
   // The AI forms, each owned by its page: the settings page's two, and a
   // new one with each guide.
@@ -51,12 +52,20 @@ std::unique_ptr<WindowViews> WindowViews::create(store::Store& store, app_state:
   auto views = std::make_unique<WindowViews>(
       workbench::Workbench::create(&store, requests),
       std::make_unique<dashboard::Dashboard>(std::make_unique<dashboard::StoreDashSource>(store)),
-      overview::OverviewView::for_store(store), std::move(settings), std::move(make_guide),
+      overview::OverviewView::for_store(store, std::move(overview_cache)), std::move(settings), std::move(make_guide),
       journal::Journal::for_store(store, ai));
 
-  // The ask page asks through the AI entity's engine choice.
-  if (ai != nullptr) views->ask_ = std::make_unique<ask::AskView>(ai, ask::AskHooks::real());
+  // The ask page asks through the AI entity's engine choice; a job asked
+  // for without an AI opens this window's set-up dialog.
+  if (ai != nullptr) {
+    views->ask_ = std::make_unique<ask::AskView>(ai, ask::AskHooks::real());
+    views->ai_setup_ = std::make_unique<ai::AiSetupController>(ai, ai::SettingsAccess::of(&store));
+  }
   return views;
+}
+
+WindowViews* WindowViews::of(const QQuickWindow* window) {
+  return window ? window->findChild<WindowViews*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 WindowViews::WindowViews(std::unique_ptr<workbench::Workbench> workbench,
@@ -103,10 +112,19 @@ void WindowViews::follow_workbench() {
   }
 }
 
-void wire_views(WindowViews& views, ai::AiSetupController* setup) {
+void wire_views(WindowViews& views, commands::MenuBarModel* bar) {
   constexpr auto queued = Qt::QueuedConnection;
   workbench::Workbench& bench = *views.workbench();
   Navigation& navigation = bench.navigation();
+  ai::AiSetupController* setup = views.ai_setup();
+
+  if (bar != nullptr) {
+    // The bar rebuilds on a later turn, once per change of the flags; a new
+    // window's workbench starts from its own.
+    QObject::connect(&bench, &workbench::Workbench::menuFlagsChanged, bar,
+                     [&bench, bar] { bar->request_flags(bench.menu_flags()); });
+    bar->request_flags(bench.menu_flags());
+  }
 
   wire_page(*views.dashboard(), navigation);
 

@@ -1,14 +1,18 @@
-// The main window's view models, made once at launch and handed to QML
-// through the root object: the workbench, the pages it shows, the first-run
-// guide while it is open, and what the window's slots show.
+// One main window's view models: the workbench, the pages it shows, the
+// first-run guide while it is open, the AI set-up dialog's controller and
+// what the window's slots show. Made with each main window, handed to it as
+// its `views` property and released with it; what outlives a window lives in
+// the Store, the AI entity and the files they keep.
 #pragma once
 
 #include <QObject>
+#include <QQuickWindow>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
 
+#include "ai/ai_setup.h"
 #include "ask/ask_view.h"
 #include "dashboard/dashboard.h"
 #include "guide/onboarding.h"
@@ -19,9 +23,8 @@
 #include "shell/window_composition.h"
 #include "workbench/workbench.h"
 
-namespace lumivore::ai {
-class Ai;
-class AiSetupController;
+namespace lumivore::commands {
+class MenuBarModel;
 }
 
 namespace lumivore::shell {
@@ -29,7 +32,7 @@ namespace lumivore::shell {
 class WindowViews : public QObject {
   Q_OBJECT
   QML_ELEMENT
-  QML_UNCREATABLE("made at launch")
+  QML_UNCREATABLE("made with the main window")
   Q_PROPERTY(lumivore::workbench::Workbench* workbench READ workbench CONSTANT)
   Q_PROPERTY(lumivore::dashboard::Dashboard* dashboard READ dashboard CONSTANT)
   Q_PROPERTY(lumivore::overview::OverviewView* overview READ overview CONSTANT)
@@ -46,13 +49,17 @@ class WindowViews : public QObject {
   Q_PROPERTY(lumivore::ask::AskView* ask READ ask CONSTANT)
   // The workbench as the handler of the window's outermost key scope.
   Q_PROPERTY(QObject* workbenchKeys READ workbench_keys CONSTANT)
+  // The AI set-up dialog's controller; none without an AI entity.
+  Q_PROPERTY(lumivore::ai::AiSetupController* aiSetup READ ai_setup CONSTANT)
 
  public:
   // The application's views over the Store; the guide's and the pages'
   // hooks are the real ones. `ai` may be none: the pages then have no form
-  // and no report starts.
+  // and no report starts. `overview_cache` is the run's overview.json
+  // writer (none: the overview has one of its own).
   static std::unique_ptr<WindowViews> create(store::Store& store, app_state::NavigationRequests* requests,
-                                             ai::Ai* ai);
+                                             ai::Ai* ai,
+                                             std::shared_ptr<overview::CacheWriter> overview_cache = nullptr);
 
   WindowViews(std::unique_ptr<workbench::Workbench> workbench, std::unique_ptr<dashboard::Dashboard> dashboard,
               std::unique_ptr<overview::OverviewView> overview, std::unique_ptr<settings_view::SettingsView> settings,
@@ -72,6 +79,11 @@ class WindowViews : public QObject {
   GuideAi* guide_ai() const { return onboarding_ ? GuideAi::of(*onboarding_) : nullptr; }
   // None when made without an AI entity.
   ask::AskView* ask() const { return ask_.get(); }
+  // None when made without an AI entity.
+  ai::AiSetupController* ai_setup() const { return ai_setup_.get(); }
+
+  // The views `window` owns; none for another window.
+  static WindowViews* of(const QQuickWindow* window);
 
  Q_SIGNALS:
   void guideChanged();
@@ -92,11 +104,13 @@ class WindowViews : public QObject {
   std::unique_ptr<onboarding::OnboardingView> retired_;
   WindowComposition composition_;
   std::unique_ptr<ask::AskView> ask_;
+  std::unique_ptr<ai::AiSetupController> ai_setup_;
 };
 
 // The one place the views' events reach the workbench's navigation, each
-// queued so it arrives after the emitting view's update. `setup` may be
-// none.
-void wire_views(WindowViews& views, ai::AiSetupController* setup);
+// queued so it arrives after the emitting view's update, and the workbench's
+// flags reach the menu bar (`bar` may be none). Every connection has a view
+// of `views` as its receiver, so it ends with them.
+void wire_views(WindowViews& views, commands::MenuBarModel* bar);
 
 }  // namespace lumivore::shell
