@@ -1,6 +1,7 @@
 // The sessions page's frames over an index, offscreen on the software
 // renderer, each timed from the change that asks for it to the window's
-// frameSwapped: the list scrolled end to end, switched between scopes and
+// frameSwapped: the list scrolled end to end, grown by new sessions while
+// scrolled, switched between scopes and
 // filtered by a two-letter search (the frame that answers the keystrokes
 // and the one that shows the hits); then the largest session opened as a
 // click opens it, up to the first frame that shows its transcript, and
@@ -203,6 +204,23 @@ int main(int argc, char** argv) {
   Series scroll{"list scrolled end to end"};
   scroll_end_to_end(clock, list, 3 * 64, scroll);
   ok = scroll.report(kFrameLimitMs) && ok;
+
+  // New sessions arriving while the list is scrolled halfway: the answer
+  // of the same list with one more session on top, as a scan's reload
+  // hands it over.
+  Series grow{"list grown by one session"};
+  list->setProperty("contentY", list->property("contentHeight").toDouble() / 2);
+  (void)clock.next_swap(5s);
+  for (int i = 0; i < 8; ++i) {
+    std::vector<lumivore_core::model::SessionInfo> grown = wb.sessions()->sessions();
+    lumivore_core::model::SessionInfo arrived = grown.front();
+    arrived.key += "#bench-" + std::to_string(i);
+    arrived.updated_at += 1;
+    grown.insert(grown.begin(), std::move(arrived));
+    auto usage = wb.sessions()->usage();
+    grow.add(clock.frame_after([&] { wb.sessions()->update(std::move(grown), std::move(usage)); }));
+  }
+  ok = grow.report(kFrameLimitMs) && ok;
 
   // All, Starred, each agent, back to All: each switch's frame, then the
   // one that shows its list.

@@ -62,7 +62,7 @@ MenuBar {
                     separator: modelData.separator
                     text: modelData.title
                     shortcutText: modelData.shortcut
-                    checkable: modelData.checkable
+                    tickable: modelData.checkable
                     checked: modelData.checked
                     // After the menu has closed, so the focus is back on the
                     // input or view the choice is for.

@@ -5,12 +5,17 @@ import Lumivore
 
 // One row of a menu bar menu: an item showing its keystroke on the right,
 // or a separator line. The keystroke is only shown: the window's key scope
-// owns it, so no second shortcut exists.
+// owns it, so no second shortcut exists. A toggle's check mark is the
+// model's alone: the control is never checkable, so a click whose action
+// nobody takes leaves no mark behind.
 MenuItem {
     id: entry
     property string shortcutText: ""
     property bool separator: false
+    // The item carries a check mark, shown while `checked`.
+    property bool tickable: false
 
+    checkable: false
     enabled: !separator
     implicitHeight: separator ? 9 : Math.max(implicitBackgroundHeight + topInset + bottomInset,
                                              implicitContentHeight + topPadding + bottomPadding,
@@ -37,13 +42,24 @@ MenuItem {
         }
     }
 
+    indicator: Icon {
+        id: tick
+        objectName: "menu-tick"
+        x: entry.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
+        visible: entry.tickable && entry.checked
+        name: visible ? "check" : ""
+        size: 12
+        color: Theme.text
+    }
+
     contentItem: RowLayout {
         spacing: 24
         visible: !entry.separator
 
         Text {
             Layout.fillWidth: true
-            leftPadding: entry.checkable ? entry.indicator.width + entry.spacing : 0
+            leftPadding: entry.tickable ? tick.width + entry.spacing : 0
             text: entry.text
             textFormat: Text.PlainText
             font: entry.font

@@ -215,6 +215,9 @@ KeyScope {
                 anchors.fill: parent
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                // Rows scrolled out are handed their next session instead of
+                // being made anew: a scroll frame only rebinds.
+                reuseItems: true
                 model: pane.workbench.sessions
                 delegate: SessionRow {
                     workbench: pane.workbench
@@ -235,6 +238,7 @@ KeyScope {
                 anchors.fill: parent
                 clip: true
                 boundsBehavior: Flickable.StopAtBounds
+                reuseItems: true
                 model: pane.workbench.hits
                 delegate: HitRow {
                     workbench: pane.workbench

@@ -16,6 +16,8 @@ ListView {
     topMargin: 8
     bottomMargin: 8
     cacheBuffer: detail ? detail.cacheBuffer : 0
+    // Rows scrolled out serve the rows coming in of their kind.
+    reuseItems: true
     boundsBehavior: Flickable.StopAtBounds
     model: detail ? detail.transcript : null
     function scrollTo(row: int) { list.positionViewAtIndex(row, ListView.Beginning) }

@@ -18,13 +18,19 @@ MenuItem separator() {
   return out;
 }
 
-MenuItem item(const char* title, ActionKind action, bool checked = false) {
+MenuItem item(const char* title, ActionKind action) {
   const std::optional<std::string_view> keystroke = keystroke_of(action);
   MenuItem out;
   out.title = QString::fromUtf8(title);
   out.action = action;
-  out.checked = checked;
   if (keystroke) out.shortcut = shortcut_text(*keystroke);
+  return out;
+}
+
+MenuItem toggle_item(const char* title, ActionKind action, bool checked) {
+  MenuItem out = item(title, action);
+  out.checkable = true;
+  out.checked = checked;
   return out;
 }
 
@@ -57,9 +63,9 @@ std::vector<Menu> build_menu_bar(MenuBarFlags flags) {
                     item("全部会话", K::ShowSessions), separator(), item("上一天", K::PrevDay),
                     item("下一天", K::NextDay), separator(), item("对话", K::ShowTranscript),
                     item("上下文", K::ShowContext), separator(),
-                    item("只看我的消息", K::ToggleMineOnly, flags.mine_only),
-                    item("显示系统消息", K::ToggleSystemMessages, flags.system_messages),
-                    item("显示已隐藏", K::ToggleShowHidden, flags.show_hidden)}});
+                    toggle_item("只看我的消息", K::ToggleMineOnly, flags.mine_only),
+                    toggle_item("显示系统消息", K::ToggleSystemMessages, flags.system_messages),
+                    toggle_item("显示已隐藏", K::ToggleShowHidden, flags.show_hidden)}});
   menus.push_back({QString::fromUtf8("会话"),
                    {item(flags.starred ? "取消收藏" : "收藏", K::ToggleStar), item("添加备注…", K::EditNote),
                     separator(), item("复制恢复命令", K::CopyResume), item("AI 回顾", K::AiReview), separator(),
@@ -90,9 +96,7 @@ QVariantList MenuBarModel::menus() const {
     for (const MenuItem& i : menu.items) {
       items.append(QVariantMap{{QStringLiteral("separator"), i.separator},
                                {QStringLiteral("title"), i.title},
-                               {QStringLiteral("checkable"), i.action == ActionKind::ToggleMineOnly ||
-                                                                 i.action == ActionKind::ToggleSystemMessages ||
-                                                                 i.action == ActionKind::ToggleShowHidden},
+                               {QStringLiteral("checkable"), i.checkable},
                                {QStringLiteral("checked"), i.checked},
                                {QStringLiteral("shortcut"), i.shortcut}});
     }

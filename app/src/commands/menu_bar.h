@@ -33,6 +33,8 @@ struct MenuItem {
   QString title;
   std::optional<ActionKind> action;
   std::optional<EditCommand> edit;
+  // Only the three toggles carry a check mark, shown while `checked`.
+  bool checkable = false;
   bool checked = false;
   // What the item shows as its key, Qt's text ("Ctrl+Shift+E"); empty for none.
   QString shortcut;

@@ -10,7 +10,8 @@
 namespace lumivore::commands {
 namespace {
 
-// One line per item: title, "[x]" when checked, the shown key after "|".
+// One line per item: title, "[x]" when checked, "[ ]" when it could carry
+// a check, the shown key after "|".
 std::string golden(const std::vector<Menu>& menus) {
   std::ostringstream out;
   for (const Menu& menu : menus) {
@@ -20,7 +21,7 @@ std::string golden(const std::vector<Menu>& menus) {
         out << "---\n";
         continue;
       }
-      out << item.title.toStdString() << (item.checked ? " [x]" : "");
+      out << item.title.toStdString() << (item.checked ? " [x]" : item.checkable ? " [ ]" : "");
       if (!item.shortcut.isEmpty()) out << " | " << item.shortcut.toStdString();
       out << "\n";
     }
@@ -67,9 +68,9 @@ TEST(MenuBar, MenusAfterTheLinuxRemovals) {
             "对话 | Ctrl+Alt+1\n"
             "上下文 | Ctrl+Alt+2\n"
             "---\n"
-            "只看我的消息 | Ctrl+Shift+U\n"
-            "显示系统消息 | Ctrl+Shift+S\n"
-            "显示已隐藏 | Ctrl+Shift+H\n"
+            "只看我的消息 [ ] | Ctrl+Shift+U\n"
+            "显示系统消息 [ ] | Ctrl+Shift+S\n"
+            "显示已隐藏 [ ] | Ctrl+Shift+H\n"
             "# 会话\n"
             "收藏 | Ctrl+D\n"
             "添加备注… | Ctrl+Shift+N\n"

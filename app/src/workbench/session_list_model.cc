@@ -2,11 +2,14 @@
 
 #include <QString>
 
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "format/time_labels.h"
 #include "model/text.h"
 #include "workbench/hidden_flag.h"
+#include "workbench/row_steps.h"
 #include "workbench/row_texts.h"
 
 namespace lumivore::workbench {
@@ -75,6 +78,75 @@ void SessionListModel::reset(std::vector<lumivore_core::model::SessionInfo> sess
   sessions_ = std::move(sessions);
   usage_ = std::move(usage);
   endResetModel();
+}
+
+namespace {
+
+// Past this many steps a reset costs the view less than the signals.
+constexpr std::size_t kStepLimit = 64;
+
+using lumivore_core::index::SessionUsage;
+using lumivore_core::model::SessionInfo;
+
+std::vector<std::string_view> keys_of(const std::vector<SessionInfo>& sessions) {
+  std::vector<std::string_view> keys;
+  keys.reserve(sessions.size());
+  for (const SessionInfo& session : sessions) keys.emplace_back(session.key);
+  return keys;
+}
+
+bool same_usage(const SessionListModel::Usage& a, const SessionListModel::Usage& b, const std::string& key) {
+  const auto x = a.find(key);
+  const auto y = b.find(key);
+  if (x == a.end() || y == b.end()) return (x == a.end()) == (y == b.end());
+  return x->second.tokens == y->second.tokens && x->second.cost == y->second.cost;
+}
+
+}  // namespace
+
+void SessionListModel::update(std::vector<SessionInfo> sessions, Usage usage) {
+  const std::optional<std::vector<RowStep>> steps = row_steps(keys_of(sessions_), keys_of(sessions), kStepLimit);
+  if (!steps) {
+    reset(std::move(sessions), std::move(usage));
+    return;
+  }
+  for (const RowStep& step : *steps) {
+    const auto at = static_cast<std::ptrdiff_t>(step.at);
+    const auto count = static_cast<std::ptrdiff_t>(step.count);
+    switch (step.kind) {
+      case RowStep::Kind::Remove:
+        beginRemoveRows({}, static_cast<int>(at), static_cast<int>(at + count - 1));
+        sessions_.erase(sessions_.begin() + at, sessions_.begin() + at + count);
+        endRemoveRows();
+        break;
+      case RowStep::Kind::Insert:
+        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + count - 1));
+        sessions_.insert(sessions_.begin() + at, sessions.begin() + at, sessions.begin() + at + count);
+        for (auto i = at; i < at + count; ++i) {
+          const std::string& key = sessions[static_cast<std::size_t>(i)].key;
+          if (const auto found = usage.find(key); found != usage.end()) usage_[key] = found->second;
+        }
+        endInsertRows();
+        break;
+      case RowStep::Kind::Move: {
+        const auto from = static_cast<std::ptrdiff_t>(step.from);
+        beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(at));
+        std::rotate(sessions_.begin() + at, sessions_.begin() + from, sessions_.begin() + from + 1);
+        endMoveRows();
+        break;
+      }
+    }
+  }
+  // The rows now stand as in the answer; what they show may differ.
+  std::vector<int> changed;
+  for (std::size_t i = 0; i < sessions.size(); ++i) {
+    if (sessions_[i] != sessions[i] || !same_usage(usage_, usage, sessions[i].key)) changed.push_back(static_cast<int>(i));
+  }
+  sessions_ = std::move(sessions);
+  usage_ = std::move(usage);
+  for (const int row : changed) Q_EMIT dataChanged(index(row), index(row));
+  // "3 分钟前" moves on for every row; the view asks only its visible ones.
+  if (!sessions_.empty()) Q_EMIT dataChanged(index(0), index(static_cast<int>(sessions_.size()) - 1), {TimeTextRole});
 }
 
 std::optional<std::size_t> SessionListModel::row_of(const std::string& key) const {

@@ -1,5 +1,7 @@
-// The session list of the current scope for the list view: a reply is a
-// reset, the selection one row's change.
+// The session list of the current scope for the list view: another scope's
+// reply is a reset; a new answer for the same scope changes only the rows
+// that came, went, moved or changed, so the view keeps its place; the
+// selection is one row's change.
 #pragma once
 
 #include <QAbstractListModel>
@@ -49,6 +51,9 @@ class SessionListModel : public QAbstractListModel {
 
   using Usage = std::unordered_map<std::string, lumivore_core::index::SessionUsage>;
   void reset(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage);
+  // The same list answered again: removals, insertions, moves and changed
+  // rows only, the times of every row redrawn; a reset when too much moved.
+  void update(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage);
   void set_selected(const std::optional<std::string>& key);
   // The star and note of one listed session, after the user changed them.
   void update_mark(const std::string& key, bool starred, const std::string& note);

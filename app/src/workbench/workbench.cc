@@ -157,6 +157,8 @@ void Workbench::update_panes() {
 }
 
 void Workbench::update_menu_flags() {
+  // The guide alone fills the window: the menu bar keeps its last state.
+  if (guide_open_) return;
   shell::MenuBarState state{mine_only_, show_hidden_, page_, std::nullopt};
   if (detail_) {
     state.open_session = shell::OpenSessionMarks{detail_->show_system_messages(), detail_->starred(),
@@ -228,12 +230,19 @@ void Workbench::reload_list() {
   const std::uint64_t number = list_requests_.send();
   store_->query<store::SessionPage>(
       this, [filter](Reader& db) { return store::session_list_job(db, filter); },
-      [this, number](std::optional<Result<store::SessionPage>> reply) {
+      [this, number, asked = ListedAs{scope_, show_hidden_}](std::optional<Result<store::SessionPage>> reply) {
         if (!reply || !*reply || !list_requests_.is_latest(number)) return;
         store::SessionPage& page = **reply;
         list_loaded_ = true;
         hidden_count_ = page.hidden;
-        sessions_.reset(std::move(page.sessions), std::move(page.usage));
+        // The same list again (sessions arriving or changing) keeps the rows
+        // that stayed; another scope or filter starts over.
+        if (listed_ == asked) {
+          sessions_.update(std::move(page.sessions), std::move(page.usage));
+        } else {
+          sessions_.reset(std::move(page.sessions), std::move(page.usage));
+          listed_ = asked;
+        }
         touch();
       });
 }
@@ -1001,8 +1010,8 @@ void Workbench::moveSelection(int delta) {
       }
     }
   }
-  const int next = current < 0 ? 0 : std::clamp(current + delta, 0, count - 1);
-  if (next == current) return;
+  // The clamped entry opens even when it is the selected one already.
+  const int next = std::clamp(current + delta, 0, count - 1);
   if (on_hits) {
     openHit(next);
   } else {

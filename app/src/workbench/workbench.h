@@ -351,6 +351,13 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   std::optional<HitNav> hit_nav_;
 
   SessionListModel sessions_;
+  // What the shown list was asked for.
+  struct ListedAs {
+    ListScope scope;
+    bool show_hidden = false;
+    friend bool operator==(const ListedAs&, const ListedAs&) = default;
+  };
+  std::optional<ListedAs> listed_;
   RequestNumbers list_requests_;
   RequestNumbers counts_requests_;
   bool list_loaded_ = false;

@@ -118,6 +118,66 @@ TEST_F(WorkbenchViewsTest, TheMenuBarFlagsChangeOncePerChange) {
   EXPECT_FALSE(b.wb->menu_flags().starred);
 }
 
+TEST_F(WorkbenchViewsTest, TheMenuBarKeepsItsFlagsWhileTheGuideIsOpen) {
+  Bench b(index_path(), analyses());
+  open_sessions_page(b, false);
+  b.wb->open_guide();
+  QSignalSpy flags(b.wb.get(), &Workbench::menuFlagsChanged);
+  b.wb->toggleMineOnly();
+  EXPECT_EQ(flags.count(), 0);
+  EXPECT_FALSE(b.wb->menu_flags().mine_only);
+  b.wb->drop_guide();
+  EXPECT_EQ(flags.count(), 1);
+  EXPECT_TRUE(b.wb->menu_flags().mine_only);
+}
+
+TEST_F(WorkbenchViewsTest, TheSameListAnsweredAgainKeepsItsRows) {
+  Bench b(index_path(), analyses());
+  open_sessions_page(b, false);
+  const int rows = b.wb->sessions()->rowCount();
+  ASSERT_GT(rows, 0);
+  QSignalSpy resets(b.wb->sessions(), &SessionListModel::modelReset);
+  b.index_changed();
+  b.settle();
+  EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(b.wb->sessions()->rowCount(), rows);
+  // Another scope, and the hidden ones shown, start over.
+  b.wb->navigateScope(1, 0, QString());
+  b.settle();
+  EXPECT_EQ(resets.count(), 1);
+  b.wb->toggleShowHidden();
+  b.settle();
+  EXPECT_EQ(resets.count(), 2);
+}
+
+TEST_F(WorkbenchViewsTest, TheArrowKeysOpenTheClampedRowEvenWhenItIsOpen) {
+  Bench b(index_path(), analyses());
+  open_sessions_page(b, false);
+  const int last = b.wb->sessions()->rowCount() - 1;
+  ASSERT_GT(last, 0);
+  QSignalSpy shown(b.wb.get(), &Workbench::listRowShown);
+  struct Step {
+    int delta;
+    int row;
+  };
+  // Nothing selected counts as before the first row.
+  const Step steps[] = {{-1, 0}, {-1, 0}, {+1, 1}, {-1, 0}};
+  for (const Step& step : steps) {
+    b.wb->moveSelection(step.delta);
+    ASSERT_EQ(b.take().size(), 1u) << "opened, also when it stays";
+    ASSERT_EQ(shown.takeLast()[0].toInt(), step.row);
+    EXPECT_EQ(b.wb->selected_key().toStdString(), b.wb->sessions()->sessions()[static_cast<std::size_t>(step.row)].key);
+    b.settle();
+  }
+  for (int i = 0; i < last; ++i) {
+    b.wb->moveSelection(+1);
+    b.settle();
+  }
+  b.wb->moveSelection(+1);
+  EXPECT_EQ(b.take().size(), 1u);
+  EXPECT_EQ(shown.takeLast()[0].toInt(), last);
+}
+
 TEST_F(WorkbenchViewsTest, ActionsAreTakenOnlyInTheirState) {
   Bench b(index_path(), analyses());
   b.settle();
