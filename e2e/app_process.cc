@@ -21,6 +21,8 @@ lumivore_core::Result<std::unique_ptr<AppProcess>> AppProcess::start(const fs::p
   env.insert(QStringLiteral("DISPLAY"), desktop.display());
   env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus_address);
   env.insert(QStringLiteral("LUMIVORE_NOW"), QString::number(kPinnedNow));
+  // Qt's warnings into the log beside the shots, not the system journal.
+  env.insert(QStringLiteral("QT_FORCE_STDERR_LOGGING"), QStringLiteral("1"));
   env.insert(QStringLiteral("LUMIVORE_ITEM_TREE"), QString::fromStdString(app->tree_path_.string()));
   app->process_.setProcessEnvironment(env);
   app->process_.setWorkingDirectory(QString::fromStdString(home.home().string()));

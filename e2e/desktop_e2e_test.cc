@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include <string>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
+#include "analysis/history.h"
 #include "app_process.h"
 #include "desktop.h"
 #include "home.h"
@@ -33,6 +37,10 @@ using namespace std::chrono_literals;
 constexpr char kQuit[] = "退出";
 // A word the Claude fixture's talk uses many times.
 constexpr char kSearchWord[] = "dialyzer";
+// The model the fake agent tool says it answered with.
+constexpr char kToolModel[] = "claude-e2e-1";
+// The model typed into the AI set-up.
+constexpr char kSetUpModel[] = "claude-opus-4-6";
 
 // What every step works on.
 struct Journey {
@@ -316,6 +324,217 @@ void overview(Journey& run) {
   run.shot("overview");
 }
 
+// What the fake "claude" prints: a reply in the tool's JSON form with
+// `text` as the result.
+std::string claude_reply(const std::string& text) {
+  const nlohmann::json reply = {{"type", "result"},
+                                {"subtype", "success"},
+                                {"is_error", false},
+                                {"result", text},
+                                {"usage", {{"input_tokens", 1200}, {"output_tokens", 80}}},
+                                {"modelUsage", {{kToolModel, nlohmann::json::object()}}}};
+  return reply.dump() + "\n";
+}
+
+// The first AI job asks which agent does the work: the fake tool on the
+// login shell's PATH is picked, tested and kept.
+void set_up_ai(Journey& run) {
+  ASSERT_TRUE(run.app->wait_item("ai-setup-card")) << "no AI set-up dialog";
+  ASSERT_TRUE(run.app->wait_item("select", 60s)) << "the agents were not found";
+  ASSERT_TRUE(run.app->click("select"));
+  auto [listed, options] =
+      run.app->wait_tree([](const ItemTree& t) { return any_shows(t.starting("select-option-"), "Claude"); });
+  ASSERT_TRUE(listed) << options.describe();
+  for (const TreeItem* option : options.starting("select-option-")) {
+    if (option->shows("Claude")) {
+      ASSERT_TRUE(run.app->click(option->name));
+      break;
+    }
+  }
+  auto [chosen, form] = run.app->wait_tree([](const ItemTree& t) {
+    const auto go = t.find("ai-setup-go");
+    return go && t.starting("select-option-").empty();
+  });
+  ASSERT_TRUE(chosen) << form.describe();
+  // No model list for this agent: the model is typed.
+  if (form.find("ai-model-input")) {
+    ASSERT_TRUE(run.app->click("ai-model-input"));
+    ASSERT_TRUE(run.app->type(kSetUpModel));
+    // The form takes the typed model when the field lets go of the focus.
+    ASSERT_TRUE(run.app->key("Tab"));
+  }
+  run.shot("ai-setup");
+  ASSERT_TRUE(run.app->click("ai-setup-go"));
+  auto [closed, after] = run.app->wait_tree([](const ItemTree& t) { return !t.find("ai-setup-card"); }, 60s);
+  ASSERT_TRUE(closed) << after.describe();
+}
+
+// The name of the first visible item whose name ends with `tail`.
+std::optional<std::string> ending(const ItemTree& tree, std::string_view tail) {
+  for (const TreeItem* item : tree.starting("")) {
+    if (item->name.ends_with(tail)) return item->name;
+  }
+  return std::nullopt;
+}
+
+// The journal's list rows, "day-0", "day-1", ...
+std::vector<const TreeItem*> day_rows(const ItemTree& tree) {
+  std::vector<const TreeItem*> rows = tree.starting("day-");
+  std::erase_if(rows, [](const TreeItem* row) {
+    return row->name.size() == 4 || !std::isdigit(static_cast<unsigned char>(row->name[4]));
+  });
+  return rows;
+}
+
+// The journal: today's page with the day's bill, a day report written by
+// the fake agent tool and shown in its card.
+void journal(Journey& run) {
+  run.home.reply("", claude_reply("## 今天做了什么\n\n- 修好了 dialyzer 报的告警（E2E 日报）"));
+  ASSERT_TRUE(run.app->key("ctrl+2"));
+  auto [listed, days] = run.app->wait_tree([](const ItemTree& t) { return any_shows(day_rows(t), "今天"); }, 60s);
+  ASSERT_TRUE(listed) << days.describe();
+  for (const TreeItem* row : day_rows(days)) {
+    if (row->shows("今天")) {
+      ASSERT_TRUE(run.app->click(row->name));
+      break;
+    }
+  }
+  auto [shown, day] = run.app->wait_tree([](const ItemTree& t) {
+    return t.find("journal-day") && ending(t, "-make") && any_shows(t.starting("bill-card-"), "Codex");
+  });
+  ASSERT_TRUE(shown) << day.describe();
+  run.shot("journal-day");
+  const std::string make = *ending(day, "-make");
+  const std::string report = "md-" + make.substr(0, make.size() - 5);
+  ASSERT_TRUE(run.app->click(make));
+  set_up_ai(run);
+  if (::testing::Test::HasFatalFailure()) return;
+  auto [written, card] = run.app->wait_tree([&](const ItemTree& t) {
+    const auto body = t.find(report);
+    return body && body->second->shows("E2E 日报");
+  }, 60s);
+  ASSERT_TRUE(written) << card.describe();
+  EXPECT_NE(run.home.tool_calls().find("-p --output-format json"), std::string::npos) << run.home.tool_calls();
+  run.shot("journal-report");
+}
+
+// What `lumivore-cli ask` answers in the application's home: the answer,
+// then a line "[n] title · agent · project · key" per source.
+std::string cli_ask(const Journey& run, const std::string& question) {
+  QProcess cli;
+  cli.setProcessEnvironment(run.home.environment());
+  cli.setWorkingDirectory(QString::fromStdString(run.home.home().string()));
+  cli.start(QString::fromUtf8(LUMIVORE_CLI_PROGRAM), {QStringLiteral("ask"), QString::fromStdString(question)});
+  if (!cli.waitForFinished(60000) || cli.exitCode() != 0) {
+    return "failed: " + cli.readAllStandardError().toStdString();
+  }
+  return cli.readAllStandardOutput().toStdString();
+}
+
+std::string source_title(const ItemTree& tree, const std::string& row) {
+  for (const TreeItem* title : tree.starting("src-title")) {
+    const auto found = tree.find(row);
+    if (found && title->y >= found->second->y && title->y < found->second->y + found->second->h) {
+      return title->state.value("title", std::string());
+    }
+  }
+  return {};
+}
+
+// The session the detail column opened shows `title`.
+void expect_opened(Journey& run, const std::string& title, const std::string& shot) {
+  auto [opened, detail] = run.app->wait_tree([&](const ItemTree& t) {
+    const auto head = t.find("detail-title");
+    return t.find("detail") && head && !texts_of(t, "detail-title").empty();
+  });
+  ASSERT_TRUE(opened) << detail.describe();
+  const std::string shown = texts_of(detail, "detail-title");
+  EXPECT_NE(shown.find(title.substr(0, std::min<std::size_t>(title.size(), 24))), std::string::npos)
+      << "cited " << title << ", opened " << shown;
+  run.shot(shot);
+  close_session(run);
+}
+
+// Ask: while the fake tool is held the card runs; its answer comes with
+// numbered citations, the cited sources and the footer; "复制" marks
+// itself; a source row and a citation each open their session. The
+// command line's answer over the same home and tool agrees.
+void ask(Journey& run) {
+  run.home.reply(lumivore_core::history::kPlanSystem, claude_reply(R"({"queries": ["dialyzer", "pi-mono", "codex"]})"));
+  const std::string answer = "[1] 里修过 dialyzer 的告警，[2、3] 里又查过同类问题。";
+  run.home.reply(lumivore_core::history::kAnswerSystem, claude_reply(answer));
+  const std::string question = std::string("how was ") + kSearchWord + " fixed";
+  ASSERT_TRUE(run.app->key("ctrl+3"));
+  ASSERT_TRUE(run.app->wait_item("ask-input"));
+  run.shot("ask-empty");
+  ASSERT_TRUE(run.app->click("ask-input"));
+  ASSERT_TRUE(run.app->type(question));
+  run.home.hold_tool(true);
+  ASSERT_TRUE(run.app->click("ask-go"));
+  auto [running, card] = run.app->wait_tree([](const ItemTree& t) {
+    const auto entry = t.find("answer-0");
+    return entry && entry->second->shows("正在检索并回答");
+  });
+  run.shot("ask-running");
+  run.home.hold_tool(false);
+  ASSERT_TRUE(running) << card.describe();
+  // The running line names the model the set-up kept.
+  EXPECT_TRUE(card.find("answer-0")->second->shows(std::string(kSetUpModel) + " 正在检索并回答")) << card.describe();
+
+  auto [answered, tree] = run.app->wait_tree([](const ItemTree& t) {
+    return t.find("answer-md-0") && t.find("answer-footer-0") && t.find("src-0-3");
+  }, 60s);
+  ASSERT_TRUE(answered) << tree.describe();
+  // The rendered answer links each cited number.
+  const std::string rendered = texts_of(tree, "answer-md-0");
+  for (const char* link : {"\"cite:1\"", "\"cite:2\"", "\"cite:3\""}) {
+    EXPECT_NE(rendered.find(link), std::string::npos) << rendered;
+  }
+  const std::string footer = texts_of(tree, "answer-footer-0");
+  EXPECT_TRUE(footer.starts_with("检索词：dialyzer")) << footer;
+  EXPECT_NE(footer.find(" 个会话 · "), std::string::npos) << footer;
+  EXPECT_TRUE(tree.find("answer-0")->second->shows(std::string(kToolModel) + " · ")) << tree.describe();
+  // The sources in the pipeline's order, as the command line lists them.
+  const std::string cli = cli_ask(run, question);
+  EXPECT_TRUE(cli.starts_with(answer + "\n\n")) << cli;
+  std::vector<std::string> titles;
+  for (int n = 1; tree.find("src-0-" + std::to_string(n)); ++n) {
+    titles.push_back(source_title(tree, "src-0-" + std::to_string(n)));
+    EXPECT_NE(cli.find("[" + std::to_string(n) + "] " + titles.back() + " · "), std::string::npos)
+        << titles.back() << "\n" << cli;
+  }
+  ASSERT_GE(titles.size(), 3u);
+  for (std::size_t i = 1; i < titles.size(); ++i) {
+    const auto above = tree.find("src-0-" + std::to_string(i));
+    const auto below = tree.find("src-0-" + std::to_string(i + 1));
+    EXPECT_LT(above->second->y, below->second->y);
+  }
+  run.shot("ask-answered");
+
+  ASSERT_TRUE(run.app->click("copy-0"));
+  auto [copied, marked] = run.app->wait_tree([](const ItemTree& t) {
+    const auto copy = t.find("copy-0");
+    return copy && copy->second->state.value("label", std::string()) == "已复制";
+  }, 5s);
+  EXPECT_TRUE(copied) << marked.describe();
+  run.shot("ask-copied");
+  // The mark clears by itself.
+  auto [cleared, unmarked] = run.app->wait_tree([](const ItemTree& t) {
+    const auto copy = t.find("copy-0");
+    return copy && copy->second->state.value("label", std::string()) == "复制";
+  }, 10s);
+  EXPECT_TRUE(cleared) << unmarked.describe();
+
+  ASSERT_TRUE(run.app->click("src-0-2"));
+  expect_opened(run, titles[1], "ask-source-session");
+  if (::testing::Test::HasFatalFailure()) return;
+  ASSERT_TRUE(run.app->key("ctrl+3"));
+  ASSERT_TRUE(run.app->wait_item("answer-md-0"));
+  // The answer begins with its first citation.
+  ASSERT_TRUE(run.app->click("answer-md-0", std::pair{8, 10}));
+  expect_opened(run, titles[0], "ask-cited-session");
+}
+
 int source_row(const ItemTree& tree, std::string_view agent) {
   for (const TreeItem* row : tree.starting("source-")) {
     if (!row->texts.empty() && row->texts.front() == agent) return std::stoi(row->name.substr(7));
@@ -473,15 +692,15 @@ struct Step {
   void (*run)(Journey&);
 };
 
-// The order a person goes in; the numbers follow the test plan. The
-// journal's report (6) and ask (7) wait for the AI set-up dialog to open
-// from their pages under this desktop.
+// The order a person goes in; the numbers follow the test plan.
 constexpr Step kSteps[] = {
     {"1 first start with the guide", first_start_guide},
     {"2 the tray item", tray_item},
     {"3 the dashboard", dashboard},
     {"4 the workbench", workbench},
     {"5 the overview and its cache", overview},
+    {"6 the journal's day report", journal},
+    {"7 ask, with citations", ask},
     {"8 settings", settings},
     {"9 a line appended while open", live_append},
     {"10 quit, restart, hand over", quit_and_restart},

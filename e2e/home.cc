@@ -1,8 +1,10 @@
 #include "home.h"
 
-#include <sys/stat.h>
-
 #include <QStringList>
+
+#include <functional>
+
+#include "testing/script.h"
 
 namespace lumivore::e2e {
 
@@ -10,15 +12,11 @@ namespace fs = std::filesystem;
 using lumivore_core::testing::agent_fixtures;
 using lumivore_core::testing::source_dir;
 using lumivore_core::testing::write_file;
+using lumivore_core::testing::write_script;
 
 namespace {
 
 constexpr char kClaudeProject[] = "-home-marco-projects-spotter-worktrees-spotter-dov";
-
-void write_tool(const fs::path& path, std::string_view body) {
-  write_file(path, "#!/bin/sh\n" + std::string(body));
-  fs::permissions(path, fs::perms::owner_all, fs::perm_options::replace);
-}
 
 }  // namespace
 
@@ -37,14 +35,49 @@ Home::Home() {
   // The session an agent wrote for the pi adapter's own tests.
   copy(source_dir() / "core/src/adapters/testdata/pi/current", home() / ".pi/agent/sessions/--home-e2e-written--");
 
-  // The agents' PATH comes from the login shell; the tool there records
-  // its call and answers from the tool log.
+  // The agents' PATH comes from the login shell. The tool there records
+  // each call, waits while the test holds it, and prints the reply whose
+  // marker its arguments hold, else the plain one.
   const fs::path bin = root() / "bin";
-  write_tool(root() / "login-shell", "printf %s '" + bin.string() + ":/usr/bin:/bin'\n");
-  write_tool(bin / "claude", "printf '%s\\n' \"$*\" >> \"" + tool_log().string() +
-                                 "/calls\"\ncat > /dev/null\n[ -f \"" + tool_log().string() + "/out\" ] && cat \"" +
-                                 tool_log().string() + "/out\"\nexit 0\n");
-  write_tool(bin / "curl", "exit 7\n");
+  const std::string log = tool_log().string();
+  fs::create_directories(tool_log() / "replies");
+  write_script(root() / "login-shell", "printf %s '" + bin.string() + ":/usr/bin:/bin'\n");
+  write_script(bin / "claude", "log='" + log + R"sh('
+printf '%s\n' "$*" >> "$log/calls"
+cat > /dev/null
+while [ -f "$log/hold" ]; do sleep 0.1; done
+reply="$log/out"
+for when in "$log"/replies/*.when; do
+  [ -f "$when" ] || continue
+  case "$*" in *"$(cat "$when")"*) reply="${when%.when}.out"; break ;; esac
+done
+[ -f "$reply" ] && cat "$reply"
+exit 0
+)sh");
+  write_script(bin / "curl", "exit 7\n");
+}
+
+void Home::reply(std::string_view marker, const std::string& out) const {
+  if (marker.empty()) {
+    write_file(tool_log() / "out", out);
+    return;
+  }
+  // One pair of files per marker, named after it so that a later reply
+  // for the same marker replaces the earlier one.
+  const std::string name = std::to_string(std::hash<std::string_view>{}(marker));
+  write_file(tool_log() / "replies" / (name + ".when"), std::string(marker));
+  write_file(tool_log() / "replies" / (name + ".out"), out);
+}
+
+void Home::hold_tool(bool held) const {
+  std::error_code ec;
+  if (held) write_file(tool_log() / "hold", "");
+  else fs::remove(tool_log() / "hold", ec);
+}
+
+std::string Home::tool_calls() const {
+  const fs::path calls = tool_log() / "calls";
+  return fs::exists(calls) ? lumivore_core::testing::read_file(calls) : std::string();
 }
 
 fs::path Home::claude_log() const {

@@ -22,6 +22,14 @@ class Home {
   std::filesystem::path config_dir() const { return root() / "config"; }
   std::filesystem::path index() const { return data_dir() / "index.db"; }
   std::filesystem::path tool_log() const { return root() / "tool-log"; }
+  // The fake agent tool prints `out` for a call whose arguments contain
+  // `marker` (its system prompt, say), and the reply with the empty
+  // marker for any other call.
+  void reply(std::string_view marker, const std::string& out) const;
+  // While held, the tool's calls wait before they answer.
+  void hold_tool(bool held) const;
+  // The tool's calls so far, one line of arguments each.
+  std::string tool_calls() const;
   // The Claude session log the fixture copy holds.
   std::filesystem::path claude_log() const;
 

@@ -11,7 +11,6 @@ AiHeader {
     required property AskView view
     required property int index
     required property int entryState
-    required property string runningText
     required property string error
     required property string meta
     required property bool copied
@@ -25,7 +24,6 @@ AiHeader {
     objectName: "answer-" + index
     baseId: "answer-" + index
     title: view.answerTitle
-    runningText: entryState === 0 ? card.runningText : ""
     detail: answered ? meta : ""
 
     trailing: [
