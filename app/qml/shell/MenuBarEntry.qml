@@ -43,7 +43,6 @@ MenuItem {
     }
 
     indicator: Icon {
-        id: tick
         objectName: "menu-tick"
         x: entry.leftPadding
         anchors.verticalCenter: parent.verticalCenter
@@ -59,7 +58,7 @@ MenuItem {
 
         Text {
             Layout.fillWidth: true
-            leftPadding: entry.tickable ? tick.width + entry.spacing : 0
+            leftPadding: entry.tickable && entry.indicator ? entry.indicator.width + entry.spacing : 0
             text: entry.text
             textFormat: Text.PlainText
             font: entry.font
