@@ -67,7 +67,7 @@ std::string_view group_column(UsageDim dim) {
     case UsageDim::Agent: return "u.agent";
     case UsageDim::Model: return "u.model";
     case UsageDim::Project: return "coalesce(nullif(s.project_path, ''), '(unknown)')";
-    case UsageDim::Day: return "u.ts / 1000";
+    case UsageDim::Day: return "u.secs";
     case UsageDim::Session: return "u.session_key";
   }
   return "NULL";
@@ -146,14 +146,15 @@ Result<std::vector<UsageTotal>> totals_of(sqlite::Connection& c, Grouping& g,
 }  // namespace
 
 Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c, std::span<const UsageDim> dims,
-                                                           std::string_view range, std::int64_t from,
-                                                           std::int64_t to, const sql::Scope& scope) {
-  // Columns 0-6 are the token sums' and the model; the groups' follow.
-  std::string columns = "u.model, u.input, u.output, u.cache_write_5m, u.cache_write_1h, u.cache_read, u.reasoning";
+                                                           const CallSource& source, const sql::Scope& scope) {
+  // Columns 0-7 are the model, the call count and the token sums; the
+  // groups' follow.
+  std::string columns =
+      "u.model, u.calls, u.input, u.output, u.cache_write_5m, u.cache_write_1h, u.cache_read, u.reasoning";
   bool join = false;
   std::vector<Grouping> groupings;
   groupings.reserve(dims.size());
-  int next_column = 7;
+  int next_column = 8;
   for (const UsageDim dim : dims) {
     Grouping& g = groupings.emplace_back();
     g.dim = dim;
@@ -167,21 +168,22 @@ Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c
   Interned model_ids;
   std::vector<std::string_view> models;
   {
-    LV_TRY(Statement stmt, c.cached("SELECT " + columns + " FROM usage u" +
-                                    (join ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") + " WHERE " +
-                                    std::string(range) + sql::own_run_exclusion(scope, "u.session_key")));
-    stmt.bind(1, from).bind(2, to);
+    LV_TRY(Statement stmt, c.cached("SELECT " + columns + " FROM " + source.sql +
+                                    (join ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") + " WHERE true" +
+                                    sql::own_run_exclusion(scope, "u.session_key")));
+    source.bind(stmt);
     for (;;) {
       LV_TRY(const bool more, stmt.step());
       if (!more) break;
+      // A row is one call, or a quarter hour's sums of one session's calls.
       const std::uint32_t model = intern(model_ids, models, stmt.view(0));
-      const Sums call{.calls = 1,
-                      .input = stmt.i64(1),
-                      .output = stmt.i64(2),
-                      .cache_write_5m = stmt.i64(3),
-                      .cache_write_1h = stmt.i64(4),
-                      .cache_read = stmt.i64(5),
-                      .reasoning = stmt.i64(6)};
+      const Sums call{.calls = stmt.i64(1),
+                      .input = stmt.i64(2),
+                      .output = stmt.i64(3),
+                      .cache_write_5m = stmt.i64(4),
+                      .cache_write_1h = stmt.i64(5),
+                      .cache_read = stmt.i64(6),
+                      .reasoning = stmt.i64(7)};
       for (Grouping& g : groupings) {
         Slot slot{.model = model};
         if (g.dim == UsageDim::Day) {
