@@ -71,6 +71,11 @@ Result<bool> ready(sqlite::Connection& conn) {
 Result<void> ensure(sqlite::Connection& conn) {
   LV_TRY(const bool present, ready(conn));
   if (present) return {};
+  // A file without the calls' table has nothing to sum; its readers fail on
+  // the calls as they would without the rollup.
+  LV_TRY(const std::optional<std::int64_t> calls,
+         conn.query_i64("SELECT count(*) FROM main.sqlite_master WHERE type = 'table' AND name = 'usage'"));
+  if (calls.value_or(0) == 0) return {};
   LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn, "BEGIN IMMEDIATE"));
   // Another writer may have built it while this one waited for the lock.
   LV_TRY(const bool now, ready(conn));

@@ -29,7 +29,7 @@ inline constexpr std::string_view kBucketOfTs = "((ts / 1000) / 900 - ((ts / 100
 // Creates the table and its triggers and fills it from the calls when it,
 // or one of its triggers, is missing (an index written before it existed,
 // or one whose triggers another build dropped); one transaction. With
-// everything present it only reads the schema.
+// everything present, or no calls' table, it only reads the schema.
 Result<void> ensure(sqlite::Connection& conn);
 
 // Whether the table and every trigger that maintains it exist, so its sums
