@@ -24,7 +24,7 @@ SwitchedOff& switched_off() {
 // definition cannot take parameters, and the ids come from our own table.
 std::string views_sql(const std::vector<std::string>& ids) {
   std::string sql = "DROP VIEW IF EXISTS temp.sessions; DROP VIEW IF EXISTS temp.usage; "
-                    "DROP VIEW IF EXISTS temp.messages;";
+                    "DROP VIEW IF EXISTS temp.messages; DROP VIEW IF EXISTS temp.usage_rollup;";
   if (ids.empty()) return sql;
   std::string list;
   for (const std::string& id : ids) {
@@ -33,6 +33,8 @@ std::string views_sql(const std::vector<std::string>& ids) {
   }
   sql += " CREATE TEMP VIEW sessions AS SELECT * FROM main.sessions WHERE agent NOT IN (" + list + ");";
   sql += " CREATE TEMP VIEW usage AS SELECT * FROM main.usage WHERE agent NOT IN (" + list + ");";
+  // Bound when used: a reader looks for the table before it reads the view.
+  sql += " CREATE TEMP VIEW usage_rollup AS SELECT * FROM main.usage_rollup WHERE agent NOT IN (" + list + ");";
   sql += " CREATE TEMP VIEW messages AS SELECT * FROM main.messages"
          " WHERE session_key NOT IN (SELECT key FROM main.sessions WHERE agent IN (" + list + "));";
   return sql;

@@ -117,6 +117,6 @@ inline constexpr std::string_view kDrop =
     "DROP TABLE IF EXISTS messages_fts; DROP TABLE IF EXISTS messages; DROP TABLE IF EXISTS sessions; "
     "DROP TABLE IF EXISTS files; DROP TABLE IF EXISTS usage; DROP TABLE IF EXISTS quota; "
     "DROP TABLE IF EXISTS quota_samples; DROP TABLE IF EXISTS meta; DROP TABLE IF EXISTS auto_pending; "
-    "DROP TABLE IF EXISTS auto_pending_groups;";
+    "DROP TABLE IF EXISTS auto_pending_groups; DROP TABLE IF EXISTS usage_rollup;";
 
 }  // namespace lumivore_core::index::schema

@@ -4,12 +4,15 @@
 // Grouped queries price each (group, model) sum once instead of every row:
 // a cost is linear in the token columns of one model, and the expression's
 // forty pattern matches per row were most of the query's time. The totals
-// by dimension are summed in the program (index/usage_groups.h).
+// by dimension are summed in the program (index/usage_groups.h), and the
+// range reports read the rollup's quarter-hour sums where they can
+// (index/usage_source.h).
 #include <string>
 
 #include "index/reader.h"
 #include "index/sql.h"
 #include "index/usage_groups.h"
+#include "index/usage_source.h"
 #include "model/pricing.h"
 #include "model/text.h"
 
@@ -18,22 +21,15 @@ namespace {
 
 using sqlite::Statement;
 
-// The usage rows of [?1, ?2). Walking the ts index of this WITHOUT ROWID
-// table costs a primary-key look-up per row, several times a plain scan,
-// so a range that holds every row scans the table instead.
-Result<std::string_view> usage_range(sqlite::Connection& c, std::int64_t from, std::int64_t to) {
-  // The whole table's bounds, also when a view leaves agents out: they
-  // enclose the view's.
-  LV_TRY(Statement stmt, c.cached("SELECT (SELECT min(ts) FROM main.usage), (SELECT max(ts) FROM main.usage)"));
-  LV_TRY(const bool row, stmt.step());
-  const bool whole = row && (stmt.is_null(0) || (from <= stmt.i64(0) && to > stmt.i64(1)));
-  return whole ? std::string_view("+u.ts >= ?1 AND +u.ts < ?2") : std::string_view("u.ts >= ?1 AND u.ts < ?2");
-}
-
 // The sums of the token columns under their own names, so that the cost
 // expression over `u.` reads them as it reads a usage row.
 constexpr std::string_view kTokenSums =
     "count(*) AS calls, sum(u.input) AS input, sum(u.output) AS output, sum(u.cache_write_5m) AS cache_write_5m, "
+    "sum(u.cache_write_1h) AS cache_write_1h, sum(u.cache_read) AS cache_read, sum(u.reasoning) AS reasoning";
+
+// The same sums over a call source, whose rows may each hold many calls.
+constexpr std::string_view kSourceSums =
+    "sum(u.calls) AS calls, sum(u.input) AS input, sum(u.output) AS output, sum(u.cache_write_5m) AS cache_write_5m, "
     "sum(u.cache_write_1h) AS cache_write_1h, sum(u.cache_read) AS cache_read, sum(u.reasoning) AS reasoning";
 
 Result<model::Agent> agent_at(const Statement& row, int col) {
@@ -119,31 +115,31 @@ Result<Family> family_from_row(const Statement& row) {
 Result<std::vector<UsageTotal>> Reader::usage_by(UsageDim dim, std::int64_t from, std::int64_t to,
                                            const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
-  LV_TRY(const std::string_view range, usage_range(*c, from, to));
-  LV_TRY(std::vector<std::vector<UsageTotal>> each, grouped_usage(*c, std::span(&dim, 1), range, from, to, scope));
+  LV_TRY(const CallSource source, call_source(*c, from, to));
+  LV_TRY(std::vector<std::vector<UsageTotal>> each, grouped_usage(*c, std::span(&dim, 1), source, scope));
   return std::move(each.front());
 }
 
 Result<std::vector<std::vector<UsageTotal>>> Reader::usage_by_each(std::span<const UsageDim> dims, std::int64_t from,
                                                                    std::int64_t to, const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
-  LV_TRY(const std::string_view range, usage_range(*c, from, to));
-  return grouped_usage(*c, dims, range, from, to, scope);
+  LV_TRY(const CallSource source, call_source(*c, from, to));
+  return grouped_usage(*c, dims, source, scope);
 }
 
 Result<std::vector<ModelEffort>> Reader::usage_by_model_effort(std::int64_t from, std::int64_t to,
                                                          const sql::Scope& scope) {
   LV_TRY(sqlite::Connection * c, conn());
-  LV_TRY(const std::string_view range, usage_range(*c, from, to));
+  LV_TRY(const CallSource source, call_source(*c, from, to));
   // One group per agent, model and effort: priced once each.
   const std::string sql =
       "SELECT u.agent, u.model, u.effort, " + std::string(sql::kTokenSum) + ", " +
       pricing::cost_sql("u.") +
       ", u.calls, u.input, u.output, u.cache_write_5m + u.cache_write_1h, u.cache_read FROM (SELECT u.agent AS agent, "
-      "u.model AS model, u.effort AS effort, " + std::string(kTokenSums) + " FROM usage u WHERE " + std::string(range) +
+      "u.model AS model, u.effort AS effort, " + std::string(kSourceSums) + " FROM " + source.sql + " WHERE true" +
       sql::own_run_exclusion(scope, "u.session_key") + " GROUP BY 1, 2, 3) u ORDER BY 4 DESC";
   LV_TRY(Statement stmt, c->cached(sql));
-  stmt.bind(1, from).bind(2, to);
+  source.bind(stmt);
   return sql::collect(stmt, [](const Statement& row) -> Result<ModelEffort> {
     ModelEffort e;
     LV_TRY(e.agent, agent_at(row, 0));

@@ -58,16 +58,15 @@ std::uint32_t intern(Interned& ids, std::vector<std::string_view>& names, std::s
   return it->second;
 }
 
-// The column a call's group is read from. Only the project needs the
-// call's session; a session key is unique, so leaving the join out
-// elsewhere changes no row and saves a look-up per call.
+// The column a call's group is read from. The project is its session's,
+// looked up once per session (project_of) rather than joined to every row.
 std::string_view group_column(UsageDim dim) {
   switch (dim) {
     case UsageDim::Total: return "NULL";
     case UsageDim::Agent: return "u.agent";
     case UsageDim::Model: return "u.model";
-    case UsageDim::Project: return "coalesce(nullif(s.project_path, ''), '(unknown)')";
-    case UsageDim::Day: return "u.ts / 1000";
+    case UsageDim::Project: return "u.session_key";
+    case UsageDim::Day: return "u.secs";
     case UsageDim::Session: return "u.session_key";
   }
   return "NULL";
@@ -92,7 +91,22 @@ struct Grouping {
   Interned ids;
   std::vector<std::string_view> names;
   std::unordered_map<Slot, Sums, SlotHash> slots;
+  // For the project: each session's project, as its interned id.
+  Interned projects;
 };
+
+// The interned project of a session: its path, or "(unknown)" when it has
+// none or its session row is missing, as a left join would give it.
+Result<std::uint32_t> project_of(sqlite::Connection& c, Grouping& g, std::string_view session) {
+  if (const auto it = g.projects.find(session); it != g.projects.end()) return it->second;
+  LV_TRY(Statement stmt, c.cached("SELECT coalesce(nullif(project_path, ''), '(unknown)') FROM sessions WHERE key = ?1"));
+  stmt.bind(1, session);
+  LV_TRY(const bool row, stmt.step());
+  const std::uint32_t id = intern(g.ids, g.names, row ? stmt.view(0) : std::string_view("(unknown)"));
+  stmt.reset();
+  g.projects.emplace(std::string(session), id);
+  return id;
+}
 
 Result<std::vector<UsageTotal>> totals_of(sqlite::Connection& c, Grouping& g,
                                           const std::vector<std::string_view>& models) {
@@ -146,14 +160,14 @@ Result<std::vector<UsageTotal>> totals_of(sqlite::Connection& c, Grouping& g,
 }  // namespace
 
 Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c, std::span<const UsageDim> dims,
-                                                           std::string_view range, std::int64_t from,
-                                                           std::int64_t to, const sql::Scope& scope) {
-  // Columns 0-6 are the token sums' and the model; the groups' follow.
-  std::string columns = "u.model, u.input, u.output, u.cache_write_5m, u.cache_write_1h, u.cache_read, u.reasoning";
-  bool join = false;
+                                                           const CallSource& source, const sql::Scope& scope) {
+  // Columns 0-7 are the model, the call count and the token sums; the
+  // groups' follow.
+  std::string columns =
+      "u.model, u.calls, u.input, u.output, u.cache_write_5m, u.cache_write_1h, u.cache_read, u.reasoning";
   std::vector<Grouping> groupings;
   groupings.reserve(dims.size());
-  int next_column = 7;
+  int next_column = 8;
   for (const UsageDim dim : dims) {
     Grouping& g = groupings.emplace_back();
     g.dim = dim;
@@ -161,27 +175,26 @@ Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c
     columns += ", ";
     columns += group_column(dim);
     g.column = next_column++;
-    join = join || dim == UsageDim::Project;
   }
 
   Interned model_ids;
   std::vector<std::string_view> models;
   {
-    LV_TRY(Statement stmt, c.cached("SELECT " + columns + " FROM usage u" +
-                                    (join ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") + " WHERE " +
-                                    std::string(range) + sql::own_run_exclusion(scope, "u.session_key")));
-    stmt.bind(1, from).bind(2, to);
+    LV_TRY(Statement stmt, c.cached("SELECT " + columns + " FROM " + source.sql + " WHERE true" +
+                                    sql::own_run_exclusion(scope, "u.session_key")));
+    source.bind(stmt);
     for (;;) {
       LV_TRY(const bool more, stmt.step());
       if (!more) break;
+      // A row is one call, or a quarter hour's sums of one session's calls.
       const std::uint32_t model = intern(model_ids, models, stmt.view(0));
-      const Sums call{.calls = 1,
-                      .input = stmt.i64(1),
-                      .output = stmt.i64(2),
-                      .cache_write_5m = stmt.i64(3),
-                      .cache_write_1h = stmt.i64(4),
-                      .cache_read = stmt.i64(5),
-                      .reasoning = stmt.i64(6)};
+      const Sums call{.calls = stmt.i64(1),
+                      .input = stmt.i64(2),
+                      .output = stmt.i64(3),
+                      .cache_write_5m = stmt.i64(4),
+                      .cache_write_1h = stmt.i64(5),
+                      .cache_read = stmt.i64(6),
+                      .reasoning = stmt.i64(7)};
       for (Grouping& g : groupings) {
         Slot slot{.model = model};
         if (g.dim == UsageDim::Day) {
@@ -189,6 +202,8 @@ Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c
           // quarter hour never straddles a local midnight.
           const std::int64_t seconds = stmt.i64(g.column);
           slot.group = seconds / 900 - (seconds % 900 < 0 ? 1 : 0);
+        } else if (g.dim == UsageDim::Project) {
+          LV_TRY(slot.group, project_of(c, g, stmt.view(g.column)));
         } else if (g.column >= 0) {
           slot.group = intern(g.ids, g.names, stmt.view(g.column));
         }

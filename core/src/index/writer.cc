@@ -5,6 +5,7 @@
 #include "base/sqlite_rw.h"
 #include "index/attach.h"
 #include "index/reread.h"
+#include "index/rollup.h"
 #include "index/schema.h"
 
 namespace lumivore_core::index {
@@ -95,6 +96,7 @@ Result<Writer> Writer::open(const std::filesystem::path& path) {
       "PRAGMA cache_size=-8000; PRAGMA busy_timeout=5000; PRAGMA journal_size_limit=67108864;"));
   if (version != kSchemaVersion) LV_CHECK(rebuild(conn));
   LV_CHECK(ensure_kind_index(conn));
+  LV_CHECK(rollup::ensure(conn));
   LV_CHECK(reread_claude_once(conn));
   LV_CHECK(add_auto_pending(conn));
   attach_analyses(conn, path);
