@@ -92,6 +92,9 @@ Result<void> Writer::commit_bulk() {
     (void)conn_.exec("ROLLBACK");
     return committed;
   }
+  // A pass over gigabytes of logs still moves its log into the file now and
+  // then, so the log stays within a bound on disk.
+  if (wal_size() > kBulkWalBytes) (void)conn_.exec("PRAGMA wal_checkpoint(PASSIVE)");
   return {};
 }
 

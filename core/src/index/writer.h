@@ -43,6 +43,8 @@ using FileRows = std::unordered_map<std::string, FileRow>;
 // A bulk pass's transaction ends after this many rows or this long.
 inline constexpr std::uint64_t kBulkRows = 200000;
 inline constexpr std::chrono::milliseconds kBulkHold{2000};
+// A bulk pass checkpoints after a commit that left a longer write-ahead log.
+inline constexpr std::uintmax_t kBulkWalBytes = std::uintmax_t{256} << 20;
 
 class Writer {
  public:
@@ -104,6 +106,7 @@ class Writer {
   Result<void> apply_delta(const model::FileDelta& delta);
   Result<void> apply_bulk(std::span<const model::FileDelta> batch);
   Result<void> commit_bulk();
+  std::uintmax_t wal_size() const;
 
   sqlite::Connection conn_;
   std::filesystem::path path_;
