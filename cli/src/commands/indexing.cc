@@ -51,7 +51,9 @@ Result<void> scan_command(const Invocation& inv) {
                line.end(), stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
                elapsed_text(stats.elapsed, 1).c_str());
   print_failures(stats);
-  if (stats.parsed >= lumivore_core::scan::kShrinkJobs) scanner.return_memory();
+  // The process ends here: the log is truncated for the size below, but
+  // handing freed memory back to the system would only cost time.
+  if (stats.parsed >= lumivore_core::scan::kShrinkJobs) scanner.shrink();
   std::fprintf(stderr, "index: %s (%.0f MB)\n", inv.index_path.c_str(),
                static_cast<double>(scanner.writer().disk_size()) / 1e6);
   if (stats.discovered == 0)

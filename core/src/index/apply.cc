@@ -1,6 +1,7 @@
 // The batch writer: every change to the index's data goes through here, on
 // the scanner's read-write connection, which has no filtered views and so
 // sees and writes every agent's rows.
+#include <limits>
 #include <string>
 
 #include "index/writer.h"
@@ -12,7 +13,7 @@ using model::FileDelta;
 
 constexpr std::string_view kDeleteFts =
     "INSERT INTO messages_fts(messages_fts, rowid, text) "
-    "SELECT 'delete', id, text FROM messages WHERE session_key = ?1 AND kind IN ('user','assistant')";
+    "SELECT 'delete', id, text FROM messages WHERE session_key = ?1 AND kind IN ('user','assistant') AND id < ?2";
 constexpr std::string_view kDeleteMessages = "DELETE FROM messages WHERE session_key = ?1";
 constexpr std::string_view kResetCounts = "UPDATE sessions SET user_msgs = 0, assistant_msgs = 0 WHERE key = ?1";
 
@@ -93,9 +94,15 @@ Result<void> run_keyed(sqlite::Connection& conn, std::string_view sql, const std
 }
 
 // The FTS rows go first: the 'delete' command needs each row's id and old
-// text, which the messages rows hold until they are deleted.
-Result<void> clear_transcript(sqlite::Connection& conn, const std::string& key) {
-  LV_CHECK(run_keyed(conn, kDeleteFts, key));
+// text, which the messages rows hold until they are deleted. Rows from
+// `fts_from` on have no FTS row yet, and deleting one they lack would
+// corrupt the full-text index.
+Result<void> clear_transcript(sqlite::Connection& conn, const std::string& key, std::int64_t fts_from) {
+  {
+    LV_TRY(sqlite::Statement stmt, conn.cached(kDeleteFts));
+    stmt.bind(1, key).bind(2, fts_from);
+    LV_CHECK(stmt.run());
+  }
   LV_CHECK(run_keyed(conn, kDeleteMessages, key));
   return run_keyed(conn, kResetCounts, key);
 }
@@ -114,7 +121,8 @@ Result<void> upsert_session(sqlite::Connection& conn, const FileDelta& d) {
   return stmt.run();
 }
 
-Result<void> insert_messages(sqlite::Connection& conn, const FileDelta& d) {
+// Messages from `fts_from` on get their FTS rows later, in one sweep.
+Result<void> insert_messages(sqlite::Connection& conn, const FileDelta& d, std::int64_t fts_from) {
   std::int64_t seq = 0;
   {
     LV_TRY(sqlite::Statement next, conn.cached(kNextSeq));
@@ -128,8 +136,8 @@ Result<void> insert_messages(sqlite::Connection& conn, const FileDelta& d) {
     insert.bind(1, d.key).bind(2, seq).bind(3, m.ts).bind(4, to_text(m.kind)).bind(5, m.name).bind(6, m.text);
     insert.bind(7, m.detail).bind(8, m.is_error).bind(9, m.offset);
     LV_CHECK(insert.run());
-    if (is_indexed(m.kind)) {
-      fts.bind(1, conn.last_insert_rowid()).bind(2, m.text);
+    if (const std::int64_t id = conn.last_insert_rowid(); is_indexed(m.kind) && id < fts_from) {
+      fts.bind(1, id).bind(2, m.text);
       LV_CHECK(fts.run());
     }
     ++seq;
@@ -182,13 +190,14 @@ std::string prompt_prefix_sql() {
 }  // namespace
 
 Result<void> Writer::apply_delta(const FileDelta& d) {
+  const std::int64_t fts_from = fts_from_.value_or(std::numeric_limits<std::int64_t>::max());
   if (!d.key.empty()) {
-    if (d.full_replace) LV_CHECK(clear_transcript(conn_, d.key));
+    if (d.full_replace) LV_CHECK(clear_transcript(conn_, d.key, fts_from));
     LV_CHECK(run_keyed(conn_, kTouchGroup, d.key));
     LV_CHECK(upsert_session(conn_, d));
     LV_CHECK(run_keyed(conn_, kTouchGroup, d.key));
     LV_CHECK(run_keyed(conn_, kTouchKey, d.key));
-    if (!d.messages.empty()) LV_CHECK(insert_messages(conn_, d));
+    if (!d.messages.empty()) LV_CHECK(insert_messages(conn_, d, fts_from));
     LV_CHECK(insert_usage(conn_, d));
   }
   LV_CHECK(write_quota(conn_, d));
@@ -196,6 +205,7 @@ Result<void> Writer::apply_delta(const FileDelta& d) {
 }
 
 Result<void> Writer::apply(std::span<const FileDelta> batch) {
+  if (in_bulk()) return apply_bulk(batch);
   // The guard rolls back on the first failure, so no row of the batch stays.
   LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn_, "BEGIN DEFERRED"));
   for (const FileDelta& d : batch) LV_CHECK(apply_delta(d));

@@ -117,10 +117,10 @@ Result<FileRows> Writer::file_rows() {
 
 void Writer::shrink() { (void)conn_.exec("PRAGMA shrink_memory;"); }
 
+std::uintmax_t Writer::wal_size() const { return size_or_zero(wal_of(path_)); }
+
 void Writer::trim_wal(std::uint64_t max_bytes) {
-  std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(wal_of(path_), ec);
-  if (ec || size <= max_bytes) return;
+  if (wal_size() <= max_bytes) return;
   (void)conn_.exec("PRAGMA wal_checkpoint(TRUNCATE);");
 }
 

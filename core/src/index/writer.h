@@ -10,8 +10,10 @@
 // the 5 s busy time-out are the only coordination.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -37,6 +39,12 @@ struct FileRow {
 
 // Keyed by the file's path text.
 using FileRows = std::unordered_map<std::string, FileRow>;
+
+// A bulk pass's transaction ends after this many rows or this long.
+inline constexpr std::uint64_t kBulkRows = 200000;
+inline constexpr std::chrono::milliseconds kBulkHold{2000};
+// A bulk pass checkpoints after a commit that left a longer write-ahead log.
+inline constexpr std::uintmax_t kBulkWalBytes = std::uintmax_t{256} << 20;
 
 class Writer {
  public:
@@ -66,6 +74,18 @@ class Writer {
   // scripts. Returns how many flags changed.
   Result<std::int64_t> refresh_auto(sql::OwnRunDirs own_runs);
 
+  // A pass that writes much at once: the batches share transactions of
+  // about `rows_per_commit` rows or kBulkHold (each batch still all or
+  // nothing), checkpoints wait for its end, and the full-text rows of the
+  // messages it adds are built in one sweep at the end. The point that
+  // sweep starts from is stored before any row it covers, so the next pass
+  // completes one that was killed (finish_deferred).
+  Result<void> begin_bulk(std::uint64_t rows_per_commit = kBulkRows);
+  // Commits the open transaction and builds what was deferred. Does nothing
+  // outside a bulk pass.
+  Result<void> end_bulk();
+  bool in_bulk() const { return fts_from_.has_value(); }
+
   // Returns the connection's cache memory; failures are ignored.
   void shrink();
   // Checkpoints and truncates the write-ahead log when it has grown past
@@ -84,9 +104,22 @@ class Writer {
   Writer(sqlite::Connection conn, std::filesystem::path path) : conn_(std::move(conn)), path_(std::move(path)) {}
 
   Result<void> apply_delta(const model::FileDelta& delta);
+  Result<void> apply_bulk(std::span<const model::FileDelta> batch);
+  Result<void> commit_bulk();
+  std::uintmax_t wal_size() const;
 
   sqlite::Connection conn_;
   std::filesystem::path path_;
+  // Set during a bulk pass: messages from this id on have no full-text row yet.
+  std::optional<std::int64_t> fts_from_;
+  bool bulk_open_ = false;  // the bulk pass's transaction is open
+  std::uint64_t bulk_rows_ = 0;
+  std::uint64_t bulk_commit_rows_ = 0;
+  std::chrono::steady_clock::time_point bulk_began_;
 };
+
+// Completes the full-text rows a bulk pass left unbuilt (one killed before
+// its end); a no-op when none are pending.
+Result<void> finish_deferred(sqlite::Connection& conn);
 
 }  // namespace lumivore_core::index

@@ -72,6 +72,8 @@ Result<ScanStats> Scanner::scan(const Progress& progress) {
   // Planned after the wait, from the rows the other pass left.
   const Clock::time_point start = Clock::now();
   ScanStats stats;
+  // A bulk pass killed before its end left full-text rows to build.
+  LV_CHECK(index::finish_deferred(writer_.conn()));
   LV_TRY(const index::FileRows rows, writer_.file_rows());
   const std::vector<std::string> off = index::agents_off();
 

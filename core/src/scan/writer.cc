@@ -1,5 +1,6 @@
 #include "scan/writer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <system_error>
@@ -26,7 +27,11 @@ ParseResult parse_guarded(const adapters::Adapter& adapter, const adapters::Line
 struct IndexSink {
   index::Writer& index;
   Result<void> apply(std::span<const model::FileDelta> batch) { return index.apply(batch); }
-  Result<std::int64_t> refresh_auto() { return index.refresh_auto(ai_scratch::dirs); }
+  Result<std::int64_t> refresh_auto() {
+    // The refresh reads the sessions as the whole pass left them.
+    LV_CHECK(index.end_bulk());
+    return index.refresh_auto(ai_scratch::dirs);
+  }
   void shrink() { index.shrink(); }
 };
 
@@ -53,6 +58,13 @@ void parse_driver_thread(const Parsers& parsers, ParsePool& pool, std::vector<Sc
   channel.close_senders();
 }
 
+bool is_bulk(std::span<const ScanJob> jobs) {
+  if (jobs.size() >= kBulkJobs) return true;
+  std::uint64_t bytes = 0;
+  for (const ScanJob& job : jobs) bytes += job.file.size - std::min(job.file.size, job.start);
+  return bytes >= kBulkBytes;
+}
+
 void add_failure(ScanStats& stats, std::string file, std::string reason) {
   ++stats.failures_total;
   if (stats.failures.size() < kKeptFailures) stats.failures.push_back({std::move(file), std::move(reason)});
@@ -62,6 +74,8 @@ Result<void> write_deltas(index::Writer& index, const Adapters& adapters, const 
                           ParsePool& pool, std::vector<ScanJob> jobs, ScanStats& stats, const Progress& progress,
                           std::uint64_t total) {
   const Parsers parsers{adapters, archived};
+  // Decided before the driver thread owns the jobs.
+  if (is_bulk(jobs)) LV_CHECK(index.begin_bulk());
   ResultChannel channel(kChannelCapacity);
   JobWindow window;
   // Declared after the jobs and the channel it uses: joined before they go.
@@ -69,10 +83,15 @@ Result<void> write_deltas(index::Writer& index, const Adapters& adapters, const 
   try {
     driver = std::jthread([&] { parse_driver_thread(parsers, pool, jobs, channel, window); });
   } catch (const std::system_error& e) {
+    (void)index.end_bulk();
     return fail(Error(e.what()).context("start the parse driver"));
   }
   IndexSink sink{index};
-  return write_results(channel, window, sink, stats, progress, total, [] { return Clock::now(); });
+  Result<void> written = write_results(channel, window, sink, stats, progress, total, [] { return Clock::now(); });
+  // After a failed batch what was written before it is still completed.
+  Result<void> ended = index.end_bulk();
+  if (!written) return written;
+  return ended;
 }
 
 }  // namespace lumivore_core::scan

@@ -37,6 +37,11 @@ inline constexpr std::chrono::milliseconds kTimeLimit{500};
 // A pass of this many jobs or more hands the page cache back at its end.
 inline constexpr std::uint64_t kShrinkJobs = 101;
 
+// A pass of this many jobs, or of this many bytes to read, is written as a
+// bulk pass (index::Writer::begin_bulk).
+inline constexpr std::size_t kBulkJobs = kShrinkJobs;
+inline constexpr std::uint64_t kBulkBytes = std::uint64_t{32} << 20;
+
 using Clock = std::chrono::steady_clock;
 using ParseResult = Result<model::FileDelta>;
 
@@ -128,6 +133,9 @@ void parse_job(const Parsers& parsers, ResultChannel& channel, std::size_t i, Sc
 // every job has sent its outcome. Runs on its own thread, not a pool one.
 void parse_driver_thread(const Parsers& parsers, ParsePool& pool, std::vector<ScanJob>& jobs,
                          ResultChannel& channel, JobWindow& window);
+
+// Whether the pass's jobs make a bulk pass.
+bool is_bulk(std::span<const ScanJob> jobs);
 
 // Counts a failure, keeping the first kKeptFailures.
 void add_failure(ScanStats& stats, std::string file, std::string reason);

@@ -219,5 +219,39 @@ TEST(BatchWriterTest, CountsAndShrinkFrom101Jobs) {
   EXPECT_EQ(run_script(more).shrunk, 1);
 }
 
+// Jobs of `size` bytes each, parsed from `start`.
+std::vector<ScanJob> jobs_of(std::size_t count, std::uint64_t size, std::uint64_t start = 0) {
+  std::vector<ScanJob> jobs(count);
+  for (ScanJob& job : jobs) {
+    job.file.size = size;
+    job.start = start;
+  }
+  return jobs;
+}
+
+TEST(IsBulkTest, ManyJobsOrManyBytesToRead) {
+  struct Case {
+    std::size_t jobs;
+    std::uint64_t size;
+    std::uint64_t start;
+    bool bulk;
+  };
+  const Case cases[] = {
+      {0, 0, 0, false},
+      {kBulkJobs - 1, 1000, 0, false},
+      {kBulkJobs, 1, 0, true},
+      {1, kBulkBytes, 0, true},
+      {1, kBulkBytes - 1, 0, false},
+      // Only what is left to read counts: a grown log resumes at its offset.
+      {2, kBulkBytes, kBulkBytes - 10, false},
+      {2, kBulkBytes / 2, 0, true},
+      // A start past the size (a log rewritten shorter) reads nothing.
+      {1, 10, 20, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_bulk(jobs_of(c.jobs, c.size, c.start)), c.bulk) << c.jobs << " jobs of " << c.size << " from " << c.start;
+  }
+}
+
 }  // namespace
 }  // namespace lumivore_core::scan
