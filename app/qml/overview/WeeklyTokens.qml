@@ -36,8 +36,11 @@ OverviewCard {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     spacing: 3
+                    // Unlabelled weeks keep the labels' lines, so every bar
+                    // stands on the same base line.
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        height: Styles.num12LineHeight
                         text: week.modelData.valueLabel
                         textFormat: Text.PlainText
                         wrapMode: Text.NoWrap
@@ -56,6 +59,7 @@ OverviewCard {
                     }
                     Text {
                         anchors.horizontalCenter: parent.horizontalCenter
+                        height: 14
                         text: week.modelData.weekLabel
                         textFormat: Text.PlainText
                         wrapMode: Text.NoWrap
