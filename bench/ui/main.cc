@@ -89,7 +89,7 @@ bool measure(const lumivore::testing::ViewEntry& entry, bool dark, const std::fi
     std::fprintf(stderr, "bench-ui: %s\n", view.error().to_string().c_str());
     return false;
   }
-  lumivore::jobs::wait_until_idle();
+  lumivore::jobs::wait_until_idle(std::chrono::seconds(10), entry.held_jobs);
   (void)lumivore::testing::grab(**view);
   out.first_frame_ms = ms_since(start);
   QCoreApplication::processEvents();

@@ -48,9 +48,8 @@ Rectangle {
                     horizontalAlignment: modelData.hour === 0 ? Text.AlignLeft : modelData.hour === 24 ? Text.AlignRight : Text.AlignHCenter
                     text: modelData.text
                     textFormat: Text.PlainText
-                    font.pixelSize: 11
-                    font.weight: 500
-                    lineHeight: 14
+                    font: Styles.num11Medium
+                    lineHeight: Styles.num11MediumLineHeight
                     lineHeightMode: Text.FixedHeight
                     color: Theme.text_muted
                 }

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Lumivore
 
@@ -26,7 +25,7 @@ Rectangle {
         id: pointer
         onClicked: bar.clicked(bar.modelData.session)
     }
-    ToolTip {
+    ThemedToolTip {
         visible: pointer.hovered
         padding: 8
         contentItem: ColumnLayout {
@@ -72,16 +71,12 @@ Rectangle {
                     visible: text !== ""
                     text: bar.modelData.tokens
                     textFormat: Text.PlainText
-                    font: Styles.num12
+                    font.family: Styles.num12.family
+                    font.pixelSize: Styles.num12.pixelSize
+                    font.weight: 500
                     color: Theme.text
                 }
             }
-        }
-        background: Rectangle {
-            radius: 6
-            color: Theme.bg_raised
-            border.width: 1
-            border.color: Theme.border
         }
     }
 }

@@ -36,8 +36,13 @@ OverviewCard {
                     anchors.bottom: parent.bottom
                     width: parent.width
                     spacing: 3
+                    // Unlabelled weeks keep the labels' boxes: the column
+                    // skips an item without width, and that bar sank onto
+                    // the date line.
                     Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width
+                        height: Styles.num12LineHeight
+                        horizontalAlignment: Text.AlignHCenter
                         text: week.modelData.valueLabel
                         textFormat: Text.PlainText
                         wrapMode: Text.NoWrap
@@ -55,7 +60,9 @@ OverviewCard {
                         topRightRadius: 3
                     }
                     Text {
-                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: parent.width
+                        height: 14
+                        horizontalAlignment: Text.AlignHCenter
                         text: week.modelData.weekLabel
                         textFormat: Text.PlainText
                         wrapMode: Text.NoWrap

@@ -1,9 +1,9 @@
 import QtQuick
-import QtQuick.Controls.Basic
+import Lumivore
 
 // A tooltip of plain text; the attached one would render rich text. Long
 // text wraps within 360 px.
-ToolTip {
+ThemedToolTip {
     id: tip
     contentWidth: Math.min(tip.contentItem.implicitWidth, 360)
     contentItem: Text {
@@ -11,6 +11,6 @@ ToolTip {
         textFormat: Text.PlainText
         wrapMode: Text.Wrap
         font: tip.font
-        color: tip.palette.toolTipText
+        color: Theme.text
     }
 }

@@ -45,6 +45,26 @@ TEST(RunJob, HandsTheValueToTheUiThreadAfterTheCallReturned) {
   EXPECT_EQ(pending_jobs(), 0);
 }
 
+TEST(RunJob, AKeptJobDoesNotHoldUpTheWaitButTheOthersDo) {
+  QObject receiver;
+  std::atomic<bool> release{false};
+  bool quick = false;
+  run_job(
+      &receiver,
+      [&] {
+        while (!release.load()) QThread::msleep(1);
+        return 0;
+      },
+      [](lumivore_core::Result<int>) {});
+  run_job(&receiver, [] { return 1; }, [&](lumivore_core::Result<int>) { quick = true; });
+  EXPECT_FALSE(wait_until_idle(50ms));
+  ASSERT_TRUE(wait_until_idle(10s, 1));
+  EXPECT_TRUE(quick);
+  EXPECT_EQ(pending_jobs(), 1);
+  release = true;
+  ASSERT_TRUE(wait_until_idle());
+}
+
 TEST(RunJob, DropsTheValueWhenTheReceiverIsGone) {
   auto receiver = std::make_unique<QObject>();
   std::atomic<bool> release{false};

@@ -15,17 +15,17 @@ std::atomic<int> pending{0};
 
 int pending_jobs() { return pending.load(std::memory_order_acquire); }
 
-bool wait_until_idle(std::chrono::milliseconds limit) {
+bool wait_until_idle(std::chrono::milliseconds limit, int kept) {
   QDeadlineTimer deadline(limit);
   for (;;) {
-    while (pending_jobs() > 0) {
+    while (pending_jobs() > kept) {
       if (deadline.hasExpired()) return false;
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
     }
     // What the last hand-overs queued (notifications, posts) runs too, and
     // may start the next jobs: those are waited for as well.
     QCoreApplication::processEvents();
-    if (pending_jobs() == 0) return true;
+    if (pending_jobs() <= kept) return true;
   }
 }
 

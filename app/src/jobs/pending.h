@@ -9,8 +9,9 @@ namespace lumivore::jobs {
 int pending_jobs();
 
 // Runs the event loop until no job or post is pending, or the time is up.
-// Returns whether everything finished.
-bool wait_until_idle(std::chrono::milliseconds limit = std::chrono::seconds(10));
+// Returns whether everything finished. `kept` jobs may stay running: those a
+// caller holds on purpose (a report still being written).
+bool wait_until_idle(std::chrono::milliseconds limit = std::chrono::seconds(10), int kept = 0);
 
 namespace detail {
 void job_started();

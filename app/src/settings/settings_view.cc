@@ -98,6 +98,12 @@ void SettingsView::set_ai(AiEnginePort* engine, AiFormPort* primary, AiFormPort*
 
 void SettingsView::on_store_changed() {
   sync_from_store();
+  // Counts taken during the first scan were of a half-built index: the
+  // scan's end counts again.
+  if (!counted_scanned_ && store_->scan_status().first_scan_done) {
+    counts_started_ = false;
+    start_counts();
+  }
   if (shown_) {
     start_archive_size();
     request_snapshot();
@@ -226,16 +232,18 @@ void SettingsView::fallback_form_changed(std::uint8_t kind) {
 void SettingsView::start_counts() {
   if (counts_started_) return;
   counts_started_ = true;
+  counted_scanned_ = store_->scan_status().first_scan_done;
   auto requests = found_source_roots(sources_);
   const std::filesystem::path index = hooks_.index_path ? hooks_.index_path() : std::filesystem::path();
   jobs::run_job(
       this, [requests = std::move(requests), index] { return source_counts_job(requests, index); },
-      [this](lumivore_core::Result<std::vector<CountResult>> results) {
+      [this, scanned = counted_scanned_](lumivore_core::Result<std::vector<CountResult>> results) {
         if (!results) return;
         for (const CountResult& r : *results) {
           for (DataSource& s : sources_) {
             if (s.agent == r.agent) {
-              s.sessions = r.sessions;
+              // A source not scanned yet has no count to show, not 0.
+              if (scanned) s.sessions = r.sessions;
               s.bytes = r.bytes;
             }
           }

@@ -180,6 +180,7 @@ class SettingsView : public views::ViewModel {
   bool launch_at_login_ = false;
   bool ai_open_ = false;
   bool counts_started_ = false;
+  bool counted_scanned_ = false;  // the last count started after the first scan
   bool sources_expanded_ = false;
   bool quota_loading_ = false;
   bool keychain_pending_ = false;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "jobs/pending.h"
@@ -262,12 +263,27 @@ TEST_F(SettingsViewTest, TheEngineListIsAskedForOnceTheSectionShowsItsRows) {
 
 TEST_F(SettingsViewTest, CountsAndSizesArriveFromTheJob) {
   auto view = make();
-  const QVariantMap row = view->sources()[0].toMap();
+  QVariantMap row = view->sources()[0].toMap();
   EXPECT_EQ(row["agent"].toString(), "codex");
-  EXPECT_EQ(row["sessions"].toString(), "0");
+  // Before the first scan ends the index has not seen the source yet.
+  EXPECT_EQ(row["sessions"].toString(), "");
   EXPECT_EQ(row["bytes"].toString(), "6 B");
   EXPECT_FALSE(row["expandable"].toBool());
   EXPECT_NE(view->missing_text().indexOf("没有找到：Claude Code、"), -1);
+
+  rig.shared().scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
+  rig.store().refresh(std::chrono::steady_clock::now());
+  ASSERT_TRUE(jobs::wait_until_idle());
+  row = view->sources()[0].toMap();
+  EXPECT_EQ(row["sessions"].toString(), "0");
+  EXPECT_EQ(row["bytes"].toString(), "6 B");
+}
+
+TEST_F(SettingsViewTest, CountsTakenAfterTheFirstScanStandAtOnce) {
+  rig.shared().scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
+  rig.store().refresh(std::chrono::steady_clock::now());
+  auto view = make();
+  EXPECT_EQ(view->sources()[0].toMap()["sessions"].toString(), "0");
 }
 
 TEST_F(SettingsViewTest, RevealShowsTheDataDirectoryAndAboutIsTheDevelopmentForm) {

@@ -27,6 +27,8 @@ struct NumberStyle {
   int weight;
 };
 
+// The micro style's figures, as on the day timeline's hour axis.
+inline constexpr NumberStyle kNum11Medium{11, 14, 500};
 inline constexpr NumberStyle kNum12{12, 17, 400};
 inline constexpr NumberStyle kNum14Medium{14, 20, 500};
 inline constexpr NumberStyle kNum20Medium{20, 26, 500};
@@ -57,10 +59,12 @@ class Styles : public QObject {
   Q_OBJECT
   QML_ELEMENT
   QML_SINGLETON
+  Q_PROPERTY(QFont num11Medium READ num11_medium CONSTANT)
   Q_PROPERTY(QFont num12 READ num12 CONSTANT)
   Q_PROPERTY(QFont num14Medium READ num14_medium CONSTANT)
   Q_PROPERTY(QFont num20Medium READ num20_medium CONSTANT)
   Q_PROPERTY(QFont num32Semibold READ num32_semibold CONSTANT)
+  Q_PROPERTY(int num11MediumLineHeight READ num11_medium_line_height CONSTANT)
   Q_PROPERTY(int num12LineHeight READ num12_line_height CONSTANT)
   Q_PROPERTY(int num14MediumLineHeight READ num14_medium_line_height CONSTANT)
   Q_PROPERTY(int num20MediumLineHeight READ num20_medium_line_height CONSTANT)
@@ -69,10 +73,12 @@ class Styles : public QObject {
  public:
   using QObject::QObject;
 
+  QFont num11_medium() const { return number_style_font(kNum11Medium); }
   QFont num12() const { return number_style_font(kNum12); }
   QFont num14_medium() const { return number_style_font(kNum14Medium); }
   QFont num20_medium() const { return number_style_font(kNum20Medium); }
   QFont num32_semibold() const { return number_style_font(kNum32Semibold); }
+  int num11_medium_line_height() const { return kNum11Medium.line_height; }
   int num12_line_height() const { return kNum12.line_height; }
   int num14_medium_line_height() const { return kNum14Medium.line_height; }
   int num20_medium_line_height() const { return kNum20Medium.line_height; }

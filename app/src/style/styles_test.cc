@@ -15,12 +15,28 @@ TEST(Fonts, TheUiFamilyResolvesToTheInstalledFace) {
 }
 
 TEST(Fonts, DigitsShareOneAdvanceAtEveryNumberSize) {
-  for (const NumberStyle& style : {kNum12, kNum14Medium, kNum20Medium, kNum32Semibold}) {
+  for (const NumberStyle& style : {kNum11Medium, kNum12, kNum14Medium, kNum20Medium, kNum32Semibold}) {
     const QFontMetricsF metrics(number_style_font(style));
     const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
     for (char digit = '1'; digit <= '9'; ++digit) {
       EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), zero) << style.size << " px, " << digit;
     }
+  }
+}
+
+// The timeline's texts by how it sets them: the hour axis, the tooltip's
+// period and its medium token count. A clock text is as wide at every hour.
+TEST(Fonts, TheTimelineFiguresAreTabular) {
+  Styles styles;
+  QFont tokens = styles.num12();
+  tokens.setWeight(QFont::Medium);
+  for (const QFont& font : {styles.num11_medium(), styles.num12(), tokens}) {
+    const QFontMetricsF metrics(font);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    for (char digit = '1'; digit <= '9'; ++digit) {
+      EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), zero) << font.pixelSize() << " px, " << digit;
+    }
+    EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("00:00")), metrics.horizontalAdvance(QStringLiteral("18:47")));
   }
 }
 
@@ -30,7 +46,7 @@ TEST(Styles, NumberStylesCarryTheirSizesAndWeights) {
     QFont font;
     int size, weight;
   };
-  for (const Case& c : {Case{styles.num12(), 12, 400}, Case{styles.num14_medium(), 14, 500},
+  for (const Case& c : {Case{styles.num11_medium(), 11, 500}, Case{styles.num12(), 12, 400}, Case{styles.num14_medium(), 14, 500},
                         Case{styles.num20_medium(), 20, 500}, Case{styles.num32_semibold(), 32, 600}}) {
     EXPECT_EQ(c.font.pixelSize(), c.size);
     EXPECT_EQ(c.font.weight(), c.weight);

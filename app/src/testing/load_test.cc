@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QQuickItem>
 
+#include <chrono>
 #include <string>
 
 #include "jobs/pending.h"
@@ -51,7 +52,7 @@ TEST_P(LoadViews, InBothModesWithoutWarnings) {
     }
     auto view = load_view(entry.url(), properties, entry.size);
     ASSERT_TRUE(view.has_value()) << view.error().to_string();
-    ASSERT_TRUE(jobs::wait_until_idle());
+    ASSERT_TRUE(jobs::wait_until_idle(std::chrono::seconds(10), entry.held_jobs));
     const QImage image = grab(**view);
     EXPECT_EQ(image.size(), entry.size);
     EXPECT_TRUE(non_plain_texts((*view)->rootObject()).isEmpty())

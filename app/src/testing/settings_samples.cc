@@ -61,6 +61,12 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
   back_->store = std::make_unique<store::Store>(std::move(reader).value(), back_->shared,
                                                 store::Store::Senders{std::move(scan_tx), std::move(quota_tx),
                                                                       std::move(query_tx)});
+  // The settings page over the demo index, a finished scan's: it shows the
+  // counts. (The guide's samples stay within their first scan.)
+  if (variant >= 10) {
+    back_->shared->scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
+    back_->store->refresh(std::chrono::steady_clock::now());
+  }
   // No agent that runs in the background on the guide's no-agent page.
   back_->ai = sample_ai(data_dir, variant == 4 ? std::vector<lumivore_core::engine::AgentOption>{}
                                                : sample_ai_options());

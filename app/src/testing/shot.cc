@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -50,7 +51,7 @@ lumivore_core::Result<std::filesystem::path> render_view(const ViewEntry& entry,
   }
   auto view = load_view(entry.url(), properties, entry.size);
   if (!view) return lumivore_core::fail(std::move(view).error().context(what));
-  if (!jobs::wait_until_idle()) return lumivore_core::fail(what + ": jobs still running after 10 s");
+  if (!jobs::wait_until_idle(std::chrono::seconds(10), entry.held_jobs)) return lumivore_core::fail(what + ": jobs still running after 10 s");
   const QImage image = grab(**view);
   if (!guard.messages().isEmpty()) {
     return lumivore_core::fail(what + ": " + guard.messages().join("; ").toStdString());

@@ -41,6 +41,8 @@ std::span<const ViewEntry> view_catalogue() {
       ViewEntry{"gallery-charts", "controls/gallery/GalleryCharts.qml", QSize(1280, 900), &GalleryChartsModel::make},
       ViewEntry{"main-window", "testing/MainWindowSheet.qml", QSize(1280, 820), {}},
       ViewEntry{"tray", "", QSize(), {}, render_tray_picture},
+      // The plain tooltip, open, short and wrapped.
+      ViewEntry{"tooltips", "testing/TooltipSheet.qml", QSize(480, 240), {}},
       ViewEntry{"drag-ghost", "testing/DragGhostSheet.qml", QSize(320, 600), &DragGhostSamples::make},
       // The page as the detail pane of a 1480 px window holds it.
       ViewEntry{"overview", "overview/OverviewPage.qml", QSize(920, 1700),
@@ -61,6 +63,13 @@ std::span<const ViewEntry> view_catalogue() {
                 [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Week); }},
       ViewEntry{"journal-empty", "journal/JournalPage.qml", QSize(1260, 600),
                 [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::Empty); }},
+      // A day without a report: its report being written (the run is held
+      // while the page shows), then failed.
+      ViewEntry{"journal-report-running", "journal/JournalPage.qml", QSize(1260, 1000),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::ReportRunning); },
+                {}, 1},
+      ViewEntry{"journal-report-failed", "journal/JournalPage.qml", QSize(1260, 1000),
+                [](const std::filesystem::path& data) { return make_journal_sample(data, JournalSample::ReportFailed); }},
       // The page as it stands beside the sidebar.
       ViewEntry{"dashboard", "dashboard/Dashboard.qml", QSize(1060, 1260),
                 [](const std::filesystem::path& data) { return dashboard_demo(data); }},

@@ -472,13 +472,13 @@ TEST_F(PiTest, CurrentFormatWrittenByTheAgent) {
   EXPECT_EQ(d->custom_title, "Listing files");
   EXPECT_EQ(d->first_prompt, "List the files");
   EXPECT_EQ(d->model, "claude-sonnet-4-5");
-  EXPECT_EQ(d->created_at, 1797311766340);
-  EXPECT_EQ(d->updated_at, 1797311766348);
+  EXPECT_EQ(d->created_at, 1778390166340);
+  EXPECT_EQ(d->updated_at, 1778390166348);
   EXPECT_EQ(describe(*d), (std::vector<std::string>{"user List the files\nin the repo", "thinking Use ls.",
                                                     "assistant Listing them.", "tool_call [bash] ls -a",
                                                     "tool_result [bash] README.md"}));
   ASSERT_EQ(d->usage.size(), 1u);
-  EXPECT_EQ(d->usage[0], (UsageRow{.dedup_key = "pi:f7bf6b94:1797311766347", .ts = 1797311766347,
+  EXPECT_EQ(d->usage[0], (UsageRow{.dedup_key = "pi:f7bf6b94:1778390166347", .ts = 1778390166347,
                                    .model = "claude-sonnet-4-5", .effort = "high", .input = 1234, .output = 56,
                                    .cache_write_5m = 22, .cache_read = 789}));
 }

@@ -2,6 +2,8 @@
 // agent's own SessionManager, offline. Usage:
 //   PI_PKG=/tmp/x/node_modules/@mariozechner/pi-coding-agent node make_fixture.mjs <out dir>
 // The package is installed outside the project; only its output is kept.
+// The kept output's times were then moved back by whole days, to
+// 2026-05-10, so the session lies before the clock the desktop tests pin.
 import { join } from "node:path";
 import { readdirSync, renameSync } from "node:fs";
 
