@@ -53,7 +53,8 @@ KeyScope {
             sourceComponent: content.sidebarView
         }
 
-        // Hidden pages keep their state.
+        // A page is made when first shown, so the window opens with the
+        // current one only; hidden pages keep their state.
         StackLayout {
             objectName: "page-slots"
             Layout.fillWidth: true
@@ -62,22 +63,37 @@ KeyScope {
 
             Loader {
                 objectName: "sessions-slot"
+                property bool visited: false
+                active: visited || content.composition.page === 0
+                onLoaded: visited = true
                 sourceComponent: content.sessionsPage
             }
             Loader {
                 objectName: "dashboard-slot"
+                property bool visited: false
+                active: visited || content.composition.page === 1
+                onLoaded: visited = true
                 sourceComponent: content.dashboardPage
             }
             Loader {
                 objectName: "journal-slot"
+                property bool visited: false
+                active: visited || content.composition.page === 2
+                onLoaded: visited = true
                 sourceComponent: content.journalPage
             }
             Loader {
                 objectName: "ask-slot"
+                property bool visited: false
+                active: visited || content.composition.page === 3
+                onLoaded: visited = true
                 sourceComponent: content.askPage
             }
             Loader {
                 objectName: "settings-slot"
+                property bool visited: false
+                active: visited || content.composition.page === 4
+                onLoaded: visited = true
                 sourceComponent: content.settingsPage
             }
         }
