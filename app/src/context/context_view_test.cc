@@ -138,8 +138,9 @@ TEST_F(ContextView, ASelectionRepaintsOnlyTheFrontLayers) {
 TEST_F(ContextView, NewContextDataRepaintsTheWholeCurve) {
   open("claude:p");
   const CurvePaints before = curve_paints();
-  bench_->wb->loadContext(true);
-  bench_->settle();
+  // As the context job's answer arrives after the session's logs grew.
+  lumivore_core::context::ContextData again = *detail()->context();
+  detail()->set_context(std::move(again), detail()->loaded().messages.size());
   lumivore::testing::grab(*view_);
   const CurvePaints after = curve_paints();
   EXPECT_GT(after.shapes, before.shapes);
