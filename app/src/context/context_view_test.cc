@@ -2,8 +2,10 @@
 // what it shows, and where its clicks and its hover go.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QQuickItem>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -156,13 +158,13 @@ TEST_F(ContextView, AThemeChangeRepaintsTheWholeCurve) {
   theme::FakeDesktopSettings* desktop = &theme::install_fake_desktop(false);
   // Later tests expect the plain theme back; the view holding this one goes first.
   struct PlainThemeAfter {
-    ContextView& test;
-    ~PlainThemeAfter() {
-      test.view_.reset();
-      test.bench_.reset();
-      theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
-    }
-  } plain_after{*this};
+    std::function<void()> restore;
+    ~PlainThemeAfter() { restore(); }
+  } plain_after{[this] {
+    view_.reset();
+    bench_.reset();
+    theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
+  }};
   open("claude:p");
   const CurvePaints before = curve_paints();
   theme::DesktopAppearance dark;
