@@ -27,6 +27,17 @@ KeyScope {
     property Component settingsPage: null
     property Component dialogView: null
 
+    // A page slot, made when its page first shows and kept from then on.
+    component PageSlot: Loader {
+        required property int page
+        property int shownPage: 0
+        property bool visited: false
+        readonly property bool current: shownPage === page
+        active: visited
+        onCurrentChanged: if (current) visited = true
+        Component.onCompleted: if (current) visited = true
+    }
+
     // Without a launch the slots show the start's state.
     WindowComposition {
         id: startComposition
@@ -61,39 +72,34 @@ KeyScope {
             Layout.fillHeight: true
             currentIndex: content.composition.page
 
-            Loader {
+            PageSlot {
                 objectName: "sessions-slot"
-                property bool visited: false
-                active: visited || content.composition.page === 0
-                onLoaded: visited = true
+                page: 0
+                shownPage: content.composition.page
                 sourceComponent: content.sessionsPage
             }
-            Loader {
+            PageSlot {
                 objectName: "dashboard-slot"
-                property bool visited: false
-                active: visited || content.composition.page === 1
-                onLoaded: visited = true
+                page: 1
+                shownPage: content.composition.page
                 sourceComponent: content.dashboardPage
             }
-            Loader {
+            PageSlot {
                 objectName: "journal-slot"
-                property bool visited: false
-                active: visited || content.composition.page === 2
-                onLoaded: visited = true
+                page: 2
+                shownPage: content.composition.page
                 sourceComponent: content.journalPage
             }
-            Loader {
+            PageSlot {
                 objectName: "ask-slot"
-                property bool visited: false
-                active: visited || content.composition.page === 3
-                onLoaded: visited = true
+                page: 3
+                shownPage: content.composition.page
                 sourceComponent: content.askPage
             }
-            Loader {
+            PageSlot {
                 objectName: "settings-slot"
-                property bool visited: false
-                active: visited || content.composition.page === 4
-                onLoaded: visited = true
+                page: 4
+                shownPage: content.composition.page
                 sourceComponent: content.settingsPage
             }
         }
