@@ -27,6 +27,17 @@ KeyScope {
     property Component settingsPage: null
     property Component dialogView: null
 
+    // A page slot, made when its page first shows and kept from then on.
+    component PageSlot: Loader {
+        required property int page
+        property int shownPage: 0
+        property bool visited: false
+        readonly property bool current: shownPage === page
+        active: visited
+        onCurrentChanged: if (current) visited = true
+        Component.onCompleted: if (current) visited = true
+    }
+
     // Without a launch the slots show the start's state.
     WindowComposition {
         id: startComposition
@@ -53,31 +64,42 @@ KeyScope {
             sourceComponent: content.sidebarView
         }
 
-        // Hidden pages keep their state.
+        // A page is made when first shown, so the window opens with the
+        // current one only; hidden pages keep their state.
         StackLayout {
             objectName: "page-slots"
             Layout.fillWidth: true
             Layout.fillHeight: true
             currentIndex: content.composition.page
 
-            Loader {
+            PageSlot {
                 objectName: "sessions-slot"
+                page: 0
+                shownPage: content.composition.page
                 sourceComponent: content.sessionsPage
             }
-            Loader {
+            PageSlot {
                 objectName: "dashboard-slot"
+                page: 1
+                shownPage: content.composition.page
                 sourceComponent: content.dashboardPage
             }
-            Loader {
+            PageSlot {
                 objectName: "journal-slot"
+                page: 2
+                shownPage: content.composition.page
                 sourceComponent: content.journalPage
             }
-            Loader {
+            PageSlot {
                 objectName: "ask-slot"
+                page: 3
+                shownPage: content.composition.page
                 sourceComponent: content.askPage
             }
-            Loader {
+            PageSlot {
                 objectName: "settings-slot"
+                page: 4
+                shownPage: content.composition.page
                 sourceComponent: content.settingsPage
             }
         }

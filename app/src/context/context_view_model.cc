@@ -77,10 +77,18 @@ void ContextViewModel::rebuild_data() {
   axis_labels_.clear();
   moments_.clear();
   calls_ = 0;
-  if (!loaded()) return;
+  frame_front_.clear();
+  high_ = 1;
+  if (!loaded()) {
+    chart_.set_plan({});
+    return;
+  }
   const lumivore_core::context::ContextData& data = *detail_->context();
   calls_ = data.calls.size();
-  if (calls_ == 0) return;
+  if (calls_ == 0) {
+    chart_.set_plan({});
+    return;
+  }
 
   points_.reserve(calls_);
   for (const UsageCall& call : data.calls) points_.push_back({call.ts, context_size(call)});
@@ -102,6 +110,18 @@ void ContextViewModel::rebuild_data() {
 
   const std::vector<lumivore_core::context::Moment> moments = data.moments();
   for (const auto& [call, label] : moment_options(moments, data)) moments_.push_back(option(call, label));
+
+  // The curve but its cursor, kept until the data change: a selection
+  // then repaints only the front layers.
+  controls::ChartPlan plan = controls::context_curve_frame({points_, data.window, data.compactions, 0});
+  frame_front_ = plan.front;
+  high_ = plan.high;
+  const std::size_t chunk = chunk_size(calls_);
+  chart_.set_plan(std::move(plan), [this, chunk](int slot) -> std::optional<controls::ChartTip> {
+    if (calls_ == 0 || !loaded()) return std::nullopt;
+    const std::size_t call = hovered_call(slot, chunk, calls_);
+    return curve_tip(detail_->context()->calls[call], call, high_);
+  });
 }
 
 void ContextViewModel::rebuild_selection() {
@@ -114,7 +134,6 @@ void ContextViewModel::rebuild_selection() {
   bar_counts_.clear();
   bar_total_ = 1;
   if (calls_ == 0) {
-    chart_.set_plan({});
     parts_.reset({});
     items_.reset({});
     return;
@@ -124,14 +143,9 @@ void ContextViewModel::rebuild_selection() {
 
   // The curve keeps its cursor inside the calls.
   const std::size_t cursor = static_cast<std::size_t>(std::max(selected_, 0));
-  controls::ChartPlan plan = controls::context_curve({points_, data.window, data.compactions, cursor});
-  const double high = plan.high;
-  const std::size_t chunk = chunk_size(calls_);
-  chart_.set_plan(std::move(plan), [this, high, chunk](int slot) -> std::optional<controls::ChartTip> {
-    if (calls_ == 0 || !loaded()) return std::nullopt;
-    const std::size_t call = hovered_call(slot, chunk, calls_);
-    return curve_tip(detail_->context()->calls[call], call, high);
-  });
+  std::vector<controls::Layer> front = frame_front_;
+  for (controls::Layer& layer : controls::context_cursor(points_, cursor, high_)) front.push_back(std::move(layer));
+  chart_.set_front(std::move(front));
 
   const std::optional<lumivore_core::context::ContextSnapshot> snapshot =
       selected_ >= 0 ? data.snapshot(static_cast<std::size_t>(selected_)) : std::nullopt;

@@ -122,6 +122,9 @@ class ContextViewModel : public QObject {
   QVariantList axis_labels_;
   QVariantList moments_;
   controls::AreaChartModel chart_;
+  // The curve's front layers without the cursor, and the plot's top.
+  std::vector<controls::Layer> frame_front_;
+  double high_ = 1;
 
   int selected_ = -1;
   bool has_snapshot_ = false;

@@ -2,20 +2,26 @@
 // what it shows, and where its clicks and its hover go.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QQuickItem>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "controls/area_chart_item.h"
+#include "controls/layers_item.h"
 #include "testing/harness.h"
 #include "testing/index_fixture.h"
 #include "testing/temp_env.h"
+#include "theme/fake_desktop_settings.h"
 #include "theme/theme.h"
 #include "workbench/workbench_test_bench.h"
 
 namespace lumivore::context_view {
 namespace {
 
+using lumivore_core::testing::ScopedEnv;
 using lumivore_core::testing::TempDir;
 using lumivore_core::testing::write_file;
 using lumivore::testing::find_item;
@@ -60,6 +66,27 @@ class ContextView : public lumivore_core::testing::IndexFixture {
     lumivore::testing::grab(*view_);
   }
 
+  // The curve's painted items: the areas, the layers under and over them.
+  struct CurvePaints {
+    int area = 0;
+    int shapes = 0;
+    int back = 0;
+    int front = 0;
+  };
+  CurvePaints curve_paints() const {
+    CurvePaints paints;
+    QQuickItem* region = item("context-curve-region");
+    if (region == nullptr) return paints;
+    for (const auto* area : region->findChildren<controls::AreaChartItem*>()) {
+      paints.area += area->paint_count();
+      paints.shapes += area->shape_builds();
+    }
+    for (const auto* layers : region->findChildren<controls::LayersItem*>()) {
+      (layers->objectName() == "context-tips" ? paints.front : paints.back) += layers->paint_count();
+    }
+    return paints;
+  }
+
   lumivore::testing::MessageGuard guard_;
   TempDir dir_;
   std::unique_ptr<workbench::testing::Bench> bench_;
@@ -91,6 +118,65 @@ TEST_F(ContextView, TheCurvesEdgesSelectTheFirstAndTheLastCall) {
   EXPECT_TRUE(item("ctx-call")->property("text").toString().startsWith("第 1 次调用 · "));
   click(curve, 0.999, 0.5);
   EXPECT_EQ(detail()->selected_call(), 1);
+}
+
+// A selection moves only the cursor: the areas and the grid keep their
+// shapes and are not painted again; the front layers are.
+TEST_F(ContextView, ASelectionRepaintsOnlyTheFrontLayers) {
+  open("claude:p");
+  const CurvePaints before = curve_paints();
+  ASSERT_GT(before.area, 0);
+  ASSERT_GT(before.back, 0);
+  click(item("moment-1"));
+  ASSERT_EQ(detail()->selected_call(), 0);
+  const CurvePaints after = curve_paints();
+  EXPECT_EQ(after.area, before.area);
+  EXPECT_EQ(after.shapes, before.shapes);
+  EXPECT_EQ(after.back, before.back);
+  EXPECT_GT(after.front, before.front);
+}
+
+// New context data for the open session rebuilds the whole curve.
+TEST_F(ContextView, NewContextDataRepaintsTheWholeCurve) {
+  open("claude:p");
+  const CurvePaints before = curve_paints();
+  // As the context job's answer arrives after the session's logs grew.
+  lumivore_core::context::ContextData again = *detail()->context();
+  detail()->set_context(std::move(again), detail()->loaded().messages.size());
+  lumivore::testing::grab(*view_);
+  const CurvePaints after = curve_paints();
+  EXPECT_GT(after.shapes, before.shapes);
+  EXPECT_GT(after.area, before.area);
+  EXPECT_GT(after.back, before.back);
+  EXPECT_GT(after.front, before.front);
+}
+
+// The desktop turning dark paints every layer again in the dark palette.
+TEST_F(ContextView, AThemeChangeRepaintsTheWholeCurve) {
+  ScopedEnv env;
+  env.unset("LUMIVORE_APPEARANCE");
+  theme::FakeDesktopSettings* desktop = &theme::install_fake_desktop(false);
+  // Later tests expect the plain theme back; the view holding this one goes first.
+  struct PlainThemeAfter {
+    std::function<void()> restore;
+    ~PlainThemeAfter() { restore(); }
+  } plain_after{[this] {
+    view_.reset();
+    bench_.reset();
+    theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
+  }};
+  open("claude:p");
+  const CurvePaints before = curve_paints();
+  theme::DesktopAppearance dark;
+  dark.dark = true;
+  desktop->change(dark);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(theme::Theme::instance().dark());
+  lumivore::testing::grab(*view_);
+  const CurvePaints after = curve_paints();
+  EXPECT_GT(after.area, before.area);
+  EXPECT_GT(after.back, before.back);
+  EXPECT_GT(after.front, before.front);
 }
 
 TEST_F(ContextView, AChipSelectsItsCall) {

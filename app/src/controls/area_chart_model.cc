@@ -12,4 +12,9 @@ void AreaChartModel::set_plan(ChartPlan plan, TipSource tips) {
   Q_EMIT changed();
 }
 
+void AreaChartModel::set_front(std::vector<Layer> front) {
+  plan_.front = std::move(front);
+  front_.set_layers(plan_.front);
+}
+
 }  // namespace lumivore::controls

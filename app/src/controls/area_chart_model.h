@@ -28,6 +28,9 @@ class AreaChartModel : public QObject {
 
   // The tip source answers for the front layers' hover slots.
   void set_plan(ChartPlan plan, TipSource tips = {});
+  // Only the front layers change: the areas and the back layers keep their
+  // shapes and are not repainted, the hover slots and tips stay.
+  void set_front(std::vector<Layer> front);
   const ChartPlan& plan() const { return plan_; }
 
   PlotLayers* back() { return &back_; }

@@ -35,7 +35,7 @@ std::vector<CurvePoint> curve_points(std::span<const ContextSnapshotPoint> snaps
   return points;
 }
 
-ChartPlan context_curve(const ContextCurveInput& input) {
+ChartPlan context_curve_frame(const ContextCurveInput& input) {
   ChartPlan plan;
   plan.area_id = QStringLiteral("context-curve");
   plan.tips_id = QStringLiteral("context-tips");
@@ -79,13 +79,25 @@ ChartPlan context_curve(const ContextCurveInput& input) {
         Layer::label(LayerKind::LabelLeft, QStringLiteral("压缩"), Tint::of(&Palette::text_muted), {x, 0}, {4, 2}));
   }
   append(plan.front, std::move(ticks.front));
-  if (n > 0) {
-    const std::size_t selected = std::min(input.selected, n - 1);
-    const double x = static_cast<double>(selected) / last;
-    plan.front.push_back(Layer::polyline({{x, 0}, {x, 1}}, Tint::of(&Palette::ink), 1.5));
-    plan.front.push_back(Layer::dot(
-        {x, 1 - static_cast<double>(input.snapshots[selected].total) / plan.high}, 4, Tint::of(&Palette::data_primary)));
-  }
+  return plan;
+}
+
+std::vector<Layer> context_cursor(std::span<const ContextSnapshotPoint> snapshots, std::size_t selected, double high) {
+  const std::size_t n = snapshots.size();
+  if (n == 0) return {};
+  const double last = static_cast<double>(std::max<std::size_t>(n, 2) - 1);
+  const std::size_t call = std::min(selected, n - 1);
+  const double x = static_cast<double>(call) / last;
+  std::vector<Layer> cursor;
+  cursor.push_back(Layer::polyline({{x, 0}, {x, 1}}, Tint::of(&Palette::ink), 1.5));
+  cursor.push_back(
+      Layer::dot({x, 1 - static_cast<double>(snapshots[call].total) / high}, 4, Tint::of(&Palette::data_primary)));
+  return cursor;
+}
+
+ChartPlan context_curve(const ContextCurveInput& input) {
+  ChartPlan plan = context_curve_frame(input);
+  append(plan.front, context_cursor(input.snapshots, input.selected, plan.high));
   return plan;
 }
 

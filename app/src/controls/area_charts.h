@@ -68,6 +68,12 @@ struct ContextCurveInput {
   std::size_t selected = 0;                   // index into the snapshots
 };
 ChartPlan context_curve(const ContextCurveInput& input);
+// The curve without the selected call's line and dot: everything a
+// selection leaves as it is.
+ChartPlan context_curve_frame(const ContextCurveInput& input);
+// The selected call's line and dot, drawn over the frame's front layers of
+// a plot reaching `high`.
+std::vector<Layer> context_cursor(std::span<const ContextSnapshotPoint> snapshots, std::size_t selected, double high);
 
 // --- usage chart -----------------------------------------------------------
 

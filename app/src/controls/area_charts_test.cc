@@ -76,6 +76,31 @@ TEST(ContextCurve, WindowAboveThePeak) {
   EXPECT_EQ(plan.series[0].fill, Tint::of(&Palette::data_primary_fill));
 }
 
+// What a selection leaves alone is the curve without its cursor; the
+// cursor alone follows the selected call.
+TEST(ContextCurve, TheFrameIsTheCurveWithoutItsCursor) {
+  auto shots = snapshots(10, 150'000);
+  const std::int64_t compactions[] = {4'500};
+  const ChartPlan whole = context_curve({shots, 200'000, compactions, 3});
+  const ChartPlan frame = context_curve_frame({shots, 200'000, compactions, 7});
+  ASSERT_EQ(frame.front.size() + 2, whole.front.size());
+  for (std::size_t i = 0; i < frame.front.size(); ++i) {
+    EXPECT_EQ(frame.front[i].kind, whole.front[i].kind) << i;
+    EXPECT_EQ(frame.front[i].at, whole.front[i].at) << i;
+    EXPECT_EQ(frame.front[i].text, whole.front[i].text) << i;
+  }
+  EXPECT_EQ(frame.back.size(), whole.back.size());
+  EXPECT_DOUBLE_EQ(frame.high, whole.high);
+  const std::vector<Layer> cursor = context_cursor(shots, 3, whole.high);
+  ASSERT_EQ(cursor.size(), 2u);
+  EXPECT_EQ(cursor[0].kind, LayerKind::Polyline);
+  EXPECT_EQ(cursor[1].at, whole.front.back().at);
+  EXPECT_DOUBLE_EQ(cursor[1].at.x(), 3.0 / 9);
+  // A selection past the end stays on the last call; no calls, no cursor.
+  EXPECT_DOUBLE_EQ(context_cursor(shots, 40, whole.high)[1].at.x(), 1.0);
+  EXPECT_TRUE(context_cursor({}, 0, 1).empty());
+}
+
 TEST(ContextCurve, PeakOfZeroGivesTicksZeroAndOne) {
   auto shots = snapshots(3, 0);
   const ChartPlan plan = context_curve({shots, std::nullopt, {}, 0});

@@ -65,11 +65,7 @@ TEST(HighlightedTextItem, PaintsTheRangesOnHitMark) {
 TEST(HighlightedTextItem, AModeSwitchRepaintsTheMarks) {
   ScopedEnv env;
   env.unset("LUMIVORE_APPEARANCE");
-  auto owned = std::make_unique<theme::FakeDesktopSettings>();
-  theme::FakeDesktopSettings* desktop = owned.get();
-  desktop->answer = theme::DesktopAppearance{};
-  desktop->answer->dark = false;
-  theme::Theme::install(std::move(owned));
+  theme::FakeDesktopSettings* desktop = &theme::install_fake_desktop(false);
   // Later tests expect the plain theme back, also after a failed assertion.
   struct PlainThemeAfter {
     ~PlainThemeAfter() { theme::Theme::install(std::make_unique<theme::NoDesktopSettings>()); }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 
 #include "theme/desktop_settings.h"
+#include "theme/theme.h"
 
 namespace lumivore::theme {
 
@@ -30,5 +32,16 @@ class FakeDesktopSettings final : public DesktopSettings {
   std::chrono::milliseconds delay{0};
   int reads = 0;
 };
+
+// Installs the application's theme over a fake desktop that answers light
+// or dark; the theme owns it.
+inline FakeDesktopSettings& install_fake_desktop(bool dark) {
+  auto owned = std::make_unique<FakeDesktopSettings>();
+  FakeDesktopSettings& desktop = *owned;
+  desktop.answer = DesktopAppearance{};
+  desktop.answer->dark = dark;
+  Theme::install(std::move(owned));
+  return desktop;
+}
 
 }  // namespace lumivore::theme
