@@ -50,6 +50,8 @@ KeyScope {
         active: content.composition.guide
         visible: content.composition.guide
         sourceComponent: content.guideView
+        // The guide held the focus: the window's keys come back here.
+        onActiveChanged: if (!active) content.forceActiveFocus()
     }
 
     RowLayout {

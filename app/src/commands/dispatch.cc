@@ -36,7 +36,9 @@ std::vector<KeyScope*> enclosing_scopes(QQuickItem* item) {
 
 QQuickItem* dispatch_origin(QQuickWindow* window) {
   if (window == nullptr) return nullptr;
-  if (QQuickItem* focused = window->activeFocusItem(); focused != nullptr && focused != window->contentItem())
+  // Focus outside every scope (the window's own content item, once the item
+  // that held it went away) would reach only the application's handler.
+  if (QQuickItem* focused = window->activeFocusItem(); focused != nullptr && !enclosing_scopes(focused).empty())
     return focused;
   return first_scope_below(window->contentItem());
 }

@@ -188,5 +188,23 @@ TEST(Dispatch, WithoutFocusStartsAtTheOutermostScope) {
   set_application_handler(nullptr);
 }
 
+TEST(Dispatch, FocusOutsideEveryScopeStartsAtTheOutermostScope) {
+  std::vector<std::string> log;
+  QQuickWindow window;
+  QQuickItem holder(window.contentItem());
+  KeyScope outer(&holder);
+  FakeHandler outer_handler("outer", {K::ToggleStar}, log);
+  outer.set_handler(&outer_handler);
+  // What held the focus is gone and it fell back to an item beside the
+  // scopes, as a window's content item does.
+  QQuickItem beside(window.contentItem());
+  window.show();
+  beside.forceActiveFocus();
+  ASSERT_EQ(window.activeFocusItem(), &beside);
+  EXPECT_EQ(dispatch_origin(&window), &outer);
+  EXPECT_TRUE(dispatch(&window, Action::unit(K::ToggleStar)));
+  EXPECT_EQ(log, (Log{"outer:ToggleStar"}));
+}
+
 }  // namespace
 }  // namespace lumivore::commands
