@@ -267,6 +267,18 @@ void workbench(Journey& run) {
   ASSERT_TRUE(listed) << tree.describe();
   run.shot("workbench-list");
 
+  // The session's keys reach the workbench from the list: the star goes
+  // on and off.
+  ASSERT_TRUE(run.app->click("session-0"));
+  ASSERT_TRUE(run.app->wait_tree([](const ItemTree& t) { return t.find("detail").has_value(); }).first);
+  ASSERT_TRUE(run.app->key("ctrl+d"));
+  auto [starred, stars] = run.app->wait_tree([](const ItemTree& t) { return t.find("row-star").has_value(); });
+  ASSERT_TRUE(starred) << stars.describe();
+  run.shot("workbench-starred");
+  ASSERT_TRUE(run.app->key("ctrl+d"));
+  ASSERT_TRUE(run.app->wait_tree([](const ItemTree& t) { return !t.find("row-star"); }).first);
+  close_session(run);
+
   ASSERT_TRUE(run.app->click("search-input"));
   ASSERT_TRUE(run.app->type(kSearchWord));
   auto [hit, hits] = run.app->wait_tree([](const ItemTree& t) { return !t.starting("hit-").empty(); });
