@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "analysis/store.h"
 #include "format/clock.h"
 #include "quota/claude.h"
@@ -26,7 +28,7 @@ void guard_demo_variables(ScopedEnv& env) {
   }
 }
 
-TEST(DemoData, ScansTheFixtureLogsAndStoresQuotaReadingsAndReports) {
+void build_and_check_demo_data() {
   TempDir dir;
   ScopedEnv env;
   guard_demo_variables(env);
@@ -47,6 +49,19 @@ TEST(DemoData, ScansTheFixtureLogsAndStoresQuotaReadingsAndReports) {
   const auto written = std::filesystem::last_write_time(demo->data_dir / "index.db");
   ASSERT_TRUE(build_demo_data(dir / "demo", "/nonexistent").has_value());
   EXPECT_EQ(std::filesystem::last_write_time(demo->data_dir / "index.db"), written);
+}
+
+// The agents' PATH is read from the login shell once per process, so the
+// demo's own shell must be the first one asked: the build runs in a fresh
+// process of this program, whatever ran before it here.
+TEST(DemoData, ScansTheFixtureLogsAndStoresQuotaReadingsAndReports) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        build_and_check_demo_data();
+        std::exit(::testing::Test::HasFailure() ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 class Shot : public CatalogueCase {};
