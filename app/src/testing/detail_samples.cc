@@ -8,20 +8,11 @@
 #include "analysis/store.h"
 #include "index/reader.h"
 #include "jobs/pending.h"
-#include "shell/channel.h"
-#include "shell/query_thread.h"
 
 namespace lumivore::testing {
 
 using lumivore_core::index::Reader;
 using workbench::EntryKind;
-
-struct DetailSamples::Back {
-  std::shared_ptr<store::Shared> shared;
-  std::unique_ptr<store::Store> store;
-  std::optional<shell::Receiver<shell::Wake>> scan_rx, quota_rx;
-  std::thread queries;
-};
 
 namespace {
 
@@ -59,23 +50,13 @@ void spin_until(Done done) {
 
 }  // namespace
 
-DetailSamples::DetailSamples(const std::filesystem::path& data_dir, Variant variant) : back_(std::make_unique<Back>()) {
+DetailSamples::DetailSamples(const std::filesystem::path& data_dir, Variant variant) {
   const std::filesystem::path index = data_dir / "index.db";
-  back_->shared = std::make_shared<store::Shared>(lumivore_core::settings::Settings{},
-                                                  std::vector<lumivore_core::quota::claude::Reading>{});
-  auto [scan_tx, scan] = shell::make_channel<shell::Wake>();
-  auto [quota_tx, quota] = shell::make_channel<shell::Wake>();
-  auto [query_tx, query_rx] = shell::make_channel<store::QueryJob>();
-  back_->scan_rx.emplace(std::move(scan));
-  back_->quota_rx.emplace(std::move(quota));
-  back_->queries = std::thread([rx = std::move(query_rx), index]() mutable {
-    shell::ui_queries_loop<Reader>(rx, [index] { return Reader::open(index); }, [](const std::string&) {});
-  });
-  auto reader = Reader::open(index);
-  if (!reader) return;
-  back_->store = std::make_unique<store::Store>(std::move(reader).value(), back_->shared,
-                                                store::Store::Senders{std::move(scan_tx), std::move(quota_tx),
-                                                                      std::move(query_tx)});
+  back_ = std::make_unique<SampleStore>(
+      std::make_shared<store::Shared>(lumivore_core::settings::Settings{},
+                                      std::vector<lumivore_core::quota::claude::Reading>{}),
+      index);
+  if (back_->store() == nullptr) return;
   ai::AiSeams seams;
   seams.load_runner = [] { return ai::RunnerOutcome(std::string("还没有选择用哪个 agent 来分析")); };
   seams.load_options = [] { return std::vector<lumivore_core::engine::AgentOption>{}; };
@@ -87,7 +68,7 @@ DetailSamples::DetailSamples(const std::filesystem::path& data_dir, Variant vari
   wb_seams.copy_text = [](const std::string&) {};
   wb_seams.reveal_file = [](const std::filesystem::path&) {};
   wb_seams.open_directory = [](const std::string&) { return true; };
-  workbench_ = std::make_unique<workbench::Workbench>(back_->store.get(), nullptr, workbench::StartState{},
+  workbench_ = std::make_unique<workbench::Workbench>(back_->store(), nullptr, workbench::StartState{},
                                                       data_dir / "analyses-sample-none.db", std::move(wb_seams));
   workbench_->drop_guide();
   if (variant == Variant::Empty) {
@@ -121,8 +102,7 @@ DetailSamples::DetailSamples(const std::filesystem::path& data_dir, Variant vari
 DetailSamples::~DetailSamples() {
   workbench_.reset();
   ai_.reset();
-  back_->store.reset();
-  if (back_->queries.joinable()) back_->queries.join();
+  back_.reset();
 }
 
 std::unique_ptr<QObject> DetailSamples::make(const std::filesystem::path& data_dir, Variant variant) {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "ai/ai.h"
+#include "testing/sample_store.h"
 #include "workbench/workbench.h"
 
 namespace lumivore::testing {
@@ -34,8 +35,7 @@ class DetailSamples : public QObject {
   static std::unique_ptr<QObject> make(const std::filesystem::path& data_dir, Variant variant);
 
  private:
-  struct Back;
-  std::unique_ptr<Back> back_;
+  std::unique_ptr<SampleStore> back_;
   std::unique_ptr<ai::Ai> ai_;
   std::unique_ptr<workbench::Workbench> workbench_;
 };

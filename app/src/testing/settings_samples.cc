@@ -5,23 +5,15 @@
 
 #include "app_state/archive_size_job.h"
 #include "base/file.h"
-#include "index/reader.h"
-#include "index/writer.h"
 #include "jobs/pending.h"
 #include "quota/claude.h"
-#include "shell/channel.h"
-#include "shell/query_thread.h"
 #include "testing/ai_samples.h"
 
 namespace lumivore::testing {
 
-using lumivore_core::index::Reader;
 
 struct SettingsSamples::Back {
-  std::shared_ptr<store::Shared> shared;
-  std::unique_ptr<store::Store> store;
-  std::optional<shell::Receiver<shell::Wake>> scan_rx, quota_rx;
-  std::thread queries;
+  std::unique_ptr<SampleStore> store;
   std::unique_ptr<ai::Ai> ai;
 };
 
@@ -43,29 +35,13 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
     settings.fallback_ai = lumivore_core::settings::AiChoice{"codex", "gpt-5-codex", "low"};
     settings.ai_last_test = lumivore_core::settings::AiTest{now_ms - 2 * 3'600'000, 4.2, 3200};
   }
-  back_->shared = std::make_shared<store::Shared>(settings, lumivore_core::quota::claude::load());
-  auto [scan_tx, scan] = shell::make_channel<shell::Wake>();
-  auto [quota_tx, quota] = shell::make_channel<shell::Wake>();
-  auto [query_tx, query_rx] = shell::make_channel<store::QueryJob>();
-  back_->scan_rx.emplace(std::move(scan));
-  back_->quota_rx.emplace(std::move(quota));
-  back_->queries = std::thread([rx = std::move(query_rx), index]() mutable {
-    shell::ui_queries_loop<Reader>(rx, [index] { return Reader::open(index); }, [](const std::string&) {});
-  });
-  // A bare data directory gets an empty index first.
-  if (!std::filesystem::exists(index)) {
-    std::filesystem::create_directories(data_dir);
-    (void)lumivore_core::index::Writer::open(index);
-  }
-  auto reader = Reader::open(index);
-  back_->store = std::make_unique<store::Store>(std::move(reader).value(), back_->shared,
-                                                store::Store::Senders{std::move(scan_tx), std::move(quota_tx),
-                                                                      std::move(query_tx)});
+  back_->store = std::make_unique<SampleStore>(
+      std::make_shared<store::Shared>(settings, lumivore_core::quota::claude::load()), index);
   // The settings page over the demo index, a finished scan's: it shows the
   // counts. (The guide's samples stay within their first scan.)
   if (variant >= 10) {
-    back_->shared->scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
-    back_->store->refresh(std::chrono::steady_clock::now());
+    back_->store->shared()->scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
+    back_->store->store()->refresh(std::chrono::steady_clock::now());
   }
   // No agent that runs in the background on the guide's no-agent page.
   back_->ai = sample_ai(data_dir, variant == 4 ? std::vector<lumivore_core::engine::AgentOption>{}
@@ -81,7 +57,7 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
     hooks.set_launch_at_login = [](bool) -> lumivore_core::Result<void> {
       return lumivore_core::fail("写入 ~/.config/autostart/lumivore.desktop: Permission denied");
     };
-    page_ = std::make_unique<settings_view::SettingsView>(back_->store.get(), std::move(hooks));
+    page_ = std::make_unique<settings_view::SettingsView>(back_->store->store(), std::move(hooks));
     shell::SettingsAi::attach(*page_, back_->ai.get());
     page_->set_shown(true);
     page_->toggleMissing();
@@ -94,7 +70,7 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
                                                                         lumivore_core::model::Agent::Grok}; };
     hooks.copy = [](const QString&) {};
     hooks.index_path = [index] { return index; };
-    guide_ = std::make_unique<onboarding::OnboardingView>(back_->store.get(), std::move(hooks));
+    guide_ = std::make_unique<onboarding::OnboardingView>(back_->store->store(), std::move(hooks));
     ai::AiForm& form = *shell::GuideAi::attach(*guide_, back_->ai.get()).form();
     // One "下一步" per page; on the AI page it goes to the closing page
     // while "先不用" is chosen. The closing page's own would save.
@@ -120,7 +96,6 @@ SettingsSamples::~SettingsSamples() {
   page_.reset();
   guide_.reset();
   back_->store.reset();
-  if (back_->queries.joinable()) back_->queries.join();
 }
 
 std::unique_ptr<QObject> SettingsSamples::make(const std::filesystem::path& data_dir, int variant) {

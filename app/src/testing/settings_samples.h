@@ -9,12 +9,12 @@
 
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "guide/onboarding.h"
 #include "settings/settings_view.h"
 #include "shell/store.h"
 #include "shell/window_ai.h"
+#include "testing/sample_store.h"
 
 namespace lumivore::testing {
 

@@ -10,10 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <thread>
 
-#include "shell/channel.h"
 #include "shell/store.h"
+#include "testing/sample_store.h"
 #include "workbench/workbench.h"
 
 namespace lumivore::testing {
@@ -36,10 +35,7 @@ class WorkbenchSample : public QObject {
 
  private:
   std::optional<QTemporaryDir> empty_;
-  std::shared_ptr<store::Shared> shared_;
-  std::optional<shell::Receiver<shell::Wake>> scan_rx_, quota_rx_;
-  std::unique_ptr<store::Store> store_;
-  std::thread queries_;
+  std::unique_ptr<SampleStore> back_;
   std::unique_ptr<workbench::Workbench> workbench_;
 };
 
