@@ -5,6 +5,7 @@
 
 #include "app_state/archive_size_job.h"
 #include "base/file.h"
+#include "format/clock.h"
 #include "jobs/pending.h"
 #include "quota/claude.h"
 #include "testing/ai_samples.h"
@@ -28,9 +29,9 @@ SettingsSamples::SettingsSamples(const std::filesystem::path& data_dir, int vari
     settings.ai_last_test.reset();
   }
   if (variant == 11) {
-    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    // The app's clock, which the screenshots pin: the "tested ... ago" line
+    // must not move between two renders.
+    const std::int64_t now_ms = lumivore::ui::now_ms();
     settings.ai = lumivore_core::settings::AiChoice{"claude", "claude-sonnet-4-5", "low"};
     settings.fallback_ai = lumivore_core::settings::AiChoice{"codex", "gpt-5-codex", "low"};
     settings.ai_last_test = lumivore_core::settings::AiTest{now_ms - 2 * 3'600'000, 4.2, 3200};
