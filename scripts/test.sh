@@ -47,18 +47,22 @@ echo "build: $((SECONDS - started)) s, log in ${build#"$root"/}/build.log"
 
 # The QML gate: any qmllint warning fails the run.
 lint_log="$build/qmllint.log"
+started=$SECONDS
 if ! cmake --build "$build" --target lumivore_app_qmllint >"$lint_log" 2>&1 || grep -q "Warning:" "$lint_log"; then
   cat "$lint_log" >&2
   echo "test: qmllint reported warnings" >&2
   exit 1
 fi
+echo "lint: $((SECONDS - started)) s"
 
 source "$root/scripts/sanitizer_env.sh"
 # The fuzzers first, so the test runner's summary closes the output. A
 # target whose program did not change since it last fuzzed clean replays its
 # corpus instead of searching again.
 status=0
+started=$SECONDS
 FUZZ_BUILD="$build" FUZZ_JOBS="$jobs" FUZZ_UNCHANGED=replay bash "$root/fuzz/run.sh" || status=1
+echo "fuzz: $((SECONDS - started)) s"
 # Only what did not pass, and the summary.
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" |
   grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || status=1
