@@ -45,10 +45,16 @@ if ! cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1; then
 fi
 echo "build: $((SECONDS - started)) s, log in ${build#"$root"/}/build.log"
 
-# The QML gate: any qmllint warning fails the run.
+# The QML gate: any qmllint warning fails the run. The module's lint
+# target's command (app/CMakeLists.txt writes it down) over a share of the
+# files per job.
 lint_log="$build/qmllint.log"
 started=$SECONDS
-if ! cmake --build "$build" --target lumivore_app_qmllint >"$lint_log" 2>&1 || grep -q "Warning:" "$lint_log"; then
+mapfile -t lint_command <"$build/app/qmllint/options.txt"
+mapfile -t lint_files <"$build/app/qmllint/files.txt"
+share=$(((${#lint_files[@]} + jobs - 1) / jobs))
+if ! (cd "$root/app" && printf '%s\n' "${lint_files[@]}" |
+  xargs -d '\n' -n "$share" -P "$jobs" "${lint_command[@]}") >"$lint_log" 2>&1 || grep -q "Warning:" "$lint_log"; then
   cat "$lint_log" >&2
   echo "test: qmllint reported warnings" >&2
   exit 1
