@@ -1,7 +1,9 @@
 // The desktop application as a person uses it, on a real X server with a
-// session bus: one run through the steps below, in order, each leaving a
-// screenshot (and the element tree beside it) in the shots folder. The
-// steps share one home and desktop; a step that fails stops the run.
+// session bus: journeys through the steps below, each step leaving a
+// screenshot (and the element tree beside it) in its journey's shots
+// folder. The steps of a journey run in order over one home and desktop,
+// and one that fails stops its journey; the journeys share nothing, so
+// the test runner runs them side by side.
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -699,28 +701,54 @@ void quit_and_restart(Journey& run) {
   EXPECT_EQ(*last, 0);
 }
 
+// A journey that begins after the guide: the home holds what finishing it
+// leaves (the settings file says it ran, nothing else changed), so the
+// application opens its main window on the first start.
+void past_the_guide(Journey& run) {
+  fs::create_directories(run.home.data_dir());
+  lumivore_core::testing::write_file(run.home.data_dir() / "settings.json", "{\"onboarded\": true}\n");
+  ASSERT_TRUE(run.start_app());
+  auto [opened, tree] = run.app->wait_tree([](const ItemTree& t) { return t.window("main-window") != nullptr; }, 90s);
+  ASSERT_TRUE(opened) << tree.describe();
+  EXPECT_FALSE(tree.find("onboarding")) << "the guide came after it ran";
+}
+
 struct Step {
   const char* name;
   void (*run)(Journey&);
 };
 
-// The order a person goes in; the numbers follow the test plan.
-constexpr Step kSteps[] = {
+// The order a person goes in; the numbers follow the test plan. Each
+// journey keeps the plan's order; a step that needs an earlier one's
+// result (the tray's total, the overview's headline, the AI set-up) runs
+// after it in the same journey.
+constexpr Step kFirstStart[] = {
     {"1 first start with the guide", first_start_guide},
     {"2 the tray item", tray_item},
     {"3 the dashboard", dashboard},
-    {"4 the workbench", workbench},
     {"5 the overview and its cache", overview},
-    {"6 the journal's day report", journal},
-    {"7 ask, with citations", ask},
-    {"8 settings", settings},
     {"9 a line appended while open", live_append},
     {"10 quit, restart, hand over", quit_and_restart},
 };
+constexpr Step kWorkbench[] = {
+    {"after the guide", past_the_guide},
+    {"4 the workbench", workbench},
+};
+constexpr Step kReports[] = {
+    {"after the guide", past_the_guide},
+    {"6 the journal's day report", journal},
+    {"7 ask, with citations", ask},
+};
+constexpr Step kSettings[] = {
+    {"after the guide", past_the_guide},
+    {"8 settings", settings},
+};
 
-TEST(DesktopEndToEnd, StepsInOrder) {
+// One journey on a desktop and bus of its own, its shots in `name`.
+void run_journey(const std::string& name, std::span<const Step> steps) {
   ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   Journey run;
+  run.shots /= name;
   fs::remove_all(run.shots);
   fs::create_directories(run.shots);
   auto desktop = Desktop::start();
@@ -728,7 +756,7 @@ TEST(DesktopEndToEnd, StepsInOrder) {
   run.desktop = std::move(desktop).value();
   run.services = SessionServices::start(run.desktop->bus_address());
   ASSERT_TRUE(run.services) << "the session bus refused the panel's names";
-  for (const Step& step : kSteps) {
+  for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     step.run(run);
     if (::testing::Test::HasFatalFailure()) {
@@ -737,6 +765,13 @@ TEST(DesktopEndToEnd, StepsInOrder) {
     }
   }
 }
+
+// The test runner runs one process per journey (e2e/CMakeLists.txt shards
+// the program by test): a journey per test.
+TEST(DesktopEndToEnd, FirstStart) { run_journey("first-start", kFirstStart); }
+TEST(DesktopEndToEnd, Workbench) { run_journey("workbench", kWorkbench); }
+TEST(DesktopEndToEnd, Reports) { run_journey("reports", kReports); }
+TEST(DesktopEndToEnd, Settings) { run_journey("settings", kSettings); }
 
 }  // namespace
 }  // namespace lumivore::e2e

@@ -45,20 +45,30 @@ if ! cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1; then
 fi
 echo "build: $((SECONDS - started)) s, log in ${build#"$root"/}/build.log"
 
-# The QML gate: any qmllint warning fails the run.
+# The QML gate: any qmllint warning fails the run. The module's lint
+# target's command (app/CMakeLists.txt writes it down) over a share of the
+# files per job.
 lint_log="$build/qmllint.log"
-if ! cmake --build "$build" --target lumivore_app_qmllint >"$lint_log" 2>&1 || grep -q "Warning:" "$lint_log"; then
+started=$SECONDS
+mapfile -t lint_command <"$build/app/qmllint/options.txt"
+mapfile -t lint_files <"$build/app/qmllint/files.txt"
+share=$(((${#lint_files[@]} + jobs - 1) / jobs))
+if ! (cd "$root/app" && printf '%s\n' "${lint_files[@]}" |
+  xargs -d '\n' -n "$share" -P "$jobs" "${lint_command[@]}") >"$lint_log" 2>&1 || grep -q "Warning:" "$lint_log"; then
   cat "$lint_log" >&2
   echo "test: qmllint reported warnings" >&2
   exit 1
 fi
+echo "lint: $((SECONDS - started)) s"
 
 source "$root/scripts/sanitizer_env.sh"
 # The fuzzers first, so the test runner's summary closes the output. A
 # target whose program did not change since it last fuzzed clean replays its
 # corpus instead of searching again.
 status=0
+started=$SECONDS
 FUZZ_BUILD="$build" FUZZ_JOBS="$jobs" FUZZ_UNCHANGED=replay bash "$root/fuzz/run.sh" || status=1
+echo "fuzz: $((SECONDS - started)) s"
 # Only what did not pass, and the summary.
 ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" |
   grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || status=1

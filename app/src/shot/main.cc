@@ -6,8 +6,12 @@
 #include <QApplication>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,18 @@ int usage() {
   return 2;
 }
 
+// A count from the environment, `fallback` when unset; none when it is not
+// a number.
+std::optional<std::size_t> env_number(const char* name, std::size_t fallback) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return fallback;
+  std::size_t value = 0;
+  const char* last = text + std::strlen(text);
+  const auto [end, error] = std::from_chars(text, last, value);
+  if (error != std::errc() || end != last) return std::nullopt;
+  return value;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,11 +65,21 @@ int main(int argc, char** argv) {
   }
   if (wanted.empty()) return usage();
 
-  std::vector<const lumivore::testing::ViewEntry*> views;
-  for (const auto& entry : lumivore::testing::view_catalogue()) {
-    if (wanted == "all" || entry.name == wanted) views.push_back(&entry);
+  // `all` as one of several test entries (the test runner's sharding
+  // variables, as the test programs take them): every N-th view.
+  const auto shards = env_number("GTEST_TOTAL_SHARDS", 1);
+  const auto shard = env_number("GTEST_SHARD_INDEX", 0);
+  if (!shards || !shard || *shards == 0 || *shard >= *shards) {
+    std::fprintf(stderr, "lumivore-shot: GTEST_SHARD_INDEX and GTEST_TOTAL_SHARDS name no shard\n");
+    return usage();
   }
-  if (views.empty()) {
+  std::vector<const lumivore::testing::ViewEntry*> views;
+  const auto catalogue = lumivore::testing::view_catalogue();
+  for (std::size_t i = 0; i < catalogue.size(); ++i) {
+    const auto& entry = catalogue[i];
+    if ((wanted == "all" && i % *shards == *shard) || entry.name == wanted) views.push_back(&entry);
+  }
+  if (views.empty() && wanted != "all") {
     std::fprintf(stderr, "lumivore-shot: no view named \"%s\"\n", wanted.c_str());
     return usage();
   }

@@ -17,6 +17,7 @@
 #include "model/settings.h"
 #include "quota/claude.h"
 #include "index/reader.h"
+#include "scan/lock.h"
 #include "scan/scanner.h"
 
 namespace lumivore::testing {
@@ -148,9 +149,15 @@ void use_demo_environment(const fs::path& root) {
 lumivore_core::Result<DemoData> build_demo_data(const fs::path& root, const fs::path& fixtures) {
   DemoData demo{root, root / "data"};
   use_demo_environment(root);
+  std::error_code ec;
+  // Several processes may want the folder at once (the screenshot tool's
+  // test entries run side by side): one builds it while the others wait on
+  // the lock beside it, then find its marker.
+  fs::create_directories(root.parent_path(), ec);
+  auto lock = lumivore_core::scan::ScanLock::acquire(root, {});
+  if (!lock) return lumivore_core::fail(std::move(lock).error().context("lock the demo folder"));
   if (fs::exists(root / kMarker)) return demo;
 
-  std::error_code ec;
   fs::remove_all(root, ec);
   for (const char* dir : {"home", "xdg/config", "xdg/data", "xdg/cache", "xdg/state", "data", "agents"}) {
     fs::create_directories(root / dir, ec);
