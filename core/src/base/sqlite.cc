@@ -87,11 +87,10 @@ bool Statement::is_null(int col) const { return sqlite3_column_type(stmt_, col) 
 std::int64_t Statement::i64(int col) const { return sqlite3_column_int64(stmt_, col); }
 double Statement::f64(int col) const { return sqlite3_column_double(stmt_, col); }
 
-std::string_view Statement::view(int col) const {
-  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-  if (!p) return {};
-  return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))};
-}
+// The same bytes as the text, without the copy sqlite3_column_text makes
+// to add a terminator to a value that points into a page (a number still
+// comes back as its text).
+std::string_view Statement::view(int col) const { return blob(col); }
 
 std::string_view Statement::blob(int col) const {
   const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));

@@ -59,7 +59,7 @@ std::uint32_t intern(Interned& ids, std::vector<std::string_view>& names, std::s
 }
 
 // The column a call's group is read from. The project is its session's,
-// looked up once per session (project_of) rather than joined to every row.
+// found once per session (resolve_projects) rather than joined to every row.
 std::string_view group_column(UsageDim dim) {
   switch (dim) {
     case UsageDim::Total: return "NULL";
@@ -91,43 +91,73 @@ struct Grouping {
   Interned ids;
   std::vector<std::string_view> names;
   std::unordered_map<Slot, Sums, SlotHash> slots;
-  // For the project: each session's project, as its interned id.
-  Interned projects;
+  // For the project, whose slots hold the interned session: each session's
+  // project, by the session's id.
+  std::vector<std::string> projects;
 };
 
-// The interned project of a session: its path, or "(unknown)" when it has
-// none or its session row is missing, as a left join would give it.
-Result<std::uint32_t> project_of(sqlite::Connection& c, Grouping& g, std::string_view session) {
-  if (const auto it = g.projects.find(session); it != g.projects.end()) return it->second;
+// Each session's project in `g.names`: its path, or "(unknown)" when it has
+// none or its session row is missing, as a left join would give it. Few
+// sessions are looked up one by one; once they are a good part of the
+// index, one pass over the sessions costs less than as many look-ups.
+Result<void> resolve_projects(sqlite::Connection& c, Grouping& g) {
+  constexpr std::string_view kUnknown = "(unknown)";
+  g.projects.assign(g.names.size(), std::string(kUnknown));
+  if (g.names.empty()) return {};
+  LV_TRY(const std::optional<std::int64_t> last_row, c.query_i64("SELECT max(rowid) FROM main.sessions"));
+  const auto looked_up = static_cast<std::int64_t>(g.names.size());
+  if (looked_up * 4 >= last_row.value_or(0)) {
+    LV_TRY(Statement stmt, c.prepare("SELECT key, coalesce(nullif(project_path, ''), '(unknown)') FROM sessions"));
+    for (;;) {
+      LV_TRY(const bool more, stmt.step());
+      if (!more) break;
+      if (const auto it = g.ids.find(stmt.view(0)); it != g.ids.end()) g.projects[it->second] = stmt.text(1);
+    }
+    return {};
+  }
   LV_TRY(Statement stmt, c.cached("SELECT coalesce(nullif(project_path, ''), '(unknown)') FROM sessions WHERE key = ?1"));
-  stmt.bind(1, session);
-  LV_TRY(const bool row, stmt.step());
-  const std::uint32_t id = intern(g.ids, g.names, row ? stmt.view(0) : std::string_view("(unknown)"));
-  stmt.reset();
-  g.projects.emplace(std::string(session), id);
-  return id;
+  for (std::size_t i = 0; i < g.names.size(); ++i) {
+    stmt.bind(1, g.names[i]);
+    LV_TRY(const bool row, stmt.step());
+    if (row) g.projects[i] = stmt.text(0);
+    stmt.reset();
+  }
+  return {};
 }
 
 Result<std::vector<UsageTotal>> totals_of(sqlite::Connection& c, Grouping& g,
                                           const std::vector<std::string_view>& models) {
   // A day's date is SQLite's own local date of its first quarter hour's
   // first second.
+  // All of them in one statement: a statement per quarter hour cost more
+  // in its steps and resets than the dates themselves.
   std::unordered_map<std::int64_t, std::string> dates;
   if (g.dim == UsageDim::Day) {
-    LV_TRY(Statement date, c.cached("SELECT date(?1, 'unixepoch', 'localtime')"));
+    std::vector<std::int64_t> quarters;
     for (const auto& [slot, sums] : g.slots) {
-      auto [at, fresh] = dates.try_emplace(slot.group);
-      if (!fresh) continue;
-      date.bind(1, slot.group * 900);
+      if (dates.try_emplace(slot.group).second) quarters.push_back(slot.group);
+    }
+    std::string seconds = "[";
+    for (const std::int64_t q : quarters) {
+      if (seconds.size() > 1) seconds += ',';
+      seconds += std::to_string(q * 900);
+    }
+    seconds += ']';
+    LV_TRY(Statement date, c.cached("SELECT key, date(value, 'unixepoch', 'localtime') FROM json_each(?1)"));
+    date.bind(1, seconds);
+    for (;;) {
       LV_TRY(const bool row, date.step());
-      if (row && !date.is_null(0)) at->second = date.text(0);
-      date.reset();
+      if (!row) break;
+      const std::int64_t at = date.i64(0);
+      if (at >= 0 && static_cast<std::size_t>(at) < quarters.size() && !date.is_null(1))
+        dates[quarters[static_cast<std::size_t>(at)]] = date.text(1);
     }
   }
   const auto group_name = [&](const Slot& slot) -> std::string_view {
     switch (g.dim) {
       case UsageDim::Total: return "all";
       case UsageDim::Day: return dates.at(slot.group);
+      case UsageDim::Project: return g.projects[static_cast<std::size_t>(slot.group)];
       default: return g.names[static_cast<std::size_t>(slot.group)];
     }
   };
@@ -179,9 +209,9 @@ Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c
 
   Interned model_ids;
   std::vector<std::string_view> models;
-  {
-    LV_TRY(Statement stmt, c.cached("SELECT " + columns + " FROM " + source.sql + " WHERE true" +
-                                    sql::own_run_exclusion(scope, "u.session_key")));
+  const std::string exclusion = sql::own_run_exclusion(scope, "u.session_key");
+  for (const std::string& part : source.parts) {
+    LV_TRY(Statement stmt, c.cached("SELECT " + columns + " FROM " + part + " WHERE true" + exclusion));
     source.bind(stmt);
     for (;;) {
       LV_TRY(const bool more, stmt.step());
@@ -202,8 +232,6 @@ Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c
           // quarter hour never straddles a local midnight.
           const std::int64_t seconds = stmt.i64(g.column);
           slot.group = seconds / 900 - (seconds % 900 < 0 ? 1 : 0);
-        } else if (g.dim == UsageDim::Project) {
-          LV_TRY(slot.group, project_of(c, g, stmt.view(g.column)));
         } else if (g.column >= 0) {
           slot.group = intern(g.ids, g.names, stmt.view(g.column));
         }
@@ -215,6 +243,7 @@ Result<std::vector<std::vector<UsageTotal>>> grouped_usage(sqlite::Connection& c
   std::vector<std::vector<UsageTotal>> out;
   out.reserve(groupings.size());
   for (Grouping& g : groupings) {
+    if (g.dim == UsageDim::Project) LV_CHECK(resolve_projects(c, g));
     LV_TRY(std::vector<UsageTotal> totals, totals_of(c, g, models));
     out.push_back(std::move(totals));
   }

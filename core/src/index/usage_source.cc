@@ -62,16 +62,24 @@ Result<CallSource> call_source(sqlite::Connection& c, std::int64_t from, std::in
   if (!rollup) {
     LV_TRY(const std::string_view range, whole_range(c, from, to));
     source.sql = "(" + std::string(kCallColumns) + std::string(range) + ") u";
+    source.parts = {source.sql};
     return source;
   }
   source.head_end = buckets->first;
   source.tail_start = buckets->second;
-  source.sql = "(" + std::string(kCallColumns) +
-               "u.ts >= ?1 AND u.ts < ?3 UNION ALL SELECT r.session_key, r.agent, r.model, r.effort, r.calls, "
-               "r.input, r.output, r.cache_write_5m, r.cache_write_1h, r.cache_read, r.reasoning, r.bucket * 900 "
-               "FROM usage_rollup r WHERE r.bucket >= ?3 / " + std::to_string(rollup::kBucketMs) +
-               " AND r.bucket < ?4 / " + std::to_string(rollup::kBucketMs) + " UNION ALL " +
-               std::string(kCallColumns) + "u.ts >= ?4 AND u.ts < ?2) u";
+  const std::string terms[] = {
+      std::string(kCallColumns) + "u.ts >= ?1 AND u.ts < ?3",
+      "SELECT r.session_key, r.agent, r.model, r.effort, r.calls, r.input, r.output, r.cache_write_5m, "
+      "r.cache_write_1h, r.cache_read, r.reasoning, r.bucket * 900 AS secs FROM usage_rollup r WHERE r.bucket >= ?3 / " +
+          std::to_string(rollup::kBucketMs) + " AND r.bucket < ?4 / " + std::to_string(rollup::kBucketMs),
+      std::string(kCallColumns) + "u.ts >= ?4 AND u.ts < ?2"};
+  source.sql = "(";
+  for (const std::string& term : terms) {
+    if (source.sql.size() > 1) source.sql += " UNION ALL ";
+    source.sql += term;
+    source.parts.push_back("(" + term + ") u");
+  }
+  source.sql += ") u";
   return source;
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "base/sqlite.h"
@@ -19,6 +20,10 @@ struct CallSource {
   // cache_read, reasoning and secs (the call's seconds, or its quarter
   // hour's first second). It uses ?1 to ?4, which bind() sets.
   std::string sql;
+  // The same rows as the terms of that union, each a subquery aliased `u`
+  // taking the same parameters: read one after the other, their rows reach
+  // the caller straight from the tables, where the union copies every value.
+  std::vector<std::string> parts;
   std::int64_t from = 0, to = 0;
   // The rollup's part, [head_end, tail_start) in ms; empty without it.
   std::int64_t head_end = 0, tail_start = 0;

@@ -91,8 +91,11 @@ Result<Writer> Writer::open(const std::filesystem::path& path) {
   LV_TRY(const std::int64_t version, user_version(conn));
   // Checked before the pragmas below, which already change a file's header.
   LV_CHECK(check_ours(conn, path, version));
+  // Temporary data goes to files: each batch's savepoint keeps the prior
+  // content of every page it changes, which in memory grew with the index
+  // (the usage rows' random keys reach ever more pages per batch).
   LV_CHECK(conn.exec(
-      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=MEMORY;"
+      "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=FILE;"
       "PRAGMA cache_size=-8000; PRAGMA busy_timeout=5000; PRAGMA journal_size_limit=67108864;"));
   if (version != kSchemaVersion) LV_CHECK(rebuild(conn));
   LV_CHECK(ensure_kind_index(conn));
