@@ -20,15 +20,11 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "index/path.h"
 #include "index/reader.h"
@@ -40,6 +36,7 @@
 
 #include "app_env.h"
 #include "event_wait.h"
+#include "log_append.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
 
@@ -58,38 +55,7 @@ void idle_for(Clock::duration span) {
   wait_for([] { return false; }, span);
 }
 
-// The first main session log (not a sub-agent's) with a plain user prompt
-// to copy, and that prompt.
-struct Target {
-  fs::path log;
-  nlohmann::json prompt;
-};
-
-std::optional<Target> find_target(const fs::path& corpus) {
-  for (const auto& entry : fs::recursive_directory_iterator(corpus / "projects")) {
-    if (entry.path().extension() != ".jsonl" || entry.path().parent_path().filename() == "subagents") continue;
-    std::ifstream in(entry.path());
-    std::string line;
-    while (std::getline(in, line)) {
-      auto row = nlohmann::json::parse(line, nullptr, false);
-      if (row.is_object() && row.value("type", "") == "user" && row["message"]["content"].is_string()) {
-        return Target{entry.path(), std::move(row)};
-      }
-    }
-  }
-  return std::nullopt;
-}
-
 std::string round_text(int round) { return "store notify round " + std::to_string(round); }
-
-void append(const Target& target, int round) {
-  nlohmann::json prompt = target.prompt;
-  char uuid[40];
-  std::snprintf(uuid, sizeof uuid, "00000000-0000-4000-8000-%012d", round + 1);
-  prompt["uuid"] = uuid;
-  prompt["message"]["content"] = round_text(round);
-  std::ofstream(target.log, std::ios::app) << prompt.dump() << '\n';
-}
 
 std::int64_t rows_with_text(const fs::path& index, const std::string& text) {
   auto db = lumivore_core::index::Reader::open(index);
@@ -116,7 +82,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "store-notify: %s\n", isolated.error().to_string().c_str());
     return 1;
   }
-  const auto target = find_target(corpus);
+  const auto target = lumivore_bench::find_append_target(corpus);
   if (!target) {
     std::fprintf(stderr, "store-notify: no Claude Code session log with a user prompt in %s\n", corpus.c_str());
     return 1;
@@ -160,7 +126,7 @@ int main(int argc, char** argv) {
       const auto stats_before = store.scan_status().stats;
       notified = false;
       const auto start = Clock::now();
-      append(*target, round);
+      lumivore_bench::append_prompt(*target, "8000", round, round_text(round));
       // The notification that reports a scan finished after the append.
       const bool seen = wait_for(
           [&] {

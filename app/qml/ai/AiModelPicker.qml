@@ -32,7 +32,8 @@ Item {
         text: picker.form.modelInputText
         placeholder: picker.form.modelInputPlaceholder
         font: picker.form.modelFont
-        // Only Enter and the loss of focus commit.
+        // Only Enter and the loss of focus commit; the buttons follow each edit.
+        onTextEdited: picker.form.editModel(text)
         onAccepted: picker.form.commitModel(text)
         onActiveFocusChanged: if (!activeFocus && picker.form.customModel) picker.form.commitModel(text)
     }

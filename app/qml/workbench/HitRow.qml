@@ -9,7 +9,7 @@ ListRow {
     id: row
     required property Workbench workbench
     required property int index
-    required property bool selected
+    required selected
     required property int agent
     required property string shownTitle
     required property string countText

@@ -10,7 +10,7 @@ ListRow {
     required property Workbench workbench
     required property int index
     required property string key
-    required property bool selected
+    required selected
     required property int agent
     required property bool starred
     required property string shownTitle

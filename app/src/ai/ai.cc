@@ -4,8 +4,8 @@
 
 #include "analysis/store.h"
 #include "base/env.h"
-#include "base/timefmt.h"
 #include "engine/call.h"
+#include "format/clock.h"
 #include "index/path.h"
 #include "jobs/post.h"
 #include "jobs/run_job.h"
@@ -63,13 +63,14 @@ Ai::Ai(store::Store* store, AiSeams seams, QObject* parent)
     };
   }
   if (!seams_.load_options) {
-    seams_.load_options = [path = seams_.index_path] { return ai::load_options(path, lumivore_core::timefmt::now_ms()); };
+    seams_.load_options = [path = seams_.index_path] { return ai::load_options(path, ui::now_ms()); };
   }
   if (!seams_.settings) {
     seams_.settings = [store] { return store ? store->settings() : lumivore_core::settings::Settings::load(); };
   }
   if (!seams_.scan_done) seams_.scan_done = [store] { return store == nullptr || store->scan_status().first_scan_done; };
-  if (!seams_.now_ms) seams_.now_ms = [] { return lumivore_core::timefmt::now_ms(); };
+  // The application's one clock: a pinned clock stamps the stored rows too.
+  if (!seams_.now_ms) seams_.now_ms = [] { return ui::now_ms(); };
   if (!seams_.monotonic) seams_.monotonic = [] { return SteadyClock::now(); };
   auto_daily_ = lumivore_core::settings::Settings::load().auto_daily;
   tick_.setInterval(kTick);

@@ -194,7 +194,21 @@ void AiForm::commit_model_input(const std::string& text) {
   notify();
 }
 
+void AiForm::edit_model_input(const QString& text) {
+  if (text == model_input_text_) return;
+  model_input_text_ = text;
+  notify();
+}
+
+std::string AiForm::model_text() const {
+  if (custom_model_) return trimmed(model_input_text_.toStdString());
+  return choice_ ? choice_->model : std::string();
+}
+
 void AiForm::start_test() {
+  // A button press does not always take the focus from the free input, so
+  // its text as typed is what gets tested.
+  if (custom_model_ && choice_) commit_model_input(model_input_text_.toStdString());
   if (!choice_ || choice_->model.empty() || std::holds_alternative<TestRunning>(test_)) return;
   test_ = TestRunning{};
   engine::Cancel cancel;
@@ -345,7 +359,7 @@ QString AiForm::test_detail() const {
 QFont AiForm::model_font() const { return style::mono_font(12); }
 
 bool AiForm::can_test() const {
-  return choice_ && !choice_->model.empty() && !std::holds_alternative<TestRunning>(test_);
+  return choice_ && !model_text().empty() && !std::holds_alternative<TestRunning>(test_);
 }
 
 }  // namespace lumivore::ai

@@ -121,6 +121,12 @@ class AiForm : public views::ViewModel {
   void pick_model(const std::string& label);
   // The free input's text on Enter or focus loss.
   void commit_model_input(const std::string& text);
+  // The free input's text as typed: only the buttons follow it, the choice
+  // waits for the commit.
+  void edit_model_input(const QString& text);
+  // The model a test would run now: the free input's trimmed text while it
+  // shows, else the choice's.
+  std::string model_text() const;
   // Picks `agent` as soon as the options list it.
   void set_pending_agent(lumivore_core::model::Agent agent);
   void start_test();
@@ -132,6 +138,7 @@ class AiForm : public views::ViewModel {
   Q_INVOKABLE void pickModel(int index);
   Q_INVOKABLE void pickEffort(int index);
   Q_INVOKABLE void commitModel(const QString& text) { commit_model_input(text.toStdString()); }
+  Q_INVOKABLE void editModel(const QString& text) { edit_model_input(text); }
   Q_INVOKABLE void startTest() { start_test(); }
 
   bool probing() const { return !agent_items_.has_value(); }

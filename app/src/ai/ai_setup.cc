@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "base/env.h"
-#include "base/timefmt.h"
+#include "format/clock.h"
 #include "model/agent.h"
 #include "shell/store.h"
 
@@ -21,7 +21,7 @@ SettingsAccess SettingsAccess::of(store::Store* store) {
     if (store) return store->set_settings(std::move(next));
     return next.save();
   };
-  access.now_ms = [] { return lumivore_core::timefmt::now_ms(); };
+  access.now_ms = [] { return ui::now_ms(); };
   return access;
 }
 
@@ -60,7 +60,7 @@ bool AiSetupDialog::shows_daily() const {
   return purpose_.kind() == AiPurpose::Kind::Day || purpose_.kind() == AiPurpose::Kind::Week;
 }
 
-bool AiSetupDialog::go_disabled() const { return !form_.choice() || form_.choice()->model.empty(); }
+bool AiSetupDialog::go_disabled() const { return !form_.choice() || form_.model_text().empty(); }
 
 bool AiSetupDialog::testing() const { return std::holds_alternative<TestRunning>(form_.test()); }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -82,6 +84,44 @@ TEST_F(AiSetupTest, GoWaitsForAnAgentAndAModel) {
   d->form()->pick_model(std::string(kOtherModel));
   d->form()->set_choice(lumivore_core::settings::AiChoice{"claude", "", std::nullopt});
   EXPECT_TRUE(d->go_disabled());
+}
+
+// The main button follows the model name as it is typed, before the field
+// loses the focus, and the test runs the typed name.
+TEST_F(AiSetupTest, GoFollowsTheTypedModelNameAndTestsIt) {
+  auto d = dialog(AiPurpose::day(std::chrono::year{2026} / 2 / 12));
+  QSignalSpy changed(d.get(), &views::ViewModel::changed);
+  QSignalSpy form_changed(d->form(), &AiForm::formChanged);
+  d->form()->choose_agent(Agent::Claude);
+  d->form()->pick_model(std::string(kOtherModel));
+  ASSERT_TRUE(d->form()->custom_model());
+  form_changed.clear();
+
+  struct Step {
+    const char* typed;
+    bool disabled;
+  };
+  for (const Step& step : {Step{"opu", false}, Step{"", true}, Step{"   ", true}, Step{" sonnet-x ", false}}) {
+    SCOPED_TRACE(step.typed);
+    changed.clear();
+    d->form()->edit_model_input(QString::fromUtf8(step.typed));
+    QCoreApplication::processEvents();
+    EXPECT_GE(changed.count(), 1);
+    EXPECT_EQ(d->go_disabled(), step.disabled);
+    EXPECT_EQ(d->form()->can_test(), !step.disabled);
+  }
+  // Typing alone neither changes the choice nor emits an event.
+  EXPECT_EQ(d->form()->choice()->model, "opus");
+  EXPECT_EQ(form_changed.count(), 0);
+
+  d->go();
+  EXPECT_TRUE(d->testing());
+  ASSERT_TRUE(idle());
+  const Settings saved = Settings::load();
+  ASSERT_TRUE(saved.ai);
+  EXPECT_EQ(saved.ai->model, "sonnet-x");
+  const auto called = args();
+  EXPECT_NE(std::find(called.begin(), called.end(), "sonnet-x"), called.end());
 }
 
 TEST_F(AiSetupTest, APassedTestSavesTheChoiceAndHandsThePurposeBack) {

@@ -10,7 +10,9 @@
 #include <memory>
 #include <mutex>
 
+#include "ai/ai_setup.h"
 #include "ai/ai_test_fixture.h"
+#include "format/clock.h"
 
 namespace lumivore::ai {
 namespace {
@@ -174,6 +176,22 @@ TEST_F(AiEntityTest, StoredRowsAndFailures) {
     EXPECT_EQ(failure.has_value(), c.failure.has_value());
     if (failure && c.failure) EXPECT_TRUE(failure->starts_with(*c.failure)) << *failure;
   }
+}
+
+// Under a pinned clock (the screenshot tool, the end-to-end test) a report
+// is stamped with the time the views call now.
+TEST_F(AiEntityTest, AStoredRowIsStampedWithTheApplicationsClock) {
+  constexpr std::int64_t kPinned = 1'778'500'140'000;
+  ui::PinnedClock pinned(kPinned);
+  AiSeams seams = answering([] { return runner_of("m"); });
+  auto ai = make_ai(std::move(seams));
+  ASSERT_TRUE(idle());
+  ai->run_ai_job("session:pinned", "s", "p", 0);
+  ASSERT_TRUE(idle());
+  const auto row = stored("session:pinned");
+  ASSERT_TRUE(row);
+  EXPECT_EQ(row->created_at, kPinned);
+  EXPECT_EQ(SettingsAccess::of(nullptr).now_ms(), kPinned);
 }
 
 TEST_F(AiEntityTest, AFailureAfterAStoredRowKeepsTheRow) {

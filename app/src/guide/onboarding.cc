@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "adapters/adapter.h"
+#include "format/clock.h"
 #include "guide/onboarding_texts.h"
 #include "index/path.h"
 #include "index/reader.h"
@@ -228,9 +229,7 @@ void OnboardingView::confirm_ai_step() {
       return;
     }
     settings_.ai = form_->choice();
-    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                            std::chrono::system_clock::now().time_since_epoch())
-                            .count();
+    const std::int64_t now_ms = ui::now_ms();
     settings_.ai_last_test = lumivore_core::settings::AiTest{now_ms, test.secs, test.tokens};
     settings_.auto_daily = daily_;
     save_settings();

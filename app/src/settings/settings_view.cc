@@ -10,6 +10,7 @@
 #include "analysis/store.h"
 #include "app_state/archive_size_job.h"
 #include "base/paths.h"
+#include "format/clock.h"
 #include "index/path.h"
 #include "jobs/run_job.h"
 #include "settings/quota_rows.h"
@@ -216,9 +217,7 @@ void SettingsView::primary_form_changed(std::uint8_t kind) {
   }
   const AiTestState test = form_->test();
   if (test.kind != AiTestState::Kind::Passed) return;
-  const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch())
-                          .count();
+  const std::int64_t now_ms = ui::now_ms();
   settings_.ai_last_test = lumivore_core::settings::AiTest{now_ms, test.secs, test.tokens};
   update_settings();
 }

@@ -13,6 +13,7 @@
 #include "analysis/store.h"
 #include "archive/source.h"
 #include "base/paths.h"
+#include "format/clock.h"
 #include "jobs/run_job.h"
 #include "base/utf8.h"
 #include "commands/popup_menu.h"
@@ -68,13 +69,7 @@ WorkbenchSeams with_defaults(WorkbenchSeams seams, QObject* owner) {
   if (!seams.open_directory) seams.open_directory = open_directory;
   if (!seams.export_writer) seams.export_writer = write_all;
   if (!seams.log) seams.log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-  if (!seams.now_ms) {
-    seams.now_ms = [] {
-      return std::chrono::duration_cast<std::chrono::milliseconds>(
-                 std::chrono::system_clock::now().time_since_epoch())
-          .count();
-    };
-  }
+  if (!seams.now_ms) seams.now_ms = [] { return ui::now_ms(); };
   return seams;
 }
 
