@@ -9,6 +9,19 @@ MenuBar {
     id: bar
     objectName: "menu-bar"
 
+    // The menus' items are made once the window has shown its first frame,
+    // or when a menu opens before that: the first frame shows only titles.
+    property bool itemsMade: false
+
+    Connections {
+        target: bar.Window.window
+        enabled: !bar.itemsMade
+        // On a later turn: the frame is shown first.
+        function onFrameSwapped() {
+            Qt.callLater(() => bar.itemsMade = true);
+        }
+    }
+
     delegate: MenuBarItem {
         id: heading
         contentItem: Text {
@@ -47,8 +60,10 @@ MenuBar {
             required property int index
             readonly property int menuIndex: index
             title: modelData.title
+            onAboutToShow: bar.itemsMade = true
 
             Instantiator {
+                active: bar.itemsMade
                 model: menu.modelData.items
                 onObjectAdded: (index, item) => menu.insertItem(index, item)
                 onObjectRemoved: (index, item) => menu.removeItem(item)
