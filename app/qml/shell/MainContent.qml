@@ -32,7 +32,8 @@ KeyScope {
     // Fills a slot with a view document, given the window's view models,
     // once: a slot already holding it keeps its view.
     function fill(slot: Loader, view: url) {
-        if (view.toString() !== "" && slot.source.toString() !== view.toString())
+        const wanted = String(view);
+        if (wanted !== "" && String(slot.source) !== wanted)
             slot.setSource(view, {
                 "views": content.views
             });
@@ -134,6 +135,11 @@ KeyScope {
         anchors.fill: parent
         active: content.composition.sidebar && content.composition.dialog
         Component.onCompleted: if (active) content.fill(this, content.dialogView)
-        onActiveChanged: active ? content.fill(this, content.dialogView) : source = ""
+        onActiveChanged: {
+            if (active)
+                content.fill(this, content.dialogView);
+            else
+                source = "";
+        }
     }
 }

@@ -1,4 +1,3 @@
-import QtQuick
 import Lumivore
 
 // The AI set-up dialog's layer as the window shows it over the page.

@@ -1,4 +1,3 @@
-import QtQuick
 import Lumivore
 
 // The journal page as the window shows it, bound to the window's view models.
