@@ -316,7 +316,8 @@ TEST_F(Launch, AMenuOpenedBeforeTheFirstFrameHasItsItems) {
     if (object->inherits("QQuickMenu") && object->property("menuIndex") == QVariant(0)) first = object;
   }
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(QMetaObject::invokeMethod(first, "open"));
+  // What a menu tells as it opens.
+  ASSERT_TRUE(QMetaObject::invokeMethod(first, "aboutToShow"));
   EXPECT_NE(window->findChild<QObject*>("menu-item-0-0"), nullptr);
 }
 
