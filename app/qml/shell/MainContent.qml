@@ -19,7 +19,7 @@ KeyScope {
 
     // The slots' views; each view's own work supplies its component. The
     // views that the window may never show are documents of their own (a
-    // root with a required `views`), loaded only when their slot fills.
+    // root with a `views` property), loaded only when their slot fills.
     property url guideView
     property Component sidebarView: null
     property Component sessionsPage: null

@@ -4,7 +4,9 @@ import Lumivore
 // models; the page's model knows whether it shows.
 SettingsPage {
     id: settings
-    required property WindowViews views
+    // The slot that loads this is the window content's, whose views
+    // these are, from the start: the page's own handlers may run first.
+    property WindowViews views: content.views // qmllint disable unqualified
     model: settings.views.settings
     aiForm: settings.views.settingsAi ? settings.views.settingsAi.primary : null
     aiFallbackForm: settings.views.settingsAi ? settings.views.settingsAi.fallback : null
