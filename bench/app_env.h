@@ -2,7 +2,7 @@
 // corpus: only the corpus is visible, every other root points into an
 // empty home below `root`, offscreen on the software renderer, in UTC, and
 // the data directory's settings read no quota source, so no reader looks
-// for a login or the network.
+// for a login or the network. They are a first run's unless `onboarded`.
 #pragma once
 
 #include <stdlib.h>
@@ -26,7 +26,7 @@ inline void offscreen_env(const std::filesystem::path& runtime_dir) {
 }
 
 inline lumivore_core::Result<void> isolate_app(const std::filesystem::path& root, const std::filesystem::path& corpus,
-                                               const std::filesystem::path& data_dir) {
+                                               const std::filesystem::path& data_dir, bool onboarded = false) {
   namespace fs = std::filesystem;
   for (const char* dir : {"home", "config", "data", "cache", "state", "run", "codex-empty"}) {
     fs::create_directories(root / dir);
@@ -52,6 +52,7 @@ inline lumivore_core::Result<void> isolate_app(const std::filesystem::path& root
 
   auto settings = lumivore_core::settings::Settings::first_run();
   for (auto& source : settings.quota) source.read = false;
+  settings.onboarded = onboarded;
   return settings.save_to(data_dir);
 }
 

@@ -5,10 +5,12 @@
 // corpus and a data directory that already holds its index. Exits 1 when
 // any opening took 100 ms or more.
 //
-//   lumivore-bench-window <corpus dir> <data dir> [rounds]
+//   lumivore-bench-window <corpus dir> <data dir> [rounds] [--guide]
 //
 // The data directory is used as it is (its settings are rewritten with no
-// quota source read).
+// quota source read). The window opens on the sessions, as for anyone whose
+// index is that large; with --guide the settings are a first run's and the
+// window opens on the guide.
 #include <stdlib.h>
 #include <time.h>
 
@@ -24,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -64,15 +67,16 @@ std::optional<double> first_frame(lumivore::shell::Running& app, Clock::time_poi
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: lumivore-bench-window <corpus dir> <data dir> [rounds]\n");
+    std::fprintf(stderr, "usage: lumivore-bench-window <corpus dir> <data dir> [rounds] [--guide]\n");
     return 2;
   }
   const fs::path corpus = fs::absolute(argv[1]);
   const fs::path data_dir = fs::absolute(argv[2]);
   const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+  const bool guide = argc > 4 && std::string_view(argv[4]) == "--guide";
 
   lumivore_core::testing::TempDir root;
-  if (auto isolated = lumivore_bench::isolate_app(root.path(), corpus, data_dir); !isolated) {
+  if (auto isolated = lumivore_bench::isolate_app(root.path(), corpus, data_dir, !guide); !isolated) {
     std::fprintf(stderr, "bench-window: %s\n", isolated.error().to_string().c_str());
     return 1;
   }

@@ -17,24 +17,39 @@ KeyScope {
     // The window's view models; none in a view loaded without a window.
     property WindowViews views: null
 
-    // The slots' views; each view's own work supplies its component.
-    property Component guideView: null
+    // The slots' views; each view's own work supplies its component. The
+    // views that the window may never show are documents of their own (a
+    // root with a `views` property), loaded only when their slot fills.
+    property url guideView
     property Component sidebarView: null
     property Component sessionsPage: null
-    property Component dashboardPage: null
-    property Component journalPage: null
-    property Component askPage: null
-    property Component settingsPage: null
-    property Component dialogView: null
+    property url dashboardPage
+    property url journalPage
+    property url askPage
+    property url settingsPage
+    property url dialogView
+
+    // Fills a slot with a view document, given the window's view models,
+    // once: a slot already holding it keeps its view.
+    function fill(slot: Loader, view: url) {
+        const wanted = String(view);
+        if (wanted !== "" && String(slot.source) !== wanted)
+            slot.setSource(view, {
+                "views": content.views
+            });
+    }
 
     // A page slot, made when its page first shows and kept from then on.
     component PageSlot: Loader {
         required property int page
         property int shownPage: 0
         property bool visited: false
+        // The page's document, when it has one.
+        property url view
         readonly property bool current: shownPage === page
         active: visited
         onCurrentChanged: if (current) visited = true
+        onVisitedChanged: content.fill(this, view)
         Component.onCompleted: if (current) visited = true
     }
 
@@ -49,9 +64,17 @@ KeyScope {
         anchors.fill: parent
         active: content.composition.guide
         visible: content.composition.guide
-        sourceComponent: content.guideView
-        // The guide held the focus: the window's keys come back here.
-        onActiveChanged: if (!active) content.forceActiveFocus()
+        Component.onCompleted: if (active) content.fill(this, content.guideView)
+        onActiveChanged: {
+            if (active) {
+                content.fill(this, content.guideView);
+            } else {
+                // A later guide is a new one; the guide held the focus: the
+                // window's keys come back here.
+                source = "";
+                content.forceActiveFocus();
+            }
+        }
     }
 
     RowLayout {
@@ -84,25 +107,25 @@ KeyScope {
                 objectName: "dashboard-slot"
                 page: 1
                 shownPage: content.composition.page
-                sourceComponent: content.dashboardPage
+                view: content.dashboardPage
             }
             PageSlot {
                 objectName: "journal-slot"
                 page: 2
                 shownPage: content.composition.page
-                sourceComponent: content.journalPage
+                view: content.journalPage
             }
             PageSlot {
                 objectName: "ask-slot"
                 page: 3
                 shownPage: content.composition.page
-                sourceComponent: content.askPage
+                view: content.askPage
             }
             PageSlot {
                 objectName: "settings-slot"
                 page: 4
                 shownPage: content.composition.page
-                sourceComponent: content.settingsPage
+                view: content.settingsPage
             }
         }
     }
@@ -111,6 +134,12 @@ KeyScope {
         objectName: "dialog-slot"
         anchors.fill: parent
         active: content.composition.sidebar && content.composition.dialog
-        sourceComponent: content.dialogView
+        Component.onCompleted: if (active) content.fill(this, content.dialogView)
+        onActiveChanged: {
+            if (active)
+                content.fill(this, content.dialogView);
+            else
+                source = "";
+        }
     }
 }

@@ -9,6 +9,26 @@ MenuBar {
     id: bar
     objectName: "menu-bar"
 
+    // The menus' items are made once the window has shown its first frame,
+    // or when a menu opens before that: the first frame shows only titles.
+    property bool itemsMade: false
+    property bool watching: false
+
+    function watchWindow() {
+        const shown = bar.Window.window;
+        if (bar.itemsMade || bar.watching || !shown)
+            return;
+        bar.watching = true;
+        shown.frameSwapped.connect(bar.framed);
+    }
+    // On a later turn: the frame is shown first.
+    function framed() {
+        bar.Window.window.frameSwapped.disconnect(bar.framed);
+        Qt.callLater(() => bar.itemsMade = true);
+    }
+    Window.onWindowChanged: bar.watchWindow()
+    Component.onCompleted: bar.watchWindow()
+
     delegate: MenuBarItem {
         id: heading
         contentItem: Text {
@@ -47,8 +67,10 @@ MenuBar {
             required property int index
             readonly property int menuIndex: index
             title: modelData.title
+            onAboutToShow: bar.itemsMade = true // qmllint disable unqualified
 
             Instantiator {
+                active: bar.itemsMade // qmllint disable unqualified
                 model: menu.modelData.items
                 onObjectAdded: (index, item) => menu.insertItem(index, item)
                 onObjectRemoved: (index, item) => menu.removeItem(item)

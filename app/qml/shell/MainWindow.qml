@@ -39,12 +39,14 @@ ApplicationWindow {
         anchors.fill: parent
         views: window.views
 
-        guideView: Component {
-            OnboardingGuide {
-                model: window.views.onboarding // qmllint disable unqualified
-                aiForm: window.views.guideAi ? window.views.guideAi.form : null // qmllint disable unqualified
-            }
-        }
+        // Documents of their own, loaded when first shown: the window's first
+        // frame waits only for what it shows.
+        guideView: Qt.resolvedUrl("WindowGuide.qml")
+        dashboardPage: Qt.resolvedUrl("WindowDashboard.qml")
+        journalPage: Qt.resolvedUrl("WindowJournal.qml")
+        askPage: Qt.resolvedUrl("WindowAsk.qml")
+        settingsPage: Qt.resolvedUrl("WindowSettings.qml")
+        dialogView: Qt.resolvedUrl("WindowDialog.qml")
         sidebarView: Component {
             Sidebar {
                 workbench: window.views.workbench // qmllint disable unqualified
@@ -54,37 +56,6 @@ ApplicationWindow {
             SessionsPage {
                 workbench: window.views.workbench // qmllint disable unqualified
                 overview: window.views.overview // qmllint disable unqualified
-            }
-        }
-        dashboardPage: Component {
-            Dashboard {
-                model: window.views.dashboard // qmllint disable unqualified
-            }
-        }
-        journalPage: Component {
-            JournalPage {
-                model: window.views.journal // qmllint disable unqualified
-                workbench: window.views.workbench // qmllint disable unqualified
-            }
-        }
-        settingsPage: Component {
-            SettingsPage {
-                id: settings
-                model: window.views.settings // qmllint disable unqualified
-                aiForm: window.views.settingsAi ? window.views.settingsAi.primary : null // qmllint disable unqualified
-                aiFallbackForm: window.views.settingsAi ? window.views.settingsAi.fallback : null // qmllint disable unqualified
-                onVisibleChanged: settings.model.shown = settings.visible
-                Component.onCompleted: settings.model.shown = settings.visible
-            }
-        }
-        askPage: Component {
-            AskPage {
-                model: window.views.ask // qmllint disable unqualified
-            }
-        }
-        dialogView: Component {
-            AiSetupLayer {
-                setup: window.views.aiSetup // qmllint disable unqualified
             }
         }
     }

@@ -283,13 +283,42 @@ TEST_F(Launch, AMenuItemDispatchesItsActionInTheWindow) {
   ASSERT_NE(app.views(), nullptr);
   // "显示" > "每日回顾": the workbench, the window's outermost handler,
   // shows its journal page in the window already open.
-  QObject* journal = window->findChild<QObject*>("menu-item-3-1");
-  ASSERT_NE(journal, nullptr);
+  QObject* journal = nullptr;
+  ASSERT_TRUE(wait_for([&] { return (journal = window->findChild<QObject*>("menu-item-3-1")) != nullptr; }, 10s));
   EXPECT_EQ(journal->property("text").toString(), QString::fromUtf8("每日回顾"));
   ASSERT_TRUE(QMetaObject::invokeMethod(journal, "triggered"));
   ASSERT_TRUE(
       wait_for([&] { return app.views()->workbench()->page_value() == WorkbenchPage::Journal; }, 10s));
   EXPECT_EQ(app.app_state().main_window(), window);
+}
+
+// The menus' items come after the window's first frame, which shows only
+// the menus' titles; a menu opened before that is made full at once.
+TEST_F(Launch, TheMenusItemsAreMadeOnceTheWindowHasShown) {
+  Running& app = start(false);
+  QQuickWindow* window = app.app_state().main_window();
+  ASSERT_NE(window, nullptr);
+  QObject* bar = window->findChild<QObject*>("menu-bar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->property("count").toInt(), 6);
+  EXPECT_EQ(window->findChild<QObject*>("menu-item-0-0"), nullptr);
+  QSignalSpy framed(window, &QQuickWindow::frameSwapped);
+  ASSERT_TRUE(wait_for([&] { return window->findChild<QObject*>("menu-item-5-0") != nullptr; }, 10s));
+  EXPECT_GE(framed.count(), 1);
+}
+
+TEST_F(Launch, AMenuOpenedBeforeTheFirstFrameHasItsItems) {
+  Running& app = start(false);
+  QQuickWindow* window = app.app_state().main_window();
+  ASSERT_NE(window, nullptr);
+  QObject* first = nullptr;
+  for (QObject* object : window->findChildren<QObject*>()) {
+    if (object->inherits("QQuickMenu") && object->property("menuIndex") == QVariant(0)) first = object;
+  }
+  ASSERT_NE(first, nullptr);
+  // What a menu tells as it opens.
+  ASSERT_TRUE(QMetaObject::invokeMethod(first, "aboutToShow"));
+  EXPECT_NE(window->findChild<QObject*>("menu-item-0-0"), nullptr);
 }
 
 // The QML warnings printed while it lives.
