@@ -112,7 +112,7 @@ TEST(TranscriptModel, AChangedFoldShowsTheRowsItMade) {
             "first|||\n"
             "|1 条回复 · 1 次工具调用|Done here|\n"
             "second|||\n"
-            "|1 条回复||\n");
+            "|1 条回复|again|\n");
   // Opening the first turn puts its rows in its place; the rows after it
   // keep what they show.
   detail.splice(1, true);
@@ -121,7 +121,7 @@ TEST(TranscriptModel, AChangedFoldShowsTheRowsItMade) {
             "|1 次工具调用 · Bash||1 个失败\n"
             "# **Done** here|||\n"
             "second|||\n"
-            "|1 条回复||\n");
+            "|1 条回复|again|\n");
   // And back to every row.
   detail.rebuild(false, true);
   EXPECT_EQ(shown(model),
