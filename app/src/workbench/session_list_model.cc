@@ -14,7 +14,7 @@
 
 namespace lumivore::workbench {
 
-SessionListModel::SessionListModel(QObject* parent) : QAbstractListModel(parent) {}
+SessionListModel::SessionListModel(QObject* parent) : SteppedListModel(parent) {}
 
 int SessionListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : static_cast<int>(sessions_.size());
@@ -73,16 +73,13 @@ QHash<int, QByteArray> SessionListModel::roleNames() const {
           {TokensTextRole, "tokensText"}, {CostTextRole, "costText"}, {TimeTextRole, "timeText"}};
 }
 
-void SessionListModel::reset(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage) {
-  beginResetModel();
-  sessions_ = std::move(sessions);
-  usage_ = std::move(usage);
-  endResetModel();
+void SessionListModel::replace(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage) {
+  rewrite_rows(sessions_, std::move(sessions), [&] { usage_ = std::move(usage); });
 }
 
 namespace {
 
-// Past this many steps a reset costs the view less than the signals.
+// Past this many steps a rewrite costs the view less than the signals.
 constexpr std::size_t kStepLimit = 64;
 
 using lumivore_core::index::SessionUsage;
@@ -107,36 +104,13 @@ bool same_usage(const SessionListModel::Usage& a, const SessionListModel::Usage&
 void SessionListModel::update(std::vector<SessionInfo> sessions, Usage usage) {
   const std::optional<std::vector<RowStep>> steps = row_steps(keys_of(sessions_), keys_of(sessions), kStepLimit);
   if (!steps) {
-    reset(std::move(sessions), std::move(usage));
+    replace(std::move(sessions), std::move(usage));
     return;
   }
-  for (const RowStep& step : *steps) {
-    const auto at = static_cast<std::ptrdiff_t>(step.at);
-    const auto count = static_cast<std::ptrdiff_t>(step.count);
-    switch (step.kind) {
-      case RowStep::Kind::Remove:
-        beginRemoveRows({}, static_cast<int>(at), static_cast<int>(at + count - 1));
-        sessions_.erase(sessions_.begin() + at, sessions_.begin() + at + count);
-        endRemoveRows();
-        break;
-      case RowStep::Kind::Insert:
-        beginInsertRows({}, static_cast<int>(at), static_cast<int>(at + count - 1));
-        sessions_.insert(sessions_.begin() + at, sessions.begin() + at, sessions.begin() + at + count);
-        for (auto i = at; i < at + count; ++i) {
-          const std::string& key = sessions[static_cast<std::size_t>(i)].key;
-          if (const auto found = usage.find(key); found != usage.end()) usage_[key] = found->second;
-        }
-        endInsertRows();
-        break;
-      case RowStep::Kind::Move: {
-        const auto from = static_cast<std::ptrdiff_t>(step.from);
-        beginMoveRows({}, static_cast<int>(from), static_cast<int>(from), {}, static_cast<int>(at));
-        std::rotate(sessions_.begin() + at, sessions_.begin() + from, sessions_.begin() + from + 1);
-        endMoveRows();
-        break;
-      }
-    }
-  }
+  apply_row_steps(sessions_, sessions, *steps, [&](std::size_t row) {
+    const std::string& key = sessions[row].key;
+    if (const auto found = usage.find(key); found != usage.end()) usage_[key] = found->second;
+  });
   // The rows now stand as in the answer; what they show may differ.
   std::vector<int> changed;
   for (std::size_t i = 0; i < sessions.size(); ++i) {

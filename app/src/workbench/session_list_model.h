@@ -1,10 +1,10 @@
 // The session list of the current scope for the list view: another scope's
-// reply is a reset; a new answer for the same scope changes only the rows
-// that came, went, moved or changed, so the view keeps its place; the
-// selection is one row's change.
+// reply rewrites the rows in place, so the view binds the delegates it has
+// again instead of making new ones; a new answer for the same scope
+// changes only the rows that came, went, moved or changed, so the view
+// keeps its place; the selection is one row's change.
 #pragma once
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
@@ -13,10 +13,11 @@
 #include <vector>
 
 #include "model/queries.h"
+#include "workbench/stepped_list_model.h"
 
 namespace lumivore::workbench {
 
-class SessionListModel : public QAbstractListModel {
+class SessionListModel : public SteppedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("the workbench's")
@@ -50,9 +51,11 @@ class SessionListModel : public QAbstractListModel {
   QHash<int, QByteArray> roleNames() const override;
 
   using Usage = std::unordered_map<std::string, lumivore_core::index::SessionUsage>;
-  void reset(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage);
+  // Another list: every row may change.
+  void replace(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage);
   // The same list answered again: removals, insertions, moves and changed
-  // rows only, the times of every row redrawn; a reset when too much moved.
+  // rows only, the times of every row redrawn; rewritten in place when too
+  // much moved.
   void update(std::vector<lumivore_core::model::SessionInfo> sessions, Usage usage);
   void set_selected(const std::optional<std::string>& key);
   // The star and note of one listed session, after the user changed them.

@@ -46,7 +46,7 @@ struct Spies {
 TEST(SessionListModel, ANewAnswerOfTheSameListTouchesOnlyWhatChanged) {
   SessionListModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  model.reset(sessions({"a", "b", "c", "d"}), {});
+  model.replace(sessions({"a", "b", "c", "d"}), {});
   model.set_selected("c");
   Spies spy(model);
 
@@ -75,24 +75,64 @@ TEST(SessionListModel, ANewAnswerOfTheSameListTouchesOnlyWhatChanged) {
   EXPECT_TRUE(model.data(model.index(4), SessionListModel::SelectedRole).toBool());
 }
 
-TEST(SessionListModel, AnAnswerThatMovedTooMuchIsAReset) {
+TEST(SessionListModel, AnAnswerThatMovedTooMuchIsRewrittenInPlace) {
   SessionListModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   std::vector<std::string> keys;
   for (int i = 0; i < 200; ++i) keys.push_back(std::to_string(i));
-  model.reset(sessions(keys), {});
+  model.replace(sessions(keys), {});
   Spies spy(model);
   std::reverse(keys.begin(), keys.end());
   model.update(sessions(keys), {});
-  EXPECT_EQ(spy.resets.count(), 1);
+  EXPECT_EQ(spy.resets.count(), 0);
   EXPECT_EQ(spy.moves.count(), 0);
+  EXPECT_EQ(spy.changes.count(), 1);
   EXPECT_EQ(keys_of(model), keys);
+}
+
+TEST(SessionListModel, AnotherListKeepsTheRowsItHasAndChangesTheEnd) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> before, after;
+    int removed_from, inserted_from, changed_to;  // -1: none
+  };
+  const Case cases[] = {
+      {"shorter", {"a", "b", "c", "d"}, {"x", "y"}, 2, -1, 1},
+      {"longer", {"a", "b"}, {"x", "y", "z"}, -1, 2, 1},
+      {"from none", {}, {"x"}, -1, 0, -1},
+      {"to none", {"a"}, {}, 0, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SessionListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.replace(sessions(c.before), {});
+    Spies spy(model);
+    model.replace(sessions(c.after), {{c.after.empty() ? "" : c.after.back(), {.tokens = 7, .cost = 0}}});
+    EXPECT_EQ(keys_of(model), c.after) << c.name;
+    EXPECT_EQ(spy.resets.count(), 0) << c.name;
+    EXPECT_EQ(spy.removes.count(), c.removed_from < 0 ? 0 : 1) << c.name;
+    if (c.removed_from >= 0 && !spy.removes.isEmpty()) {
+      EXPECT_EQ(spy.removes[0][1].toInt(), c.removed_from) << c.name;
+    }
+    EXPECT_EQ(spy.inserts.count(), c.inserted_from < 0 ? 0 : 1) << c.name;
+    if (c.inserted_from >= 0 && !spy.inserts.isEmpty()) {
+      EXPECT_EQ(spy.inserts[0][1].toInt(), c.inserted_from) << c.name;
+    }
+    EXPECT_EQ(spy.changes.count(), c.changed_to < 0 ? 0 : 1) << c.name;
+    if (c.changed_to >= 0 && !spy.changes.isEmpty()) {
+      EXPECT_EQ(spy.changes[0][0].toModelIndex().row(), 0) << c.name;
+      EXPECT_EQ(spy.changes[0][1].toModelIndex().row(), c.changed_to) << c.name;
+    }
+    if (!c.after.empty()) {
+      EXPECT_EQ(model.data(model.index(model.rowCount() - 1), SessionListModel::TokensRole).toLongLong(), 7) << c.name;
+    }
+  }
 }
 
 TEST(SessionListModel, GoneSessionsLeaveAndTheRestStay) {
   SessionListModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-  model.reset(sessions({"a", "b", "c"}), {});
+  model.replace(sessions({"a", "b", "c"}), {});
   Spies spy(model);
   model.update(sessions({"a", "c"}), {});
   EXPECT_EQ(spy.resets.count(), 0);

@@ -1,17 +1,19 @@
-// The sidebar's navigation rows for the view. A change of the rows is a
-// reset; a change of the page or scope only the selected rows' change.
+// The sidebar's navigation rows for the view. Rows that come or go are
+// inserted or removed, rows whose text or count changed are one row's
+// change each, a change of the page or scope only the selected rows'
+// change: every section keeps the delegates of the rows that stayed.
 #pragma once
 
-#include <QAbstractListModel>
 #include <QtQml/qqmlregistration.h>
 
 #include <vector>
 
 #include "workbench/sidebar_rows.h"
+#include "workbench/stepped_list_model.h"
 
 namespace lumivore::workbench {
 
-class SidebarModel : public QAbstractListModel {
+class SidebarModel : public SteppedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("the workbench's")
@@ -37,11 +39,14 @@ class SidebarModel : public QAbstractListModel {
   QHash<int, QByteArray> roleNames() const override;
 
   void update(std::vector<SidebarRow> rows, shell::WorkbenchPage page, const ListScope& scope);
-  const std::vector<SidebarRow>& rows() const { return rows_; }
 
  private:
-  std::vector<SidebarRow> rows_;
-  std::vector<bool> selected_;
+  struct Shown {
+    SidebarRow row;
+    bool selected = false;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  std::vector<Shown> rows_;
 };
 
 }  // namespace lumivore::workbench

@@ -57,21 +57,62 @@ TEST(SidebarRows, SelectionFollowsThePageOrOnTheSessionsPageTheScope) {
   EXPECT_EQ(selected(WorkbenchPage::Sessions, ListScope::of_project("/x")), "");
 }
 
-TEST(SidebarModel, APageChangeMovesTheSelectionAndNewRowsReset) {
+std::string model_ids(const SidebarModel& model) {
+  std::string out;
+  for (int row = 0; row < model.rowCount(); ++row) {
+    const qlonglong count = model.data(model.index(row), SidebarModel::CountRole).toLongLong();
+    out += model.data(model.index(row), SidebarModel::IdRole).toString().toStdString() +
+           (count >= 0 ? "=" + std::to_string(count) : "") +
+           (model.data(model.index(row), SidebarModel::SelectedRole).toBool() ? "*" : "") + " ";
+  }
+  return out;
+}
+
+TEST(SidebarModel, ChangesReachOnlyTheRowsTheyConcern) {
   SidebarModel model;
   QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
   QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+  QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+  QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
   QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
-  const SidebarState state{false, false, 1, 0, nullptr, {}, ListScope::all()};
-  model.update(sidebar_rows(state), WorkbenchPage::Dashboard, ListScope::all());
-  EXPECT_EQ(reset.count(), 1);
-  model.update(sidebar_rows(state), WorkbenchPage::Sessions, ListScope::all());
-  EXPECT_EQ(reset.count(), 1);
-  EXPECT_EQ(changed.count(), 2);  // off the dashboard, onto every session
-  EXPECT_TRUE(model.data(model.index(3), SidebarModel::SelectedRole).toBool());
-  model.update(sidebar_rows({true, false, 1, 0, nullptr, {}, ListScope::all()}), WorkbenchPage::Sessions,
-               ListScope::all());
-  EXPECT_EQ(reset.count(), 2);
+  const auto update = [&](const SidebarState& state, WorkbenchPage page, const ListScope& scope) {
+    inserted.clear();
+    removed.clear();
+    changed.clear();
+    model.update(sidebar_rows(state), page, scope);
+  };
+  const auto changed_rows = [&] {
+    std::string out;
+    for (const auto& signal : changed) {
+      out += std::to_string(signal.at(0).toModelIndex().row()) +
+             (signal.at(2).value<QList<int>>().isEmpty() ? "" : "s") + " ";
+    }
+    return out;
+  };
+
+  update({false, true, 1, 0, nullptr, {}, ListScope::all()}, WorkbenchPage::Dashboard, ListScope::all());
+  EXPECT_EQ(model_ids(model), "nav-dash* nav-journal nav-ask nav-all=1 nav-settings ");
+  EXPECT_EQ(inserted.count(), 1);
+
+  // Off the dashboard, onto every session: the two rows' selection only.
+  update({false, true, 1, 0, nullptr, {}, ListScope::all()}, WorkbenchPage::Sessions, ListScope::all());
+  EXPECT_EQ(changed_rows(), "0s 3s ");
+
+  // The starred scope brings its row in at its place.
+  update({false, true, 1, 0, nullptr, {}, ListScope::starred()}, WorkbenchPage::Sessions, ListScope::starred());
+  EXPECT_EQ(model_ids(model), "nav-dash nav-journal nav-ask nav-all=1 nav-starred=0* nav-settings ");
+  ASSERT_EQ(inserted.count(), 1);
+  EXPECT_EQ(inserted.at(0).at(1).toInt(), 4);
+  EXPECT_EQ(changed_rows(), "3s ");
+
+  // A new count is that row's change; folding the sessions takes their rows.
+  update({false, true, 2, 0, nullptr, {}, ListScope::starred()}, WorkbenchPage::Sessions, ListScope::starred());
+  EXPECT_EQ(changed_rows(), "3 ");
+  update({true, true, 2, 0, nullptr, {}, ListScope::starred()}, WorkbenchPage::Sessions, ListScope::starred());
+  EXPECT_EQ(model_ids(model), "nav-dash nav-journal nav-ask nav-settings ");
+  EXPECT_EQ(removed.count(), 1);
+  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(reset.count(), 0);
 }
 
 }  // namespace

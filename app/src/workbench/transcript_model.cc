@@ -1,23 +1,10 @@
 #include "workbench/transcript_model.h"
 
-#include <QVariantMap>
-
 #include <iterator>
-
-#include "workbench/transcript_texts.h"
 
 namespace lumivore::workbench {
 
 namespace {
-
-QString qs(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
-
-QVariantMap long_text_map(std::string_view text, bool error, std::int64_t seq, const std::string* full) {
-  const LongTextView view = long_text_view(text, error, full);
-  return {{"text", qs(view.shown)}, {"error", view.error},     {"caption", qs(view.caption)},
-          {"copy", view.copy},      {"load", view.load},       {"missing", view.missing},
-          {"seq", static_cast<qlonglong>(seq)}};
-}
 
 bool spans(const TranscriptEntry& entry, std::int64_t position) {
   return position >= 0 && first_seq(entry) <= position && position <= last_seq(entry);
@@ -47,39 +34,21 @@ QVariant TranscriptModel::data(const QModelIndex& index, int role) const {
     case GroupRole:
       return entry.kind == EntryKind::Turn;
     case TextRole:
-      return entry.kind == EntryKind::System ? qs(system_line(entry.message.text)) : qs(entry.message.text);
+      return shown_row_at(row).text;
     case TimeRole:
-      return entry.kind == EntryKind::User ? qs(user_time_label(entry.message.ts)) : QString();
+      return shown_row_at(row).time;
     case SummaryRole:
+      return shown_row_at(row).summary;
     case PreviewRole:
+      return shown_row_at(row).preview;
     case FailuresRole:
-    case FailuresTextRole: {
-      FoldSummary fold;
-      if (entry.kind == EntryKind::Tools) fold = tools_summary(entry.pairs);
-      else if (entry.kind == EntryKind::Turn) fold = turn_summary(entry.children);
-      else if (entry.kind == EntryKind::Thinking) fold.summary = thinking_summary(entry.message.text);
-      if (role == FailuresRole) return fold.failures;
-      if (role == FailuresTextRole) return fold.failures > 0 ? QStringLiteral("%1 个失败").arg(fold.failures) : QString();
-      if (role == PreviewRole) return fold.preview ? qs(*fold.preview) : QVariant();
-      return qs(fold.summary);
-    }
+      return shown_row_at(row).failures;
+    case FailuresTextRole:
+      return shown_row_at(row).failures_text;
     case HighlightedRole:
       return spans(entry, reveal_);
-    case PairsRole: {
-      QVariantList pairs;
-      if (entry.kind != EntryKind::Tools || !expanded_.contains(row)) return pairs;
-      for (const ToolPair& pair : entry.pairs) {
-        const PairBlock block = pair_block(pair);
-        QVariantMap item{{"hasCall", block.has_call}, {"name", qs(block.name)}, {"summary", qs(block.summary)}};
-        if (block.body) item.insert("body", long_text_map(*block.body, false, block.call_seq, full_text(block.call_seq)));
-        if (block.result) {
-          item.insert("result", long_text_map(*block.result, block.result_error, block.result_seq,
-                                              full_text(block.result_seq)));
-        }
-        pairs.push_back(item);
-      }
-      return pairs;
-    }
+    case PairsRole:
+      return shown_pairs_at(row);
     case SeqRole:
       return static_cast<qlonglong>(entry.message.seq);
     default:
@@ -104,9 +73,33 @@ QHash<int, QByteArray> TranscriptModel::roleNames() const {
           {SeqRole, "seq"}};
 }
 
+const ShownRow& TranscriptModel::shown_row_at(std::size_t row) const {
+  std::optional<ShownRow>& shown = shown_[row].row;
+  if (!shown) {
+    ++builds_;
+    shown = shown_row(rows_[row]);
+  }
+  return *shown;
+}
+
+QVariantList TranscriptModel::shown_pairs_at(std::size_t row) const {
+  if (!expanded_.contains(row)) return {};
+  std::optional<QVariantList>& pairs = shown_[row].pairs;
+  if (!pairs) {
+    ++builds_;
+    pairs = shown_pairs(rows_[row], [this](std::int64_t seq) { return full_text(seq); });
+  }
+  return *pairs;
+}
+
+void TranscriptModel::forget_pairs(std::size_t from, std::size_t to) {
+  for (std::size_t row = from; row < to && row < shown_.size(); ++row) shown_[row].pairs.reset();
+}
+
 void TranscriptModel::reset(std::vector<TranscriptEntry> rows) {
   beginResetModel();
   rows_ = std::move(rows);
+  shown_.assign(rows_.size(), {});
   expanded_.clear();
   endResetModel();
 }
@@ -118,6 +111,8 @@ void TranscriptModel::splice(std::vector<TranscriptEntry> rows, std::size_t from
   if (old_end > from) {
     beginRemoveRows({}, static_cast<int>(from), static_cast<int>(old_end - 1));
     rows_.erase(rows_.begin() + static_cast<std::ptrdiff_t>(from), rows_.begin() + static_cast<std::ptrdiff_t>(old_end));
+    shown_.erase(shown_.begin() + static_cast<std::ptrdiff_t>(from),
+                 shown_.begin() + static_cast<std::ptrdiff_t>(old_end));
     // Unfolded rows the removal took are gone before the view asks again.
     std::erase_if(expanded_, [&](std::size_t r) { return r >= from; });
     endRemoveRows();
@@ -127,6 +122,7 @@ void TranscriptModel::splice(std::vector<TranscriptEntry> rows, std::size_t from
     rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(from),
                  std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(from)),
                  std::make_move_iterator(rows.begin() + static_cast<std::ptrdiff_t>(new_end)));
+    shown_.insert(shown_.begin() + static_cast<std::ptrdiff_t>(from), new_end - from, Shown{});
     expanded_ = std::move(expanded);
     endInsertRows();
   } else {
@@ -134,6 +130,7 @@ void TranscriptModel::splice(std::vector<TranscriptEntry> rows, std::size_t from
   }
   // The tail rows kept their content; only their unfolded marks may move.
   if (tail > 0) {
+    forget_pairs(rows_.size() - tail, rows_.size());
     const auto first_tail = static_cast<int>(rows_.size() - tail);
     Q_EMIT dataChanged(index(first_tail), index(static_cast<int>(rows_.size()) - 1), {ExpandedRole, PairsRole});
   }
@@ -142,6 +139,7 @@ void TranscriptModel::splice(std::vector<TranscriptEntry> rows, std::size_t from
 void TranscriptModel::toggle(std::size_t row) {
   if (row >= rows_.size()) return;
   if (!expanded_.erase(row)) expanded_.insert(row);
+  forget_pairs(row, row + 1);
   const QModelIndex at = index(static_cast<int>(row));
   Q_EMIT dataChanged(at, at, {ExpandedRole, PairsRole});
 }
@@ -161,6 +159,7 @@ void TranscriptModel::set_reveal(std::int64_t position) {
 void TranscriptModel::set_full_text(std::size_t row, std::int64_t seq, std::string text) {
   full_texts_[seq] = std::move(text);
   if (row >= rows_.size()) return;
+  forget_pairs(row, row + 1);
   const QModelIndex at = index(static_cast<int>(row));
   Q_EMIT dataChanged(at, at, {PairsRole});
 }

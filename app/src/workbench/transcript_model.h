@@ -1,6 +1,8 @@
 // The open session's transcript rows for the list view. The rows are the
 // model's own; a splice from row i removes and inserts from i, never
-// resets, so the view keeps the rows before i and its place.
+// resets, so the view keeps the rows before i and its place. What a row
+// shows is worked out when the view first asks for it and kept until that
+// row changes: a scroll binds a row again and again.
 #pragma once
 
 #include <QAbstractListModel>
@@ -9,11 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <set>
 #include <vector>
 
 #include "workbench/transcript_entries.h"
+#include "workbench/transcript_row_shown.h"
 
 namespace lumivore::workbench {
 
@@ -66,11 +70,26 @@ class TranscriptModel : public QAbstractListModel {
   void set_full_text(std::size_t row, std::int64_t seq, std::string text);
   const std::string* full_text(std::int64_t seq) const;
 
+  // How often row texts and opened groups' blocks were worked out, for
+  // tests of when they are worked out again.
+  int builds() const { return builds_; }
+
  private:
+  struct Shown {
+    std::optional<ShownRow> row;
+    std::optional<QVariantList> pairs;  // only while the row is open
+  };
+  const ShownRow& shown_row_at(std::size_t row) const;
+  QVariantList shown_pairs_at(std::size_t row) const;
+  void forget_pairs(std::size_t from, std::size_t to);
+
   std::vector<TranscriptEntry> rows_;
   std::set<std::size_t> expanded_;
   std::int64_t reveal_ = -1;
   std::map<std::int64_t, std::string> full_texts_;
+  // One per row, beside `rows_`.
+  mutable std::vector<Shown> shown_;
+  mutable int builds_ = 0;
 };
 
 }  // namespace lumivore::workbench

@@ -235,7 +235,9 @@ void Workbench::reload_list() {
         if (listed_ == asked) {
           sessions_.update(std::move(page.sessions), std::move(page.usage));
         } else {
-          sessions_.reset(std::move(page.sessions), std::move(page.usage));
+          // Another list starts at its top.
+          Q_EMIT listScrolledToTop();
+          sessions_.replace(std::move(page.sessions), std::move(page.usage));
           listed_ = asked;
         }
         touch();
@@ -538,8 +540,8 @@ void Workbench::set_scope(ListScope scope) {
   }
   page_ = WorkbenchPage::Sessions;
   scope_ = std::move(scope);
+  // The list goes to its top when the new scope's rows arrive.
   reload_list();
-  Q_EMIT listScrolledToTop();
   if (searchable(search_text_)) run_search();
   touch();
 }

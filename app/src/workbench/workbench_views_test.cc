@@ -137,17 +137,22 @@ TEST_F(WorkbenchViewsTest, TheSameListAnsweredAgainKeepsItsRows) {
   const int rows = b.wb->sessions()->rowCount();
   ASSERT_GT(rows, 0);
   QSignalSpy resets(b.wb->sessions(), &SessionListModel::modelReset);
+  QSignalSpy tops(b.wb.get(), &Workbench::listScrolledToTop);
   b.index_changed();
   b.settle();
   EXPECT_EQ(resets.count(), 0);
+  EXPECT_EQ(tops.count(), 0);
   EXPECT_EQ(b.wb->sessions()->rowCount(), rows);
-  // Another scope, and the hidden ones shown, start over.
+  // Another scope, and the hidden ones shown, start over at the top, on
+  // the delegates the list has.
   b.wb->navigateScope(1, 0, QString());
+  EXPECT_EQ(tops.count(), 0);
   b.settle();
-  EXPECT_EQ(resets.count(), 1);
+  EXPECT_EQ(tops.count(), 1);
   b.wb->toggleShowHidden();
   b.settle();
-  EXPECT_EQ(resets.count(), 2);
+  EXPECT_EQ(tops.count(), 2);
+  EXPECT_EQ(resets.count(), 0);
 }
 
 TEST_F(WorkbenchViewsTest, TheArrowKeysOpenTheClampedRowEvenWhenItIsOpen) {

@@ -1,0 +1,169 @@
+#include "workbench/transcript_model.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+
+#include <string>
+#include <vector>
+
+#include "workbench/session_detail.h"
+
+namespace lumivore::workbench {
+namespace {
+
+using lumivore_core::model::MsgKind;
+
+Message message(std::int64_t seq, MsgKind kind, std::string text, std::optional<std::string> name = std::nullopt,
+                bool error = false) {
+  Message m;
+  m.seq = seq;
+  m.kind = kind;
+  m.text = std::move(text);
+  m.name = std::move(name);
+  m.is_error = error;
+  return m;
+}
+
+// A prompt, a failed Bash call, a reply, a second prompt and its reply.
+std::vector<Message> session_a() {
+  return {message(0, MsgKind::User, "first"),
+          message(1, MsgKind::ToolCall, "ls -la /some/where/far/away", "Bash"),
+          message(2, MsgKind::ToolResult, "no such file …", std::nullopt, true),
+          message(3, MsgKind::Assistant, "# **Done** here"),
+          message(4, MsgKind::User, "second"),
+          message(5, MsgKind::Assistant, "again")};
+}
+
+// The same shape with other texts and tools.
+std::vector<Message> session_b() {
+  return {message(0, MsgKind::User, "other"),
+          message(1, MsgKind::ToolCall, "a.txt", "Read"),
+          message(2, MsgKind::ToolCall, "b.txt", "Grep"),
+          message(3, MsgKind::Assistant, "found"),
+          message(4, MsgKind::User, "more"),
+          message(5, MsgKind::Assistant, "fine")};
+}
+
+LoadedSession loaded(std::vector<Message> messages) {
+  LoadedSession out;
+  out.session.key = "claude:s";
+  out.messages = std::move(messages);
+  return out;
+}
+
+QVariant role(const TranscriptModel& model, int row, const char* name) {
+  return model.data(model.index(row, 0), model.roleNames().key(name));
+}
+
+// Every row as "text|summary|preview|failures", read twice as a view
+// binding rows again would.
+std::string shown(const TranscriptModel& model) {
+  std::string out;
+  for (int pass = 0; pass < 2; ++pass) {
+    out.clear();
+    for (int row = 0; row < model.rowCount(); ++row) {
+      out += (role(model, row, "text").toString() + "|" + role(model, row, "summary").toString() + "|" +
+              role(model, row, "preview").toString() + "|" + role(model, row, "failuresText").toString() + "\n")
+                 .toStdString();
+    }
+  }
+  return out;
+}
+
+int pair_count(const TranscriptModel& model, int row) { return role(model, row, "pairs").toList().size(); }
+
+TEST(TranscriptModel, RowTextsAreWorkedOutOncePerRowHoweverOftenBound) {
+  SessionDetail detail(loaded(session_a()), false, false, -1);
+  const TranscriptModel& model = *detail.transcript();
+  QAbstractItemModelTester tester(detail.transcript(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(shown(model),
+            "first|||\n"
+            "|1 次工具调用 · Bash||1 个失败\n"
+            "# **Done** here|||\n"
+            "second|||\n"
+            "again|||\n");
+  EXPECT_EQ(detail.transcript()->builds(), model.rowCount());
+}
+
+TEST(TranscriptModel, AnotherTranscriptNeverShowsTheRowsBefore) {
+  TranscriptModel model;
+  model.reset(build_entries(session_a(), false));
+  const std::string a = shown(model);
+  model.reset(build_entries(session_b(), false));
+  EXPECT_EQ(shown(model),
+            "other|||\n"
+            "|2 次工具调用 · Read · Grep||\n"
+            "found|||\n"
+            "more|||\n"
+            "fine|||\n");
+  model.reset(build_entries(session_a(), false));
+  EXPECT_EQ(shown(model), a);
+}
+
+TEST(TranscriptModel, AChangedFoldShowsTheRowsItMade) {
+  SessionDetail detail(loaded(session_a()), false, false, -1);
+  TranscriptModel& model = *detail.transcript();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  (void)shown(model);
+  // Mine only: each run after a prompt is one turn.
+  detail.rebuild(true, false);
+  EXPECT_EQ(shown(model),
+            "first|||\n"
+            "|1 条回复 · 1 次工具调用|Done here|\n"
+            "second|||\n"
+            "|1 条回复|again|\n");
+  // Opening the first turn puts its rows in its place; the rows after it
+  // keep what they show.
+  detail.splice(1, true);
+  EXPECT_EQ(shown(model),
+            "first|||\n"
+            "|1 次工具调用 · Bash||1 个失败\n"
+            "# **Done** here|||\n"
+            "second|||\n"
+            "|1 条回复|again|\n");
+  // And back to every row.
+  detail.rebuild(false, true);
+  EXPECT_EQ(shown(model),
+            "first|||\n"
+            "|1 次工具调用 · Bash||1 个失败\n"
+            "# **Done** here|||\n"
+            "second|||\n"
+            "again|||\n");
+}
+
+TEST(TranscriptModel, AGrowShowsTheChangedRowsAnew) {
+  std::vector<Message> before = session_b();
+  before.resize(3);
+  SessionDetail detail(loaded(before), false, false, -1);
+  TranscriptModel& model = *detail.transcript();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(shown(model), "other|||\n|2 次工具调用 · Read · Grep||\n");
+  std::vector<Message> after = before;
+  after.push_back(message(3, MsgKind::ToolResult, "boom", std::nullopt, true));
+  detail.update(loaded(after), false);
+  EXPECT_EQ(shown(model), "other|||\n|2 次工具调用 · Read · Grep||1 个失败\n");
+}
+
+TEST(TranscriptModel, AnOpenedGroupsBlocksFollowItsFoldAndFullTexts) {
+  SessionDetail detail(loaded(session_a()), false, false, -1);
+  TranscriptModel& model = *detail.transcript();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  EXPECT_EQ(pair_count(model, 1), 0);
+  detail.splice(1, false);
+  ASSERT_EQ(pair_count(model, 1), 1);
+  const auto result = [&] { return role(model, 1, "pairs").toList().at(0).toMap().value("result").toMap(); };
+  EXPECT_EQ(result().value("text").toString(), "no such file …");
+  EXPECT_TRUE(result().value("load").toBool());
+  model.set_full_text(1, 2, "no such file at all");
+  EXPECT_EQ(result().value("text").toString(), "no such file at all");
+  EXPECT_TRUE(result().value("copy").toBool());
+  detail.splice(1, false);
+  EXPECT_EQ(pair_count(model, 1), 0);
+  // Opened again, the full text stays.
+  detail.splice(1, false);
+  EXPECT_EQ(result().value("text").toString(), "no such file at all");
+}
+
+}  // namespace
+}  // namespace lumivore::workbench
