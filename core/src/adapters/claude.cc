@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 
 #include "adapters/helpers.h"
 #include "adapters/line_reader.h"
@@ -123,9 +125,15 @@ Claude::Claude() {
 
 std::vector<FileRef> Claude::discover() const {
   std::vector<FileRef> files = jsonl_files(projects_, model::Agent::Claude);
+  // Each path found is the root's text, a separator and the part below the
+  // root, whose last component is the log's own name: a directory named
+  // "memory" below the root shows as one of these two patterns, without
+  // splitting every path into components on every scan.
+  std::string root = projects_.native();
+  if (!root.empty() && root.back() != '/') root.push_back('/');
   std::erase_if(files, [&](const FileRef& f) {
-    const std::vector<std::string> parts = components_below(f.path, projects_);
-    return std::find(parts.begin(), parts.end(), "memory") != parts.end();
+    const std::string_view below = std::string_view(f.path.native()).substr(root.size());
+    return below.starts_with("memory/") || below.find("/memory/") != std::string_view::npos;
   });
   return files;
 }

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "adapters/level_walk.h"
 #include "model/text.h"
 #include "base/timefmt.h"
 #include "base/utf8.h"
@@ -223,18 +228,57 @@ std::string pretty_clip(logjson::Value value, std::size_t n) {
   return model::clip(writer.out(), n);
 }
 
-std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent agent) {
-  namespace fs = std::filesystem;
-  std::vector<FileRef> out;
-  walk_files(root, [&](const fs::path& path, std::size_t) {
-    if (path.extension() != ".jsonl") return;
-    // One stat for size and time: discovery runs on every scan, over
-    // thousands of logs.
+namespace {
+
+// Reads one directory, given as a descriptor it takes over, and its
+// subdirectories, links not followed. Each entry is looked up relative to
+// its directory and only a log gets a path object: discovery runs on every
+// scan, over thousands of logs, and a lookup of the full path per entry cost
+// most of a scan that found nothing changed.
+void collect_jsonl(int dir_fd, std::string& prefix, model::Agent agent, std::vector<FileRef>& out) {
+  const std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(dir_fd), &::closedir);
+  if (!dir) {
+    ::close(dir_fd);
+    return;
+  }
+  const std::size_t base = prefix.size();
+  while (const dirent* entry = ::readdir(dir.get())) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    unsigned char type = entry->d_type;
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+    if (type == DT_UNKNOWN || type == DT_REG) {
+      if (::fstatat(::dirfd(dir.get()), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_LNK;
+    }
+    if (type == DT_DIR) {
+      const int child = ::openat(::dirfd(dir.get()), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child < 0) continue;
+      prefix.append(name).push_back('/');
+      collect_jsonl(child, prefix, agent, out);
+      prefix.resize(base);
+      continue;
+    }
+    // A name that is only the extension has none, as for a path's extension().
+    if (type != DT_REG || name.size() <= 6 || !name.ends_with(".jsonl")) continue;
     const std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1'000'000;
-    if (ms >= 0) out.push_back(FileRef{path, static_cast<std::uint64_t>(st.st_size), ms, agent});
-  });
+    if (ms < 0) continue;
+    prefix.append(name);
+    out.push_back(FileRef{std::filesystem::path(prefix), static_cast<std::uint64_t>(st.st_size), ms, agent});
+    prefix.resize(base);
+  }
+}
+
+}  // namespace
+
+std::vector<FileRef> jsonl_files(const std::filesystem::path& root, model::Agent agent) {
+  std::vector<FileRef> out;
+  if (root.empty()) return out;
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return out;
+  std::string prefix = root.native();
+  if (prefix.back() != '/') prefix.push_back('/');
+  collect_jsonl(fd, prefix, agent, out);
   return out;
 }
 

@@ -133,5 +133,18 @@ TEST(JsonlFilesTest, KeepsRegularJsonlFilesOnly) {
   EXPECT_TRUE(jsonl_files(dir / "missing", model::Agent::Claude).empty());
 }
 
+// The index keys its file rows by the path text, so the text must be the
+// root's own followed by one separator per level, whatever form the root has.
+TEST(JsonlFilesTest, PathTextIsTheRootJoinedWithEachLevel) {
+  testing::TempDir dir;
+  const fs::path root = dir / "root";
+  testing::write_file(root / "p" / "s" / "subagents" / "a.jsonl", "{}\n");
+  for (const std::string& start : {root.native(), root.native() + "/"}) {
+    const std::vector<FileRef> files = jsonl_files(start, model::Agent::Claude);
+    ASSERT_EQ(files.size(), 1u) << start;
+    EXPECT_EQ(files[0].path.native(), (fs::path(start) / "p" / "s" / "subagents" / "a.jsonl").native()) << start;
+  }
+}
+
 }  // namespace
 }  // namespace lumivore_core::adapters

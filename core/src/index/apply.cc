@@ -221,18 +221,21 @@ Result<void> Writer::apply(std::span<const FileDelta> batch) {
 // leaves them for the next one.
 Result<std::int64_t> Writer::refresh_auto(sql::OwnRunDirs own_runs) {
   const std::string prefix = prompt_prefix_sql();
-  const std::string scope =
-      " AND (key IN (SELECT key FROM auto_pending) OR (agent, project_path) IN "
-      "(SELECT agent, project_path FROM auto_pending_groups))";
+  // The pending keys and the sessions of the pending groups, found through
+  // the keys and the project index. The plus sign keeps the kind index out
+  // of the plan, which read every main session of the index on every pass.
+  const std::string scope = "key IN scope AND +kind = 'main'";
   const std::string sql =
-      "WITH batch AS (SELECT agent, project_path, " + prefix +
-      " AS prefix FROM sessions WHERE kind = 'main' AND first_prompt != ''" + scope +
+      "WITH scope AS (SELECT key FROM auto_pending UNION SELECT s.key FROM auto_pending_groups g "
+      "CROSS JOIN sessions s ON s.project_path = g.project_path AND s.agent = g.agent), "
+      "batch AS (SELECT agent, project_path, " + prefix +
+      " AS prefix FROM sessions WHERE first_prompt != '' AND " + scope +
       " GROUP BY agent, project_path, prefix HAVING count(*) >= 5), "
       "next AS (SELECT key, CASE WHEN coalesce(source, '') IN "
       "('exec', 'mcp', 'headless', 'sdk-cli', 'sdk-ts', 'sdk-py', 'automation') "
       "OR user_msgs = 0 OR " + sql::own_run_clause(own_runs) +
       " OR (agent, project_path, " + prefix + ") IN (SELECT agent, project_path, prefix FROM batch) "
-      "THEN 1 ELSE 0 END AS a FROM sessions WHERE kind = 'main'" + scope + ") "
+      "THEN 1 ELSE 0 END AS a FROM sessions WHERE " + scope + ") "
       "UPDATE sessions SET auto = next.a FROM next WHERE sessions.key = next.key AND sessions.auto != next.a";
   LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn_, "BEGIN IMMEDIATE"));
   LV_TRY(sqlite::Statement stmt, conn_.prepare(sql));
