@@ -17,7 +17,9 @@
 
 namespace lumivore::workbench {
 
-class SessionListModel : public SteppedListModel {
+// The base is spelled in full for QML's type tools, which do not resolve it
+// within the namespace.
+class SessionListModel : public lumivore::workbench::SteppedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("the workbench's")

@@ -13,7 +13,9 @@
 
 namespace lumivore::workbench {
 
-class SidebarModel : public SteppedListModel {
+// The base is spelled in full for QML's type tools, which do not resolve it
+// within the namespace.
+class SidebarModel : public lumivore::workbench::SteppedListModel {
   Q_OBJECT
   QML_ELEMENT
   QML_UNCREATABLE("the workbench's")

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QtQml/qqmlregistration.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -16,6 +17,10 @@
 namespace lumivore::workbench {
 
 class SteppedListModel : public QAbstractListModel {
+  // Registered so that QML's tools see the models below as item models.
+  Q_OBJECT
+  QML_ANONYMOUS
+
  protected:
   using QAbstractListModel::QAbstractListModel;
 
