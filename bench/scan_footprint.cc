@@ -121,14 +121,21 @@ class FrameProbe {
                      Qt::DirectConnection);
     QObject::connect(&window, &QQuickWindow::frameSwapped, &context_, [this] {
       if (opened_ && frame_.isValid()) frames_.push_back(static_cast<double>(frame_.nsecsElapsed()) / 1e6);
-      if (!opened_) since_.start();
+      if (!opened_) {
+        since_.start();
+        opened_at_.start();
+      }
       opened_ = true;
     });
     tick_.setInterval(10ms);
     tick_.setTimerType(Qt::PreciseTimer);
     QObject::connect(&tick_, &QTimer::timeout, &context_, [this] {
       if (!opened_) return;
-      if (since_.isValid()) stalls_.push_back(std::max(0.0, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 10.0));
+      if (since_.isValid()) {
+        const double late = std::max(0.0, static_cast<double>(since_.nsecsElapsed()) / 1e6 - 10.0);
+        stalls_.push_back(late);
+        if (late > kFrameLimitMs) long_stalls_.push_back({static_cast<double>(opened_at_.elapsed()) / 1e3, late});
+      }
       since_.start();
     });
     tick_.start();
@@ -136,15 +143,24 @@ class FrameProbe {
 
   const std::vector<double>& frames() const { return frames_; }
   const std::vector<double>& stalls() const { return stalls_; }
+  // When each stall over the limit came (seconds after the first frame) and
+  // how long it was: where to look for its cause.
+  struct LongStall {
+    double at_s;
+    double ms;
+  };
+  const std::vector<LongStall>& long_stalls() const { return long_stalls_; }
 
  private:
   QObject context_;
   QTimer tick_;
   QElapsedTimer frame_;
   QElapsedTimer since_;
+  QElapsedTimer opened_at_;
   bool opened_ = false;
   std::vector<double> frames_;
   std::vector<double> stalls_;
+  std::vector<LongStall> long_stalls_;
 };
 
 constexpr std::string_view kWatchLine = "footprint watch line ";
@@ -268,6 +284,7 @@ int main(int argc, char** argv) {
                 frames.p99, frames.max);
     std::printf("UI thread stalls: %zu ticks, median %.1f ms, p99 %.1f ms, max %.1f ms\n", stalls.count, stalls.median,
                 stalls.p99, stalls.max);
+    for (const auto& stall : probe.long_stalls()) std::printf("  stall of %.1f ms at %.2f s\n", stall.ms, stall.at_s);
     if (frames.max > kFrameLimitMs || stalls.max > kFrameLimitMs) status = 1;
   }
   // Settled: the queued refreshes after the scan have run.
