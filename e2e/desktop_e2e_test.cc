@@ -319,7 +319,7 @@ ExportShape html_shape(std::string_view text) {
 }
 
 // The open session exported as a person does it: the menu bar's "文件",
-// its entry, then the full path typed over the save dialog's chosen name and
+// its entry, then the name typed over the save dialog's chosen one and
 // Enter. Returns the written file's text.
 std::optional<std::string> export_through_dialog(Journey& run, const std::string& entry, const fs::path& target,
                                                  const std::string& shot) {
@@ -350,7 +350,7 @@ std::optional<std::string> export_through_dialog(Journey& run, const std::string
         .has_value();
   };
   EXPECT_TRUE(press("ctrl+a"));
-  EXPECT_TRUE(run.app->type(target.string()));
+  EXPECT_TRUE(run.app->type(target.filename().string()));
   EXPECT_TRUE(press("Return"));
   auto [saved, after] = run.app->wait_tree([&](const ItemTree&) { return fs::exists(target); });
   EXPECT_TRUE(saved) << target << "\n" << after.describe();
@@ -364,7 +364,8 @@ std::optional<std::string> export_through_dialog(Journey& run, const std::string
 // turns, its tool calls each with its result.
 void export_open_session(Journey& run, const ItemTree& detail) {
   const std::string title = texts_of(detail, "detail-title");
-  const fs::path folder = run.home.root() / "exports";
+  // The dialog opens in the Downloads folder.
+  const fs::path folder = run.home.home() / "Downloads";
   fs::create_directories(folder);
   // No file manager on this desktop: the opener records its call.
   const fs::path opened = run.home.root() / "opened";

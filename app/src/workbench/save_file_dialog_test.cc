@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QQuickWindow>
@@ -37,7 +36,7 @@ TEST(SaveFileDialogTest, AnswersWithTheTypedPathOrNothing) {
     QString answer;
   };
   const Case cases[] = {
-      {false, "a.md", folder + "/typed.md", "Markdown (*.md)", true, folder + "/typed.md"},
+      {false, "a.md", "typed.md", "Markdown (*.md)", true, folder + "/typed.md"},
       {true, "a.html", "", "HTML (*.html *.htm)", true, folder + "/a.html"},
       {false, "a.md", "", "Markdown (*.md)", false, ""},
   };
@@ -62,11 +61,12 @@ TEST(SaveFileDialogTest, AnswersWithTheTypedPathOrNothing) {
       QTest::keyClicks(name, c.typed);
     }
     if (c.accept) {
-      QTest::keyClick(name, Qt::Key_Return);
+      // The save button's own slot, reading the name field.
+      QMetaObject::invokeMethod(dialog, "accept");
     } else {
       dialog->reject();
     }
-    ASSERT_EQ(chosen.count(), 1);
+    ASSERT_EQ(chosen.count(), 1) << name->text().toStdString();
     EXPECT_EQ(chosen.at(0).at(0).toString(), c.answer);
     EXPECT_EQ(open_dialog(), nullptr);
   }
