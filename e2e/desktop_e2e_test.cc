@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -28,6 +32,7 @@
 #include "desktop.h"
 #include "home.h"
 #include "session_services.h"
+#include "testing/script.h"
 #include "testing/temp_env.h"
 
 namespace lumivore::e2e {
@@ -261,8 +266,133 @@ void close_session(Journey& run) {
   ASSERT_TRUE(closed) << tree.describe();
 }
 
+// How often `part` stands in `text`.
+std::size_t count_of(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// The pieces of `text` from each `open` to the next `close` after it.
+std::vector<std::string_view> blocks_of(std::string_view text, std::string_view open, std::string_view close) {
+  std::vector<std::string_view> out;
+  for (std::size_t at = text.find(open); at != std::string_view::npos; at = text.find(open, at + open.size())) {
+    const std::size_t end = text.find(close, at);
+    out.push_back(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
+  }
+  return out;
+}
+
+// What an exported session holds: its title, its turns, its tool calls
+// and how many of them hold their result.
+struct ExportShape {
+  std::string title;
+  std::size_t turns = 0;
+  std::size_t tools = 0;
+  std::size_t paired = 0;
+};
+
+ExportShape markdown_shape(std::string_view text) {
+  ExportShape shape;
+  if (text.starts_with("# ")) shape.title = std::string(text.substr(2, text.find('\n') - 2));
+  shape.turns = count_of(text, "\n### 🧑 ");
+  for (std::string_view block : blocks_of(text, "<details><summary>🔧 ", "</details>")) {
+    ++shape.tools;
+    if (block.find("\n```text\n") != std::string_view::npos) ++shape.paired;
+  }
+  return shape;
+}
+
+ExportShape html_shape(std::string_view text) {
+  ExportShape shape;
+  const std::size_t open = text.find("<title>");
+  const std::size_t close = text.find("</title>");
+  if (open != std::string_view::npos && close != std::string_view::npos) {
+    shape.title = std::string(text.substr(open + 7, close - open - 7));
+  }
+  shape.turns = count_of(text, "<div class=\"user\">");
+  for (std::string_view block : blocks_of(text, "<details class=\"tool\">", "</details>")) {
+    ++shape.tools;
+    if (block.find("<pre") != std::string_view::npos) ++shape.paired;
+  }
+  return shape;
+}
+
+// The open session exported as a person does it: the menu bar's "文件",
+// its entry, then the name typed over the save dialog's chosen one and
+// Enter. Returns the written file's text.
+std::optional<std::string> export_through_dialog(Journey& run, const std::string& entry, const fs::path& target,
+                                                 const std::string& shot) {
+  EXPECT_TRUE(run.app->click("menu-bar", std::pair{112, 16}));
+  auto [opened, menu] = run.app->wait_tree([&](const ItemTree& t) { return any_shows(t.starting("menu-item-"), entry); });
+  EXPECT_TRUE(opened) << menu.describe();
+  if (!opened) return std::nullopt;
+  for (const TreeItem* item : menu.starting("menu-item-")) {
+    if (item->shows(entry)) {
+      EXPECT_TRUE(run.app->click(item->name));
+      break;
+    }
+  }
+  // No window manager hands the dialog the keyboard: it is given it, its
+  // name field holding the focus within.
+  auto focused = run.desktop->run(QStringLiteral("xdotool"),
+                                  {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                                   QStringLiteral("--name"), QStringLiteral("^Save As$"), QStringLiteral("windowfocus"),
+                                   QStringLiteral("--sync")});
+  EXPECT_TRUE(focused) << (focused ? "" : focused.error().to_string());
+  if (!focused) return std::nullopt;
+  run.shot(shot + "-dialog");
+  // Keys into the focused dialog: the app's own key() would focus the main
+  // window, which the dialog blocks.
+  const auto press = [&](const char* keys) {
+    return run.desktop->run(QStringLiteral("xdotool"),
+                            {QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QString::fromUtf8(keys)})
+        .has_value();
+  };
+  EXPECT_TRUE(press("ctrl+a"));
+  EXPECT_TRUE(run.app->type(target.filename().string()));
+  EXPECT_TRUE(press("Return"));
+  auto [saved, after] = run.app->wait_tree([&](const ItemTree&) { return fs::exists(target); });
+  EXPECT_TRUE(saved) << target << "\n" << after.describe();
+  if (!saved) return std::nullopt;
+  run.shot(shot + "-saved");
+  return lumivore_core::testing::read_file(target);
+}
+
+// Exports the open session as Markdown and as a web page into a folder of
+// the test's own and reads both back: the title the detail shows, its
+// turns, its tool calls each with its result.
+void export_open_session(Journey& run, const ItemTree& detail) {
+  const std::string title = texts_of(detail, "detail-title");
+  // The dialog opens in the Downloads folder.
+  const fs::path folder = run.home.home() / "Downloads";
+  fs::create_directories(folder);
+  // No file manager on this desktop: the opener records its call.
+  const fs::path opened = run.home.root() / "opened";
+  lumivore_core::testing::write_script(run.home.root() / "bin/xdg-open",
+                                       "printf '%s\\n' \"$*\" >> '" + opened.string() + "'\n");
+
+  const auto markdown = export_through_dialog(run, "导出为 Markdown", folder / "session.md", "workbench-export-md");
+  ASSERT_TRUE(markdown);
+  const ExportShape md = markdown_shape(*markdown);
+  EXPECT_FALSE(md.title.empty());
+  EXPECT_NE(title.find(md.title.substr(0, std::min<std::size_t>(md.title.size(), 24))), std::string::npos)
+      << "shown " << title << ", exported " << md.title;
+  EXPECT_GE(md.turns, 1u) << *markdown;
+  EXPECT_GE(md.tools, 1u) << *markdown;
+  EXPECT_EQ(md.paired, md.tools) << *markdown;
+
+  const auto html = export_through_dialog(run, "导出为网页", folder / "session.html", "workbench-export-html");
+  ASSERT_TRUE(html);
+  const ExportShape page = html_shape(*html);
+  EXPECT_EQ(page.title, md.title);
+  EXPECT_EQ(page.turns, md.turns);
+  EXPECT_EQ(page.tools, md.tools);
+  EXPECT_EQ(page.paired, page.tools);
+}
+
 // The workbench: the session list, a search whose hits open a session at
-// its matches, the transcript and the context view.
+// its matches, the transcript, the context view and the exports.
 void workbench(Journey& run) {
   ASSERT_TRUE(run.app->key("ctrl+4"));
   auto [listed, tree] = run.app->wait_tree([](const ItemTree& t) { return t.starting("session-").size() >= 3; }, 60s);
@@ -313,7 +443,9 @@ void workbench(Journey& run) {
   ASSERT_TRUE(curve) << context.describe();
   run.shot("workbench-context");
   ASSERT_TRUE(run.app->click("tab-0"));
-  ASSERT_TRUE(run.app->wait_tree([](const ItemTree& t) { return !t.starting("md-").empty(); }).first);
+  auto [back, transcript] = run.app->wait_tree([](const ItemTree& t) { return !t.starting("md-").empty(); });
+  ASSERT_TRUE(back) << transcript.describe();
+  export_open_session(run, transcript);
 
 
   ASSERT_TRUE(run.app->click("search-input"));

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Layouts
-import QtQuick.Dialogs
 import Lumivore
 
 // The detail column: the overview or "选一个会话" with nothing open, else
@@ -98,16 +97,12 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    SaveFileDialog {
         id: saveDialog
-        fileMode: FileDialog.SaveFile
-        currentFolder: pane.workbench ? pane.workbench.exportFolder : ""
-        onAccepted: pane.workbench.exportToUrl(selectedFile)
-        onRejected: pane.workbench.exportToUrl("")
+        onChosen: path => { if (pane.workbench) pane.workbench.exportTo(path) }
     }
     function askExport(html: bool, suggestedName: string) {
-        saveDialog.selectedFile = pane.workbench.exportTarget(suggestedName)
-        saveDialog.open()
+        saveDialog.ask(html, pane.workbench.exportTarget(suggestedName), Window.window)
     }
     Component.onCompleted: if (pane.workbench) pane.workbench.exportRequested.connect(pane.askExport)
 }

@@ -240,10 +240,8 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   Q_INVOKABLE void loadFullText(int row, qlonglong seq);
   Q_INVOKABLE void copyFullText(qlonglong seq);
   QUrl export_folder() const;
-  // The dialog's first choice: the suggested name in the first folder; its
-  // answer, none when cancelled.
+  // The dialog's first choice: the suggested name in the first folder.
   Q_INVOKABLE QUrl exportTarget(const QString& name) const;
-  Q_INVOKABLE void exportToUrl(const QUrl& chosen) { exportTo(chosen.isEmpty() ? QString() : chosen.toLocalFile()); }
   int detail_content() const { return static_cast<int>(shell::compose(composition_state()).detail); }
 
   void open_session(const std::string& key, std::optional<std::int64_t> reveal, std::function<void()> then = {});
