@@ -1,3 +1,4 @@
+import QtQuick
 import Lumivore
 
 // The settings page as the window shows it, bound to the window's view
