@@ -94,7 +94,9 @@ std::string_view Statement::view(int col) const { return blob(col); }
 
 std::string_view Statement::blob(int col) const {
   const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
-  if (!p) return {};
+  // SQLite gives no pointer for an empty value or NULL; callers pass the
+  // view on to memcpy and parsers, which need a real one.
+  if (!p) return std::string_view("", 0);
   return {p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))};
 }
 
