@@ -337,7 +337,7 @@ std::optional<std::string> export_through_dialog(Journey& run, const std::string
   // name field holding the focus within.
   auto focused = run.desktop->run(QStringLiteral("xdotool"),
                                   {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
-                                   QStringLiteral("--name"), QStringLiteral("^Save As$"), QStringLiteral("windowfocus"),
+                                   QStringLiteral("--name"), QStringLiteral("^另存为$"), QStringLiteral("windowfocus"),
                                    QStringLiteral("--sync")});
   EXPECT_TRUE(focused) << (focused ? "" : focused.error().to_string());
   if (!focused) return std::nullopt;
@@ -505,9 +505,8 @@ void set_up_ai(Journey& run) {
   // No model list for this agent: the model is typed.
   if (form.find("ai-model-input")) {
     ASSERT_TRUE(run.app->click("ai-model-input"));
+    // Pressed straight after typing: the button tests the typed model.
     ASSERT_TRUE(run.app->type(kSetUpModel));
-    // The form takes the typed model when the field lets go of the focus.
-    ASSERT_TRUE(run.app->key("Tab"));
   }
   run.shot("ai-setup");
   ASSERT_TRUE(run.app->click("ai-setup-go"));

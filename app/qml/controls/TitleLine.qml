@@ -18,7 +18,7 @@ RowLayout {
     TruncatedText {
         objectName: "title-text"
         Layout.fillWidth: true
-        Layout.preferredWidth: implicitWidth
+        Layout.preferredWidth: fitWidth
         Layout.minimumWidth: 0
         text: line.shown
         font.pixelSize: 14

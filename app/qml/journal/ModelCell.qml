@@ -12,7 +12,7 @@ RowLayout {
 
     TruncatedText {
         objectName: "bill-model"
-        Layout.preferredWidth: implicitWidth
+        Layout.preferredWidth: fitWidth
         Layout.minimumWidth: 0
         text: cell.row.model
         font.family: "Menlo"

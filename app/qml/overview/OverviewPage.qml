@@ -62,7 +62,7 @@ Rectangle {
                     delegate: TruncatedText {
                         objectName: "ov-caption"
                         Layout.alignment: Qt.AlignBaseline // qmllint disable type
-                        Layout.preferredWidth: implicitWidth
+                        Layout.preferredWidth: fitWidth
                         Layout.minimumWidth: 0
                         text: page.model.caption
                         font.pixelSize: 12

@@ -86,7 +86,7 @@ KeyScope {
                         objectName: "list-title"
                         Layout.minimumWidth: 0
                         Layout.fillWidth: true
-                        Layout.maximumWidth: implicitWidth
+                        Layout.maximumWidth: fitWidth
                         text: pane.model.title
                         font.pixelSize: 20
                         font.weight: 600

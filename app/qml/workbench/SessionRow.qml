@@ -86,7 +86,7 @@ ListRow {
             objectName: "row-project"
             visible: row.note === ""
             Layout.minimumWidth: 0
-            Layout.maximumWidth: implicitWidth
+            Layout.maximumWidth: fitWidth
             Layout.fillWidth: true
             text: row.project
             font.pixelSize: 12

@@ -43,7 +43,7 @@ Item {
         TruncatedText {
             objectName: "fold-summary"
             Layout.minimumWidth: 0
-            Layout.preferredWidth: implicitWidth
+            Layout.preferredWidth: fitWidth
             text: row.summary
             font.pixelSize: 12
             color: Theme.text_muted

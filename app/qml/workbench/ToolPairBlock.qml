@@ -34,7 +34,7 @@ Item {
             spacing: 8
             TruncatedText {
                 Layout.minimumWidth: 0
-                Layout.maximumWidth: implicitWidth
+                Layout.maximumWidth: fitWidth
                 text: block.pair.name === undefined ? "" : block.pair.name
                 font.family: block.monoFont.family
                 font.pixelSize: 12

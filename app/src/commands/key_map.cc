@@ -145,7 +145,9 @@ QString shortcut_text(std::string_view keystroke) {
   const std::optional<QKeyCombination> combination = parse_keystroke(keystroke);
   // Modifiers alone show nothing, as an empty key would.
   if (!combination || combination->key() == Qt::Key(0)) return {};
-  return QKeySequence(*combination).toString(QKeySequence::NativeText);
+  // The keys' own names, as printed on them: Qt's Chinese catalogue, loaded
+  // for its dialogs, would turn "Return" into "回车".
+  return QKeySequence(*combination).toString(QKeySequence::PortableText);
 }
 
 }  // namespace lumivore::commands

@@ -1,8 +1,13 @@
 #include "shell/startup.h"
 
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QTranslator>
+
+#include <memory>
 
 #include "assets/image_providers.h"
 #include "paint/shadow_image.h"
@@ -14,6 +19,14 @@ void prepare_application() {
   // The ready-made controls follow our palette only in the Basic style.
   QQuickStyle::setStyle(QStringLiteral("Basic"));
   QGuiApplication::setFont(style::ui_font(14));
+  // Qt's own windows (the save dialog, its buttons and questions) speak
+  // the UI's language. Only Qt's base catalogue: the QML engine's
+  // messages stay as they are printed to the log.
+  auto translator = std::make_unique<QTranslator>(QCoreApplication::instance());
+  if (translator->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    QCoreApplication::installTranslator(translator.release());  // the application owns it
+  }
 }
 
 void prepare_engine(QQmlEngine& engine) {

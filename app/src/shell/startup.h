@@ -6,8 +6,9 @@ class QQmlEngine;
 
 namespace lumivore::shell {
 
-// Fixes the Controls style to Basic and sets the UI font. Call after the
-// application object exists and before any engine.
+// Fixes the Controls style to Basic, sets the UI font and makes Qt's own
+// dialogs Chinese. Call after the application object exists and before
+// any engine.
 void prepare_application();
 
 // Adds the module's image providers to an engine.

@@ -43,5 +43,50 @@ Item {
   EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
 }
 
+// A layout rounds sizes to whole pixels: a short name given its fit width
+// shows whole, whatever fraction of a pixel its text is wide.
+TEST(Truncation, ANameLaidOutAtItsFitWidthShowsWhole) {
+  TempDir dir;
+  write_file(dir / "Scene.qml", R"(
+import QtQuick
+import QtQuick.Layouts
+import Lumivore
+Column {
+  width: 300
+  Repeater {
+    model: ["demo", "naya", "pi-mono", "spotter-dov", "codemie-code", "lumivore", "web", "项目 demo", "a.b_c", "WWW"]
+    delegate: RowLayout {
+      required property string modelData
+      width: 300
+      TruncatedText {
+        objectName: "name-" + parent.modelData
+        Layout.minimumWidth: 0
+        Layout.maximumWidth: fitWidth
+        Layout.fillWidth: true
+        text: parent.modelData
+        font.pixelSize: 12
+      }
+      Item { Layout.fillWidth: true; Layout.preferredWidth: 0 }
+      Text { text: "2101"; font.pixelSize: 12 }
+    }
+  }
+}
+)");
+  testing::MessageGuard guard;
+  auto view = testing::load_view(QUrl::fromLocalFile(QString::fromStdString((dir / "Scene.qml").string())), {},
+                                 QSize(300, 200));
+  ASSERT_TRUE(view.has_value()) << view.error().to_string();
+  (void)testing::grab(**view);
+  QQuickItem* root = (*view)->rootObject();
+  for (const char* name : {"demo", "naya", "pi-mono", "spotter-dov", "codemie-code", "lumivore", "web", "项目 demo",
+                           "a.b_c", "WWW"}) {
+    QQuickItem* item = testing::find_item(root, QStringLiteral("name-") + QString::fromUtf8(name));
+    ASSERT_NE(item, nullptr) << name;
+    EXPECT_FALSE(item->property("truncated").toBool()) << name << " at " << item->width() << " of "
+                                                       << item->implicitWidth();
+  }
+  EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
+}
+
 }  // namespace
 }  // namespace lumivore::style

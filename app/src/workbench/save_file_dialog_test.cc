@@ -52,6 +52,9 @@ TEST(SaveFileDialogTest, AnswersWithTheTypedPathOrNothing) {
     EXPECT_EQ(dialog->windowHandle()->transientParent(), &window);
     EXPECT_EQ(dialog->selectedNameFilter(), c.filter);
     EXPECT_EQ(dialog->directory().absolutePath(), folder);
+    // Qt's own texts in the UI's language, as the rest of the window.
+    EXPECT_EQ(dialog->windowTitle(), "另存为");
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept), "保存(&S)");
     auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), c.suggested);
