@@ -6,6 +6,7 @@
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -66,6 +67,17 @@ std::string reports(Reader& db, std::int64_t from, std::int64_t to, const sql::S
   auto each = db.usage_by_each(kDims, from, to, scope);
   if (!each) return "error: " + each.error().to_string();
   for (const auto& rows : *each) out += "each\n" + totals_text(rows);
+  // The sessions' all-time totals, alone and with their sub-agents, once
+  // per range like the rest.
+  const std::vector<std::string> keys = {"claude:a", "claude:b", "codex:c", "cursor:d", "claude:own", "codex:lost"};
+  for (const bool fold : {false, true}) {
+    auto usage = db.session_usage(keys, fold);
+    if (!usage) return "error: " + usage.error().to_string();
+    const std::map<std::string, SessionUsage> sorted(usage->begin(), usage->end());
+    for (const auto& [key, u] : sorted) {
+      out += "session " + key + "|" + std::to_string(fold) + "|" + std::to_string(u.tokens) + "|" + exact(u.cost) + "\n";
+    }
+  }
   auto efforts = db.usage_by_model_effort(from, to, scope);
   if (!efforts) return "error: " + efforts.error().to_string();
   for (const ModelEffort& e : *efforts) {

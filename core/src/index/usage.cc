@@ -10,6 +10,7 @@
 #include <string>
 
 #include "index/reader.h"
+#include "index/rollup.h"
 #include "index/sql.h"
 #include "index/usage_groups.h"
 #include "index/usage_source.h"
@@ -169,13 +170,19 @@ Result<std::unordered_map<std::string, SessionUsage>> Reader::session_usage(std:
                                                     "WHERE c.parent_key IN (" + list + "))"
                                               : "u.session_key IN (" + list + ")";
   const std::string_view group = fold_children ? "coalesce(s.parent_key, u.session_key)" : "u.session_key";
+  LV_TRY(sqlite::Connection * c, conn());
+  // The rollup's rows sum to the same integers as the calls, and a long
+  // list finds them with one pass over far fewer rows than its look-ups
+  // into the calls take.
+  LV_TRY(const bool rolled_up, rollup::ready(*c));
+  const std::string_view source = rolled_up ? "usage_rollup u" : "usage u";
+  const std::string_view sums = rolled_up ? kSourceSums : kTokenSums;
   // Priced once per (session, model) sum, as the grouped totals are.
   const std::string sql = "SELECT k, sum(" + std::string(sql::kTokenSum) + "), sum(" + pricing::cost_sql("u.") +
-                          ") FROM (SELECT " + std::string(group) + " AS k, u.model AS model, " +
-                          std::string(kTokenSums) + " FROM usage u" +
+                          ") FROM (SELECT " + std::string(group) + " AS k, u.model AS model, " + std::string(sums) +
+                          " FROM " + std::string(source) +
                           (fold_children ? " LEFT JOIN sessions s ON s.key = u.session_key" : "") + " WHERE " +
                           condition + " GROUP BY 1, 2) u GROUP BY 1";
-  LV_TRY(sqlite::Connection * c, conn());
   // Not cached: the text changes with the number of keys.
   LV_TRY(Statement stmt, c->prepare(sql));
   const int n = static_cast<int>(keys.size());
