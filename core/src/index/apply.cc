@@ -97,14 +97,18 @@ Result<void> run_keyed(sqlite::Connection& conn, std::string_view sql, const std
 // text, which the messages rows hold until they are deleted. Rows from
 // `fts_from` on have no FTS row yet, and deleting one they lack would
 // corrupt the full-text index.
-Result<void> clear_transcript(sqlite::Connection& conn, const std::string& key, std::int64_t fts_from) {
+// Returns how many full-text rows it deleted.
+Result<std::int64_t> clear_transcript(sqlite::Connection& conn, const std::string& key, std::int64_t fts_from) {
+  std::int64_t deleted = 0;
   {
     LV_TRY(sqlite::Statement stmt, conn.cached(kDeleteFts));
     stmt.bind(1, key).bind(2, fts_from);
     LV_CHECK(stmt.run());
+    deleted = conn.changes();
   }
   LV_CHECK(run_keyed(conn, kDeleteMessages, key));
-  return run_keyed(conn, kResetCounts, key);
+  LV_CHECK(run_keyed(conn, kResetCounts, key));
+  return deleted;
 }
 
 Result<void> upsert_session(sqlite::Connection& conn, const FileDelta& d) {
@@ -192,7 +196,10 @@ std::string prompt_prefix_sql() {
 Result<void> Writer::apply_delta(const FileDelta& d) {
   const std::int64_t fts_from = fts_from_.value_or(std::numeric_limits<std::int64_t>::max());
   if (!d.key.empty()) {
-    if (d.full_replace) LV_CHECK(clear_transcript(conn_, d.key, fts_from));
+    if (d.full_replace) {
+      LV_TRY(const std::int64_t deleted, clear_transcript(conn_, d.key, fts_from));
+      fts_deleted_ += static_cast<std::uint64_t>(deleted);
+    }
     LV_CHECK(run_keyed(conn_, kTouchGroup, d.key));
     LV_CHECK(upsert_session(conn_, d));
     LV_CHECK(run_keyed(conn_, kTouchGroup, d.key));

@@ -23,6 +23,9 @@ constexpr std::string_view kSweep =
     "INSERT INTO messages_fts(rowid, text) SELECT id, text FROM messages "
     "WHERE id >= ?1 AND +kind IN ('user','assistant') ORDER BY id";
 
+constexpr std::string_view kIndexedRows = "SELECT count(*) FROM messages_fts_docsize";
+constexpr std::string_view kOptimize = "INSERT INTO messages_fts(messages_fts) VALUES('optimize')";
+
 std::uint64_t rows_of(std::span<const model::FileDelta> batch) {
   std::uint64_t rows = 0;
   for (const model::FileDelta& d : batch) rows += d.messages.size() + d.usage.size();
@@ -99,13 +102,24 @@ Result<void> Writer::commit_bulk() {
 }
 
 Result<void> Writer::end_bulk() {
-  if (!in_bulk()) return {};
-  fts_from_.reset();
-  Result<void> committed = commit_bulk();
-  if (committed) committed = finish_deferred(conn_);
-  // SQLite's default; the next commit checkpoints what the pass wrote.
-  (void)conn_.exec("PRAGMA wal_autocheckpoint=1000");
-  return committed;
+  if (in_bulk()) {
+    fts_from_.reset();
+    Result<void> committed = commit_bulk();
+    if (committed) committed = finish_deferred(conn_);
+    // SQLite's default; the next commit checkpoints what the pass wrote.
+    (void)conn_.exec("PRAGMA wal_autocheckpoint=1000");
+    if (!committed) return committed;
+  }
+  return compact_after_rewrites();
+}
+
+Result<void> Writer::compact_after_rewrites() {
+  if (fts_deleted_ < kCompactAfterRewrites) return {};
+  LV_TRY(const std::optional<std::int64_t> indexed, conn_.query_i64(kIndexedRows));
+  if (fts_deleted_ * 4 < static_cast<std::uint64_t>(indexed.value_or(0))) return {};
+  LV_CHECK(conn_.exec(kOptimize));
+  fts_deleted_ = 0;
+  return {};
 }
 
 }  // namespace lumivore_core::index

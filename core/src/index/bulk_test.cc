@@ -138,5 +138,61 @@ TEST(BulkPassTest, AFailedBatchKeepsTheOnesBeforeIt) {
   EXPECT_NE(rows.find("fig:\nkiwi:"), std::string::npos) << rows;
 }
 
+// Sessions of `per_session` assistant messages, each batch committed on
+// its own so the full-text index holds one segment per batch.
+std::vector<FileDelta> fruit_sessions(int sessions, int per_session, bool full_replace, const char* word) {
+  std::vector<FileDelta> out;
+  for (int s = 0; s < sessions; ++s) {
+    std::vector<std::pair<MsgKind, std::string>> texts;
+    for (int m = 0; m < per_session; ++m) {
+      texts.emplace_back(MsgKind::Assistant, std::string(word) + " " + std::to_string(s) + "-" + std::to_string(m));
+    }
+    out.push_back(delta("s" + std::to_string(s), full_replace, std::move(texts)));
+  }
+  return out;
+}
+
+std::string segments(Writer& w) { return sql_rows(w.conn(), "SELECT count(DISTINCT segid) FROM messages_fts_idx"); }
+
+TEST(BulkPassTest, RewritingMuchOfTheIndexCompactsItsFullTextRows) {
+  struct Case {
+    const char* name;
+    int rewritten;  // sessions
+    bool bulk;
+    bool compacted;
+  };
+  // 40 sessions of 100 messages: a quarter is 1,000 rows, the least that
+  // counts at all.
+  const Case cases[] = {
+      {"every session re-read", 40, false, true},
+      {"every session re-read in a bulk pass", 40, true, true},
+      {"a quarter re-read", 10, false, true},
+      {"under a quarter", 9, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir dir;
+    Writer w = open_at(dir.path() / "index.db");
+    // Segments merge only when compacted, so their count shows it.
+    ASSERT_TRUE(w.conn().exec("INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 0)"));
+    for (FileDelta& d : fruit_sessions(40, 100, true, "apple")) apply(w, {std::move(d)});
+    ASSERT_TRUE(w.end_bulk());
+    const std::string before = segments(w);
+    ASSERT_NE(before, "1\n");
+    if (c.bulk) ASSERT_TRUE(w.begin_bulk());
+    std::vector<FileDelta> again = fruit_sessions(c.rewritten, 100, true, "pear");
+    for (FileDelta& d : again) apply(w, {std::move(d)});
+    auto ended = w.end_bulk();
+    ASSERT_TRUE(ended) << ended.error().to_string();
+    EXPECT_EQ(segments(w) == "1\n", c.compacted) << segments(w);
+    // Either way the index finds exactly what the transcripts hold.
+    EXPECT_EQ(sql_rows(w.conn(), "INSERT INTO messages_fts(messages_fts) VALUES('integrity-check')"), "");
+    EXPECT_EQ(sql_rows(w.conn(), "SELECT count(*) FROM messages_fts WHERE messages_fts MATCH 'pear'"),
+              std::to_string(c.rewritten * 100) + "\n");
+    EXPECT_EQ(sql_rows(w.conn(), "SELECT count(*) FROM messages_fts WHERE messages_fts MATCH 'apple'"),
+              std::to_string((40 - c.rewritten) * 100) + "\n");
+  }
+}
+
 }  // namespace
 }  // namespace lumivore_core::index

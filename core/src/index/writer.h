@@ -45,6 +45,12 @@ inline constexpr std::uint64_t kBulkRows = 200000;
 inline constexpr std::chrono::milliseconds kBulkHold{2000};
 // A bulk pass checkpoints after a commit that left a longer write-ahead log.
 inline constexpr std::uintmax_t kBulkWalBytes = std::uintmax_t{256} << 20;
+// Re-read transcripts leave their old full-text rows behind as deletions
+// that every search for their words walks until the segments merge; once
+// passes have rewritten at least this many rows and a quarter of the index,
+// it is merged into one segment. After re-reading every log of a 1 GB index
+// a common word's first page took 15 times as long.
+inline constexpr std::uint64_t kCompactAfterRewrites = 1000;
 
 class Writer {
  public:
@@ -81,8 +87,9 @@ class Writer {
   // sweep starts from is stored before any row it covers, so the next pass
   // completes one that was killed (finish_deferred).
   Result<void> begin_bulk(std::uint64_t rows_per_commit = kBulkRows);
-  // Commits the open transaction and builds what was deferred. Does nothing
-  // outside a bulk pass.
+  // Commits the open transaction and builds what was deferred, then
+  // compacts the full-text index when much of it was rewritten (below).
+  // Outside a bulk pass only the compaction may run.
   Result<void> end_bulk();
   bool in_bulk() const { return fts_from_.has_value(); }
 
@@ -106,6 +113,7 @@ class Writer {
   Result<void> apply_delta(const model::FileDelta& delta);
   Result<void> apply_bulk(std::span<const model::FileDelta> batch);
   Result<void> commit_bulk();
+  Result<void> compact_after_rewrites();
   std::uintmax_t wal_size() const;
 
   sqlite::Connection conn_;
@@ -116,6 +124,8 @@ class Writer {
   std::uint64_t bulk_rows_ = 0;
   std::uint64_t bulk_commit_rows_ = 0;
   std::chrono::steady_clock::time_point bulk_began_;
+  // Full-text rows deleted by re-read transcripts since the last compaction.
+  std::uint64_t fts_deleted_ = 0;
 };
 
 // Completes the full-text rows a bulk pass left unbuilt (one killed before
