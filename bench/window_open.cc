@@ -8,9 +8,9 @@
 //   lumivore-bench-window <corpus dir> <data dir> [rounds] [--guide]
 //
 // The data directory is used as it is (its settings are rewritten with no
-// quota source read). The window opens on the sessions, as for anyone whose
-// index is that large; with --guide the settings are a first run's and the
-// window opens on the guide.
+// quota source read). The window opens on the dashboard, as for anyone past
+// the guide; with --guide the settings are a first run's and the window opens
+// on the guide.
 #include <stdlib.h>
 #include <time.h>
 

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <future>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "app_state/application_commands.h"
 #include "app_state/desktop_host.h"
 #include "archive/archive.h"
+#include "assets/embedded.h"
 #include "base/paths.h"
 #include "commands/dispatch.h"
 #include "engine/call.h"
@@ -38,6 +40,7 @@
 #include "shell/single_instance.h"
 #include "shell/startup.h"
 #include "shell/ticker.h"
+#include "shell/tray_sprite.h"
 #include "shell/watch_handler.h"
 #include "shell/window_views.h"
 #include "shell/worker_group.h"
@@ -134,16 +137,31 @@ lumivore_core::Result<QQuickWindow*> make_main_window(Running::Parts& parts) {
 // update item and nothing printed.
 void start_updater() {}
 
+// The pictures a start decodes off the UI thread while it opens the index:
+// the status item's images and, when the window opens, the brand image and
+// the agents' logos, each decoded once per process.
+lumivore_core::Result<tray::TrayImageSets> decode_start_pictures(bool window) {
+  auto images = tray::embedded_tray_images();
+  if (window) {
+    assets::brand_image();
+    for (std::size_t agent = 0; agent < Agent::kCount; ++agent) {
+      assets::agent_logo(static_cast<int>(agent));
+    }
+  }
+  return images;
+}
+
 // The status item, ticking from now on; true when a tray shows it. The
 // sheet is part of the program, so its faults stop the start.
 lumivore_core::Result<bool> create_status_item(std::unique_ptr<tray::StoreBackEnd>& back_end,
                                                std::unique_ptr<tray::Ticker>& made, store::Store& store,
                                                app_state::NavigationRequests& navigation,
-                                               app_state::ApplicationHost& host) {
-  auto icons = tray::embedded_tray_icons();
-  if (!icons) return lumivore_core::fail(std::move(icons).error());
+                                               app_state::ApplicationHost& host,
+                                               lumivore_core::Result<tray::TrayImageSets> images) {
+  if (!images) return lumivore_core::fail(std::move(images).error());
   back_end = std::make_unique<tray::StoreBackEnd>(store);
-  made = std::make_unique<tray::Ticker>(*back_end, navigation, host, std::move(icons).value(), tray::theme_looks());
+  made = std::make_unique<tray::Ticker>(*back_end, navigation, host, tray::tray_icons_from(*images),
+                                        tray::theme_looks());
   tray::Ticker& ticker = *made;
   ticker.start();
   if (!QSystemTrayIcon::isSystemTrayAvailable()) {
@@ -177,6 +195,9 @@ Launched launch(const LaunchOptions& options) {
     print("[instance] " + server.error().to_string());
   }
 
+  // Pictures decode beside the steps below; the status item waits for them.
+  auto pictures = std::async(std::launch::async, decode_start_pictures, !options.tray_only);
+
   // 1. The ready-made views' style and fonts, then the theme.
   prepare_application();
   if (options.install_theme) theme::Theme::install(std::make_unique<theme::PortalSettings>());
@@ -196,16 +217,18 @@ Launched launch(const LaunchOptions& options) {
   // 7. and 8. The stored Claude readings and the shared record.
   parts->shared = std::make_shared<store::Shared>(std::move(settings), lumivore_core::quota::claude::load());
 
-  // 9. to 12. The scanner's wake-ups and the watcher on the log roots.
+  // 9. to 12. The scanner's wake-ups and the watcher on the log roots. The
+  // watcher walks every log folder, so the scanner's thread starts it, before
+  // its first scan.
   auto [scan_tx, scan_rx] = make_channel<Wake>();
-  std::shared_ptr<InotifyWatcher> watcher = start_watcher(scan_tx);
 
   // 13. "scanner".
   {
     auto owned = std::make_shared<lumivore_core::scan::Scanner>(std::move(scanner).value());
     auto wake = std::make_shared<Receiver<Wake>>(std::move(scan_rx));
     auto started = WorkerGroup::start(
-        parts->workers, "scanner", [owned, watcher, wake, shared = parts->shared](std::stop_token stop) {
+        parts->workers, "scanner", [owned, tx = scan_tx, wake, shared = parts->shared](std::stop_token stop) {
+          const std::unique_ptr<InotifyWatcher> watcher = start_watcher(tx);
           scan_loop(*shared, scanner_loop_deps(*owned), watcher ? wake.get() : nullptr, {}, {}, stop);
         });
     if (!started) return stop_with("open index", started.error());
@@ -306,7 +329,7 @@ Launched launch(const LaunchOptions& options) {
 
   // 26.
   auto tray = create_status_item(app.parts_->tray_back_end, app.parts_->ticker, app.store(),
-                                 app.app_state().navigation, *app.parts_->host);
+                                 app.app_state().navigation, *app.parts_->host, pictures.get());
   if (!tray) return Stop{tray.error().to_string()};
 
   // 27. Without a tray a start for the tray alone could be neither reached

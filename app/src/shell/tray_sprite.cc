@@ -27,8 +27,8 @@ lumivore_core::Result<QImage> decode_tray_sheet(QByteArrayView png) {
   return sheet;
 }
 
-lumivore_core::Result<TrayIconSets> tray_icon_sets(std::span<const assets::SpriteFrame> frames) {
-  TrayIconSets sets;
+lumivore_core::Result<TrayImageSets> tray_image_sets(std::span<const assets::SpriteFrame> frames) {
+  TrayImageSets sets;
   sets.black.reserve(frames.size());
   sets.white.reserve(frames.size());
   for (const assets::SpriteFrame& frame : frames) {
@@ -37,20 +37,41 @@ lumivore_core::Result<TrayIconSets> tray_icon_sets(std::span<const assets::Sprit
     auto black = assets::tray_template_image(bytes, 0);
     auto white = assets::tray_template_image(bytes, 255);
     if (!black || !white) return fail("tray frame rgba");
-    sets.black.emplace_back(QPixmap::fromImage(*black));
-    sets.white.emplace_back(QPixmap::fromImage(*white));
+    sets.black.push_back(std::move(*black));
+    sets.white.push_back(std::move(*white));
   }
   if (sets.black.empty()) return fail("tray sprite frame");
   return sets;
 }
 
-lumivore_core::Result<TrayIconSets> embedded_tray_icons() {
+TrayIconSets tray_icons_from(const TrayImageSets& images) {
+  TrayIconSets sets;
+  sets.black.reserve(images.black.size());
+  sets.white.reserve(images.white.size());
+  for (const QImage& image : images.black) sets.black.emplace_back(QPixmap::fromImage(image));
+  for (const QImage& image : images.white) sets.white.emplace_back(QPixmap::fromImage(image));
+  return sets;
+}
+
+lumivore_core::Result<TrayIconSets> tray_icon_sets(std::span<const assets::SpriteFrame> frames) {
+  auto images = tray_image_sets(frames);
+  if (!images) return fail(std::move(images).error());
+  return tray_icons_from(*images);
+}
+
+lumivore_core::Result<TrayImageSets> embedded_tray_images() {
   const auto png = assets::load_asset(QStringLiteral("sprites/jelly.png"));
   if (!png) return fail("tray sprite png");
   auto sheet = decode_tray_sheet(*png);
   if (!sheet) return fail(std::move(sheet).error());
   const auto frames = assets::cut_frames(*sheet);
-  return tray_icon_sets(frames);
+  return tray_image_sets(frames);
+}
+
+lumivore_core::Result<TrayIconSets> embedded_tray_icons() {
+  auto images = embedded_tray_images();
+  if (!images) return fail(std::move(images).error());
+  return tray_icons_from(*images);
 }
 
 }  // namespace lumivore::tray

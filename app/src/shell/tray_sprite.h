@@ -28,11 +28,28 @@ struct TrayIconSets {
   std::size_t size() const { return black.size(); }
 };
 
+// The two sets as images, which any thread may make; pixmaps and icons
+// belong to the UI thread.
+struct TrayImageSets {
+  std::vector<QImage> black;
+  std::vector<QImage> white;
+};
+
 // Fails with "tray sprite frame" for a frame that is not side × side × 4
 // bytes and "tray frame rgba" for one that makes no image.
+lumivore_core::Result<TrayImageSets> tray_image_sets(std::span<const assets::SpriteFrame> frames);
+
+// On the UI thread.
+TrayIconSets tray_icons_from(const TrayImageSets& images);
+
+// tray_image_sets, then tray_icons_from.
 lumivore_core::Result<TrayIconSets> tray_icon_sets(std::span<const assets::SpriteFrame> frames);
 
-// Both steps over the embedded sheet.
+// The embedded sheet decoded and cut into both sets of images, on any
+// thread, so a start can do it beside its other work.
+lumivore_core::Result<TrayImageSets> embedded_tray_images();
+
+// All the steps over the embedded sheet.
 lumivore_core::Result<TrayIconSets> embedded_tray_icons();
 
 }  // namespace lumivore::tray

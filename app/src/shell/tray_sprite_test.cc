@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,23 @@ TEST(TraySheet, TheEmbeddedSheetGivesTwentySevenIconsASet) {
   EXPECT_EQ(sets->black.size(), 27u);
   EXPECT_EQ(sets->white.size(), 27u);
   EXPECT_EQ(sets->icon(false, 0).availableSizes().value(0), QSize(44, 44));
+}
+
+// A start decodes the sheet on another thread; the UI thread makes the icons.
+TEST(TraySheet, TheSheetDecodedOnAnotherThreadMakesTheSameIcons) {
+  auto images = std::async(std::launch::async, embedded_tray_images).get();
+  ASSERT_TRUE(images.has_value()) << images.error().to_string();
+  ASSERT_EQ(images->black.size(), 27u);
+  ASSERT_EQ(images->white.size(), 27u);
+  const TrayIconSets from_thread = tray_icons_from(*images);
+  const auto here = embedded_tray_icons();
+  ASSERT_TRUE(here.has_value());
+  for (const std::size_t frame : {std::size_t{0}, std::size_t{13}, std::size_t{26}}) {
+    for (const bool dark : {false, true}) {
+      EXPECT_EQ(from_thread.icon(dark, frame).pixmap(44, 44).toImage(), here->icon(dark, frame).pixmap(44, 44).toImage())
+          << frame << dark;
+    }
+  }
 }
 
 }  // namespace
