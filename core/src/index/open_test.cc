@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "analysis/store.h"
@@ -425,6 +426,18 @@ TEST(IndexMaintenanceTest, FileRowsReadBackWhatWasWritten) {
   EXPECT_EQ(*rows, (FileRows{{"/logs/a.jsonl", expected}, {"/logs/empty.jsonl", expected}}));
   EXPECT_EQ(sql_rows(conn_of(*db), "SELECT path, session_key FROM files ORDER BY path"),
             "/logs/a.jsonl|claude:a\n/logs/empty.jsonl|\n");
+
+  // What a pass plans from: the rows without their state, and one state.
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> progress;
+  ASSERT_TRUE(db->each_file_progress([&](std::string_view path, FileProgress p) {
+    progress.emplace(std::string(path), std::pair{p.size, p.offset});
+  }));
+  EXPECT_EQ(progress, (std::map<std::string, std::pair<std::int64_t, std::int64_t>>{
+                          {"/logs/a.jsonl", {120, 100}}, {"/logs/empty.jsonl", {120, 100}}}));
+  EXPECT_EQ(db->file_state("/logs/a.jsonl").value_or("?"), R"({"key":"claude:a"})");
+  EXPECT_EQ(db->file_state("/logs/none.jsonl").value_or("?"), "");
+  // The read's small page cache is not left to the writes.
+  EXPECT_EQ(sql_rows(conn_of(*db), "PRAGMA cache_size"), "-8000\n");
 }
 
 TEST(IndexMaintenanceTest, TrimWalCheckpointsOnlyPastTheLimit) {

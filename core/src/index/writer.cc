@@ -11,6 +11,8 @@
 namespace lumivore_core::index {
 namespace {
 
+constexpr const char* kCacheSize = "PRAGMA cache_size=-8000;";
+
 // The rebuild on another version is only for files that are ours: a rebuild
 // that a mistaken LUMIVORE_DB pointed at another application's database
 // would drop nothing of it (the drop list names only our tables) but would
@@ -96,7 +98,8 @@ Result<Writer> Writer::open(const std::filesystem::path& path) {
   // (the usage rows' random keys reach ever more pages per batch).
   LV_CHECK(conn.exec(
       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=FILE;"
-      "PRAGMA cache_size=-8000; PRAGMA busy_timeout=5000; PRAGMA journal_size_limit=67108864;"));
+      "PRAGMA busy_timeout=5000; PRAGMA journal_size_limit=67108864;"));
+  LV_CHECK(conn.exec(kCacheSize));
   if (version != kSchemaVersion) LV_CHECK(rebuild(conn));
   LV_CHECK(ensure_kind_index(conn));
   LV_CHECK(rollup::ensure(conn));
@@ -116,6 +119,29 @@ Result<FileRows> Writer::file_rows() {
                                        .state = stmt.text(4)});
   }
   return rows;
+}
+
+Result<void> Writer::each_file_progress(const std::function<void(std::string_view, FileProgress)>& visit) {
+  // The cache's usual size is set again before anything else reads; the
+  // pages it drops go back to the allocator for the writes.
+  LV_CHECK(conn_.exec("PRAGMA cache_size=16;"));
+  Result<void> read = [&]() -> Result<void> {
+    LV_TRY(sqlite::Statement stmt, conn_.prepare("SELECT path, size, offset FROM files"));
+    for (;;) {
+      LV_TRY(const bool more, stmt.step());
+      if (!more) return {};
+      visit(stmt.view(0), FileProgress{.size = stmt.i64(1), .offset = stmt.i64(2)});
+    }
+  }();
+  LV_CHECK(conn_.exec(kCacheSize));
+  return read;
+}
+
+Result<std::string> Writer::file_state(std::string_view path) {
+  LV_TRY(sqlite::Statement stmt, conn_.prepare("SELECT state FROM files WHERE path = ?1"));
+  stmt.bind(1, path);
+  LV_TRY(const bool row, stmt.step());
+  return row ? stmt.text(0) : std::string();
 }
 
 void Writer::shrink() { (void)conn_.exec("PRAGMA shrink_memory;"); }

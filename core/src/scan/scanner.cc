@@ -1,6 +1,8 @@
 #include "scan/scanner.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
@@ -12,6 +14,10 @@
 #include "base/utf8.h"
 
 namespace lumivore_core::scan {
+
+bool resumes(std::uint64_t size, const index::FileRow& stored) {
+  return size > static_cast<std::uint64_t>(stored.size) && size > static_cast<std::uint64_t>(stored.offset);
+}
 
 std::optional<Plan> plan_file(std::uint64_t size, const index::FileRow* stored) {
   if (!stored) return Plan{};
@@ -46,8 +52,21 @@ bool is_off(const std::vector<std::string>& off, model::Agent agent) {
 
 }  // namespace
 
-void Scanner::plan_gone_files(const index::FileRows& rows, const std::vector<std::string>& off,
-                              std::vector<ScanJob>& jobs, ScanStats& stats) const {
+// A file the pass may parse: one an adapter discovered, or one that exists
+// only in the archive. Its stored progress is filled in from the files rows.
+struct Scanner::Candidate {
+  std::size_t adapter = 0;
+  adapters::FileRef file;
+  LineOrigin origin = LineOrigin::Log;
+  std::string lossy;  // the path's text when its bytes are not valid UTF-8
+  std::optional<index::FileProgress> stored;
+
+  std::string_view key() const {
+    return lossy.empty() ? std::string_view(file.path.native()) : std::string_view(lossy);
+  }
+};
+
+void Scanner::find_gone_files(const std::vector<std::string>& off, std::vector<Candidate>& out) const {
   // A missing or unreadable archive simply contributes nothing. The
   // connection is closed again before the parses start.
   Result<archive::Archive> archive = archive::Archive::open_ro(archive_path_);
@@ -55,16 +74,53 @@ void Scanner::plan_gone_files(const index::FileRows& rows, const std::vector<std
   Result<std::vector<archive::GoneFile>> gone = archive->gone_files();
   if (!gone) return;
   for (archive::GoneFile& g : *gone) {
-    if (rows.contains(g.path)) continue;
     const auto adapter = std::find_if(adapters_.begin(), adapters_.end(), [&](const auto& a) {
       return a->agent() == g.agent && !is_off(off, a->agent());
     });
     if (adapter == adapters_.end()) continue;
-    ++stats.discovered;
     adapters::FileRef file{std::move(g.path), static_cast<std::uint64_t>(g.archived_to), g.mtime, g.agent};
-    jobs.push_back(ScanJob{static_cast<std::size_t>(adapter - adapters_.begin()), std::move(file), 0, {},
-                           LineOrigin::Archive});
+    out.push_back(Candidate{static_cast<std::size_t>(adapter - adapters_.begin()), std::move(file),
+                            LineOrigin::Archive, {}, {}});
   }
+}
+
+Result<std::vector<ScanJob>> Scanner::plan(std::vector<Candidate> candidates, ScanStats& stats) {
+  // Only the rows of the candidates are kept, and those without their state:
+  // the files table also holds every log that has since gone, and a pass
+  // that finds one log grown reads one state.
+  std::unordered_multimap<std::string_view, std::size_t> wanted;
+  wanted.reserve(candidates.size());
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    Candidate& c = candidates[i];
+    if (!utf8::valid(c.file.path.native())) c.lossy = utf8::lossy(c.file.path.native());
+  }
+  for (std::size_t i = 0; i < candidates.size(); ++i) wanted.emplace(candidates[i].key(), i);
+  LV_CHECK(writer_.each_file_progress([&](std::string_view path, index::FileProgress progress) {
+    const auto [from, to] = wanted.equal_range(path);
+    for (auto it = from; it != to; ++it) candidates[it->second].stored = progress;
+  }));
+
+  std::vector<ScanJob> jobs;
+  for (Candidate& c : candidates) {
+    if (c.origin == LineOrigin::Archive) {
+      // A gone file with a row is indexed already.
+      if (c.stored) continue;
+      ++stats.discovered;
+      jobs.push_back(ScanJob{c.adapter, std::move(c.file), 0, {}, LineOrigin::Archive});
+      continue;
+    }
+    ++stats.discovered;
+    std::optional<index::FileRow> row;
+    if (c.stored) row = index::FileRow{.size = c.stored->size, .mtime = 0, .offset = c.stored->offset, .state = {}};
+    if (row && resumes(c.file.size, *row)) {
+      LV_TRY(std::string state, writer_.file_state(c.key()));
+      row->state = std::move(state);
+    }
+    std::optional<Plan> plan = plan_file(c.file.size, row ? &*row : nullptr);
+    if (!plan) continue;
+    jobs.push_back(ScanJob{c.adapter, std::move(c.file), plan->start, std::move(plan->state)});
+  }
+  return jobs;
 }
 
 Result<ScanStats> Scanner::scan(const Progress& progress) {
@@ -74,22 +130,16 @@ Result<ScanStats> Scanner::scan(const Progress& progress) {
   ScanStats stats;
   // A bulk pass killed before its end left full-text rows to build.
   LV_CHECK(index::finish_deferred(writer_.conn()));
-  LV_TRY(const index::FileRows rows, writer_.file_rows());
   const std::vector<std::string> off = index::agents_off();
 
-  std::vector<ScanJob> jobs;
+  std::vector<Candidate> candidates;
   for (std::size_t p = 0; p < adapters_.size(); ++p) {
     const adapters::Adapter& adapter = *adapters_[p];
     if (is_off(off, adapter.agent())) continue;
-    for (adapters::FileRef& file : adapter.discover()) {
-      ++stats.discovered;
-      const auto row = rows.find(utf8::lossy(file.path.native()));
-      std::optional<Plan> plan = plan_file(file.size, row == rows.end() ? nullptr : &row->second);
-      if (!plan) continue;
-      jobs.push_back(ScanJob{p, std::move(file), plan->start, std::move(plan->state)});
-    }
+    for (adapters::FileRef& file : adapter.discover()) candidates.push_back(Candidate{p, std::move(file), LineOrigin::Log, {}, {}});
   }
-  plan_gone_files(rows, off, jobs, stats);
+  find_gone_files(off, candidates);
+  LV_TRY(std::vector<ScanJob> jobs, plan(std::move(candidates), stats));
 
   // Newest first; equal times keep the planning order.
   std::stable_sort(jobs.begin(), jobs.end(),
