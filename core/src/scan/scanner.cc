@@ -1,8 +1,8 @@
 #include "scan/scanner.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
-#include <unordered_map>
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
@@ -52,21 +52,18 @@ bool is_off(const std::vector<std::string>& off, model::Agent agent) {
 
 }  // namespace
 
-// A file the pass may parse: one an adapter discovered, or one that exists
-// only in the archive. Its stored progress is filled in from the files rows.
-struct Scanner::Candidate {
-  std::size_t adapter = 0;
-  adapters::FileRef file;
-  LineOrigin origin = LineOrigin::Log;
-  std::string lossy;  // the path's text when its bytes are not valid UTF-8
-  std::optional<index::FileProgress> stored;
-
-  std::string_view key() const {
-    return lossy.empty() ? std::string_view(file.path.native()) : std::string_view(lossy);
-  }
+// What a pass may parse, in planning order: the files each enabled adapter
+// found, then the gone files that only the archive holds.
+struct Scanner::Candidates {
+  struct Found {
+    std::size_t adapter = 0;
+    std::vector<adapters::FileRef> files;
+  };
+  std::vector<Found> found;
+  std::vector<ScanJob> gone;
 };
 
-void Scanner::find_gone_files(const std::vector<std::string>& off, std::vector<Candidate>& out) const {
+void Scanner::find_gone_files(const std::vector<std::string>& off, std::vector<ScanJob>& out) const {
   // A missing or unreadable archive simply contributes nothing. The
   // connection is closed again before the parses start.
   Result<archive::Archive> archive = archive::Archive::open_ro(archive_path_);
@@ -79,46 +76,67 @@ void Scanner::find_gone_files(const std::vector<std::string>& off, std::vector<C
     });
     if (adapter == adapters_.end()) continue;
     adapters::FileRef file{std::move(g.path), static_cast<std::uint64_t>(g.archived_to), g.mtime, g.agent};
-    out.push_back(Candidate{static_cast<std::size_t>(adapter - adapters_.begin()), std::move(file),
-                            LineOrigin::Archive, {}, {}});
+    out.push_back(ScanJob{static_cast<std::size_t>(adapter - adapters_.begin()), std::move(file), 0, {},
+                          LineOrigin::Archive});
   }
 }
 
-Result<std::vector<ScanJob>> Scanner::plan(std::vector<Candidate> candidates, ScanStats& stats) {
+Result<std::vector<ScanJob>> Scanner::plan(Candidates candidates, ScanStats& stats) {
   // Only the rows of the candidates are kept, and those without their state:
   // the files table also holds every log that has since gone, and a pass
-  // that finds one log grown reads one state.
-  std::unordered_multimap<std::string_view, std::size_t> wanted;
-  wanted.reserve(candidates.size());
-  for (std::size_t i = 0; i < candidates.size(); ++i) {
-    Candidate& c = candidates[i];
-    if (!utf8::valid(c.file.path.native())) c.lossy = utf8::lossy(c.file.path.native());
-  }
-  for (std::size_t i = 0; i < candidates.size(); ++i) wanted.emplace(candidates[i].key(), i);
+  // that finds one log grown reads one state. The candidates are looked up
+  // by their path text in one sorted list (no node per file).
+  struct Key {
+    std::string_view text;
+    std::size_t at;  // position in planning order
+  };
+  std::vector<Key> keys;
+  std::deque<std::string> lossy;  // the texts of paths that are not valid UTF-8
+  const auto add_key = [&](const std::filesystem::path& path) {
+    std::string_view text = path.native();
+    if (!utf8::valid(text)) text = lossy.emplace_back(utf8::lossy(text));
+    keys.push_back(Key{text, keys.size()});
+  };
+  std::size_t count = candidates.gone.size();
+  for (const auto& f : candidates.found) count += f.files.size();
+  keys.reserve(count);
+  for (const auto& f : candidates.found)
+    for (const adapters::FileRef& file : f.files) add_key(file.path);
+  for (const ScanJob& job : candidates.gone) add_key(job.file.path);
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.text < b.text; });
+
+  std::vector<std::optional<index::FileProgress>> stored(count);
   LV_CHECK(writer_.each_file_progress([&](std::string_view path, index::FileProgress progress) {
-    const auto [from, to] = wanted.equal_range(path);
-    for (auto it = from; it != to; ++it) candidates[it->second].stored = progress;
+    auto it = std::lower_bound(keys.begin(), keys.end(), path,
+                               [](const Key& k, std::string_view p) { return k.text < p; });
+    for (; it != keys.end() && it->text == path; ++it) stored[it->at] = progress;
   }));
+  std::vector<std::string_view> key_of(count);
+  for (const Key& k : keys) key_of[k.at] = k.text;
 
   std::vector<ScanJob> jobs;
-  for (Candidate& c : candidates) {
-    if (c.origin == LineOrigin::Archive) {
-      // A gone file with a row is indexed already.
-      if (c.stored) continue;
+  std::size_t at = 0;
+  for (auto& f : candidates.found) {
+    for (adapters::FileRef& file : f.files) {
       ++stats.discovered;
-      jobs.push_back(ScanJob{c.adapter, std::move(c.file), 0, {}, LineOrigin::Archive});
-      continue;
+      const std::optional<index::FileProgress>& progress = stored[at];
+      const std::string_view key = key_of[at++];
+      std::optional<index::FileRow> row;
+      if (progress) row = index::FileRow{.size = progress->size, .mtime = 0, .offset = progress->offset, .state = {}};
+      if (row && resumes(file.size, *row)) {
+        LV_TRY(std::string state, writer_.file_state(key));
+        row->state = std::move(state);
+      }
+      std::optional<Plan> plan = plan_file(file.size, row ? &*row : nullptr);
+      if (!plan) continue;
+      jobs.push_back(ScanJob{f.adapter, std::move(file), plan->start, std::move(plan->state)});
     }
+  }
+  // A gone file with a row is indexed already.
+  for (ScanJob& job : candidates.gone) {
+    if (stored[at++]) continue;
     ++stats.discovered;
-    std::optional<index::FileRow> row;
-    if (c.stored) row = index::FileRow{.size = c.stored->size, .mtime = 0, .offset = c.stored->offset, .state = {}};
-    if (row && resumes(c.file.size, *row)) {
-      LV_TRY(std::string state, writer_.file_state(c.key()));
-      row->state = std::move(state);
-    }
-    std::optional<Plan> plan = plan_file(c.file.size, row ? &*row : nullptr);
-    if (!plan) continue;
-    jobs.push_back(ScanJob{c.adapter, std::move(c.file), plan->start, std::move(plan->state)});
+    jobs.push_back(std::move(job));
   }
   return jobs;
 }
@@ -132,13 +150,13 @@ Result<ScanStats> Scanner::scan(const Progress& progress) {
   LV_CHECK(index::finish_deferred(writer_.conn()));
   const std::vector<std::string> off = index::agents_off();
 
-  std::vector<Candidate> candidates;
+  Candidates candidates;
   for (std::size_t p = 0; p < adapters_.size(); ++p) {
     const adapters::Adapter& adapter = *adapters_[p];
     if (is_off(off, adapter.agent())) continue;
-    for (adapters::FileRef& file : adapter.discover()) candidates.push_back(Candidate{p, std::move(file), LineOrigin::Log, {}, {}});
+    candidates.found.push_back(Candidates::Found{p, adapter.discover()});
   }
-  find_gone_files(off, candidates);
+  find_gone_files(off, candidates.gone);
   LV_TRY(std::vector<ScanJob> jobs, plan(std::move(candidates), stats));
 
   // Newest first; equal times keep the planning order.

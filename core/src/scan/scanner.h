@@ -84,9 +84,9 @@ class Scanner {
         archive_path_(std::move(archive_path)),
         pool_(std::move(pool)) {}
 
-  struct Candidate;
-  void find_gone_files(const std::vector<std::string>& off, std::vector<Candidate>& out) const;
-  Result<std::vector<ScanJob>> plan(std::vector<Candidate> candidates, ScanStats& stats);
+  struct Candidates;
+  void find_gone_files(const std::vector<std::string>& off, std::vector<ScanJob>& out) const;
+  Result<std::vector<ScanJob>> plan(Candidates candidates, ScanStats& stats);
 
   index::Writer writer_;
   Adapters adapters_;
