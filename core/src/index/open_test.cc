@@ -459,6 +459,29 @@ TEST(IndexMaintenanceTest, TrimWalCheckpointsOnlyPastTheLimit) {
   EXPECT_EQ(sql_rows(conn_of(*db), "SELECT count(*) FROM meta WHERE key = 'k'"), "1\n");
 }
 
+// A log large beside the file is checkpointed into it, whose size then
+// counts its pages; a small one stays where it is.
+TEST(IndexMaintenanceTest, DiskSizeCheckpointsOnlyALargeLog) {
+  TempDir dir;
+  const auto path = dir / "index.db";
+  const auto wal = dir / "index.db-wal";
+  auto db = Writer::open(path);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(conn_of(*db).exec("PRAGMA wal_autocheckpoint=0; INSERT INTO meta VALUES ('big', hex(randomblob(1000000)))"));
+  ASSERT_GT(std::filesystem::file_size(wal), std::filesystem::file_size(path) / kUncountedWalShare);
+  const std::uintmax_t size = db->disk_size();
+  EXPECT_GT(size, 2000000u);
+  EXPECT_EQ(size, std::filesystem::file_size(path));
+
+  ASSERT_TRUE(conn_of(*db).exec("PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO meta VALUES ('k', 'small')"));
+  ASSERT_GT(std::filesystem::file_size(wal), 0u);
+  ASSERT_LE(std::filesystem::file_size(wal), size / kUncountedWalShare);
+  // Left in the log: the file's bytes are as they were.
+  const std::string bytes = testing::read_file(path);
+  EXPECT_EQ(db->disk_size(), size);
+  EXPECT_TRUE(testing::read_file(path) == bytes);
+}
+
 // An index from before streamed responses kept their final usage reads its
 // Claude Code logs again, once; other agents' progress is kept.
 TEST(IndexOpenTest, IndexWithoutTheUsageMarkRereadsClaudeLogsOnce) {

@@ -155,8 +155,13 @@ void Writer::trim_wal(std::uint64_t max_bytes) {
 
 // A fresh index may still hold most of its pages in the write-ahead log.
 // A checkpoint moves them into the file; when a reader keeps it from
-// finishing, the log's size is counted as well.
+// finishing, the log's size is counted as well. A log small beside the file
+// is left alone: it cannot move the size by more than its share, while the
+// checkpoint's syncs, and the sync of the log's header when the next pass
+// starts the log again, cost a small pass more than its writes.
 std::uintmax_t Writer::disk_size() {
+  const std::uintmax_t file = size_or_zero(path_);
+  if (wal_size() <= file / kUncountedWalShare) return file;
   bool complete = false;
   if (auto stmt = conn_.prepare("PRAGMA wal_checkpoint(PASSIVE)"); stmt && stmt->step().value_or(false))
     complete = stmt->i64(0) == 0 && stmt->i64(1) == stmt->i64(2);

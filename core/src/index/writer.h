@@ -54,6 +54,9 @@ inline constexpr std::chrono::milliseconds kBulkHold{2000};
 // A bulk pass checkpoints after a commit that left a longer write-ahead log.
 inline constexpr std::uintmax_t kBulkWalBytes = std::uintmax_t{256} << 20;
 
+// disk_size leaves a write-ahead log of at most this share of the file alone.
+inline constexpr std::uintmax_t kUncountedWalShare = 64;
+
 class Writer {
  public:
   // Creates the directory and the file when missing and rebuilds the schema
@@ -108,6 +111,8 @@ class Writer {
   void trim_wal(std::uint64_t max_bytes);
   // The file's size with what a checkpoint could not move out of the
   // write-ahead log (a reader holding it back): what the index takes on disk.
+  // A log of at most 1/kUncountedWalShare of the file is neither
+  // checkpointed nor counted.
   std::uintmax_t disk_size();
 
   // The unfiltered connection, for the index's own upkeep and for tests
