@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "analysis/store.h"
@@ -425,6 +426,18 @@ TEST(IndexMaintenanceTest, FileRowsReadBackWhatWasWritten) {
   EXPECT_EQ(*rows, (FileRows{{"/logs/a.jsonl", expected}, {"/logs/empty.jsonl", expected}}));
   EXPECT_EQ(sql_rows(conn_of(*db), "SELECT path, session_key FROM files ORDER BY path"),
             "/logs/a.jsonl|claude:a\n/logs/empty.jsonl|\n");
+
+  // What a pass plans from: the rows without their state, and one state.
+  std::map<std::string, std::pair<std::int64_t, std::int64_t>> progress;
+  ASSERT_TRUE(db->each_file_progress([&](std::string_view path, FileProgress p) {
+    progress.emplace(std::string(path), std::pair{p.size, p.offset});
+  }));
+  EXPECT_EQ(progress, (std::map<std::string, std::pair<std::int64_t, std::int64_t>>{
+                          {"/logs/a.jsonl", {120, 100}}, {"/logs/empty.jsonl", {120, 100}}}));
+  EXPECT_EQ(db->file_state("/logs/a.jsonl").value_or("?"), R"({"key":"claude:a"})");
+  EXPECT_EQ(db->file_state("/logs/none.jsonl").value_or("?"), "");
+  // The read's small page cache is not left to the writes.
+  EXPECT_EQ(sql_rows(conn_of(*db), "PRAGMA cache_size"), "-8000\n");
 }
 
 TEST(IndexMaintenanceTest, TrimWalCheckpointsOnlyPastTheLimit) {
@@ -444,6 +457,29 @@ TEST(IndexMaintenanceTest, TrimWalCheckpointsOnlyPastTheLimit) {
   db->trim_wal(0);  // an empty log is not past any limit
   db->shrink();
   EXPECT_EQ(sql_rows(conn_of(*db), "SELECT count(*) FROM meta WHERE key = 'k'"), "1\n");
+}
+
+// A log large beside the file is checkpointed into it, whose size then
+// counts its pages; a small one stays where it is.
+TEST(IndexMaintenanceTest, DiskSizeCheckpointsOnlyALargeLog) {
+  TempDir dir;
+  const auto path = dir / "index.db";
+  const auto wal = dir / "index.db-wal";
+  auto db = Writer::open(path);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(conn_of(*db).exec("PRAGMA wal_autocheckpoint=0; INSERT INTO meta VALUES ('big', hex(randomblob(1000000)))"));
+  ASSERT_GT(std::filesystem::file_size(wal), std::filesystem::file_size(path) / kUncountedWalShare);
+  const std::uintmax_t size = db->disk_size();
+  EXPECT_GT(size, 2000000u);
+  EXPECT_EQ(size, std::filesystem::file_size(path));
+
+  ASSERT_TRUE(conn_of(*db).exec("PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO meta VALUES ('k', 'small')"));
+  ASSERT_GT(std::filesystem::file_size(wal), 0u);
+  ASSERT_LE(std::filesystem::file_size(wal), size / kUncountedWalShare);
+  // Left in the log: the file's bytes are as they were.
+  const std::string bytes = testing::read_file(path);
+  EXPECT_EQ(db->disk_size(), size);
+  EXPECT_TRUE(testing::read_file(path) == bytes);
 }
 
 // An index from before streamed responses kept their final usage reads its

@@ -11,6 +11,8 @@
 namespace lumivore_core::index {
 namespace {
 
+constexpr const char* kCacheSize = "PRAGMA cache_size=-8000;";
+
 // The rebuild on another version is only for files that are ours: a rebuild
 // that a mistaken LUMIVORE_DB pointed at another application's database
 // would drop nothing of it (the drop list names only our tables) but would
@@ -96,7 +98,8 @@ Result<Writer> Writer::open(const std::filesystem::path& path) {
   // (the usage rows' random keys reach ever more pages per batch).
   LV_CHECK(conn.exec(
       "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA temp_store=FILE;"
-      "PRAGMA cache_size=-8000; PRAGMA busy_timeout=5000; PRAGMA journal_size_limit=67108864;"));
+      "PRAGMA busy_timeout=5000; PRAGMA journal_size_limit=67108864;"));
+  LV_CHECK(conn.exec(kCacheSize));
   if (version != kSchemaVersion) LV_CHECK(rebuild(conn));
   LV_CHECK(ensure_kind_index(conn));
   LV_CHECK(rollup::ensure(conn));
@@ -118,6 +121,29 @@ Result<FileRows> Writer::file_rows() {
   return rows;
 }
 
+Result<void> Writer::each_file_progress(const std::function<void(std::string_view, FileProgress)>& visit) {
+  // The cache's usual size is set again before anything else reads; the
+  // pages it drops go back to the allocator for the writes.
+  LV_CHECK(conn_.exec("PRAGMA cache_size=16;"));
+  Result<void> read = [&]() -> Result<void> {
+    LV_TRY(sqlite::Statement stmt, conn_.prepare("SELECT path, size, offset FROM files"));
+    for (;;) {
+      LV_TRY(const bool more, stmt.step());
+      if (!more) return {};
+      visit(stmt.view(0), FileProgress{.size = stmt.i64(1), .offset = stmt.i64(2)});
+    }
+  }();
+  LV_CHECK(conn_.exec(kCacheSize));
+  return read;
+}
+
+Result<std::string> Writer::file_state(std::string_view path) {
+  LV_TRY(sqlite::Statement stmt, conn_.prepare("SELECT state FROM files WHERE path = ?1"));
+  stmt.bind(1, path);
+  LV_TRY(const bool row, stmt.step());
+  return row ? stmt.text(0) : std::string();
+}
+
 void Writer::shrink() { (void)conn_.exec("PRAGMA shrink_memory;"); }
 
 std::uintmax_t Writer::wal_size() const { return size_or_zero(wal_of(path_)); }
@@ -129,8 +155,13 @@ void Writer::trim_wal(std::uint64_t max_bytes) {
 
 // A fresh index may still hold most of its pages in the write-ahead log.
 // A checkpoint moves them into the file; when a reader keeps it from
-// finishing, the log's size is counted as well.
+// finishing, the log's size is counted as well. A log small beside the file
+// is left alone: it cannot move the size by more than its share, while the
+// checkpoint's syncs, and the sync of the log's header when the next pass
+// starts the log again, cost a small pass more than its writes.
 std::uintmax_t Writer::disk_size() {
+  const std::uintmax_t file = size_or_zero(path_);
+  if (wal_size() <= file / kUncountedWalShare) return file;
   bool complete = false;
   if (auto stmt = conn_.prepare("PRAGMA wal_checkpoint(PASSIVE)"); stmt && stmt->step().value_or(false))
     complete = stmt->i64(0) == 0 && stmt->i64(1) == stmt->i64(2);

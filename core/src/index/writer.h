@@ -13,9 +13,11 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "base/error.h"
@@ -40,6 +42,12 @@ struct FileRow {
 // Keyed by the file's path text.
 using FileRows = std::unordered_map<std::string, FileRow>;
 
+// What a pass plans from for every file: its row without the state.
+struct FileProgress {
+  std::int64_t size = 0;
+  std::int64_t offset = 0;
+};
+
 // A bulk pass's transaction ends after this many rows or this long.
 inline constexpr std::uint64_t kBulkRows = 200000;
 inline constexpr std::chrono::milliseconds kBulkHold{2000};
@@ -51,6 +59,9 @@ inline constexpr std::uintmax_t kBulkWalBytes = std::uintmax_t{256} << 20;
 // it is merged into one segment. After re-reading every log of a 1 GB index
 // a common word's first page took 15 times as long.
 inline constexpr std::uint64_t kCompactAfterRewrites = 1000;
+
+// disk_size leaves a write-ahead log of at most this share of the file alone.
+inline constexpr std::uintmax_t kUncountedWalShare = 64;
 
 class Writer {
  public:
@@ -67,6 +78,13 @@ class Writer {
 
   // Every row of the files table, keyed by path.
   Result<FileRows> file_rows();
+  // Calls `visit` with each row's path and progress, keeping nothing: the
+  // view is valid during the call only. The rows are read through a page
+  // cache of a few pages, so a pass that finds little to do touches little
+  // fresh memory for them.
+  Result<void> each_file_progress(const std::function<void(std::string_view, FileProgress)>& visit);
+  // One file's stored state; empty without a row.
+  Result<std::string> file_state(std::string_view path);
 
   // Writes a batch of parse results in one transaction: readers see all of
   // it or nothing, and a failure leaves the database as it was (the files
@@ -100,6 +118,8 @@ class Writer {
   void trim_wal(std::uint64_t max_bytes);
   // The file's size with what a checkpoint could not move out of the
   // write-ahead log (a reader holding it back): what the index takes on disk.
+  // A log of at most 1/kUncountedWalShare of the file is neither
+  // checkpointed nor counted.
   std::uintmax_t disk_size();
 
   // The unfiltered connection, for the index's own upkeep and for tests

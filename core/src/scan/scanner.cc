@@ -1,6 +1,8 @@
 #include "scan/scanner.h"
 
 #include <algorithm>
+#include <deque>
+#include <string_view>
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
@@ -12,6 +14,10 @@
 #include "base/utf8.h"
 
 namespace lumivore_core::scan {
+
+bool resumes(std::uint64_t size, const index::FileRow& stored) {
+  return size > static_cast<std::uint64_t>(stored.size) && size > static_cast<std::uint64_t>(stored.offset);
+}
 
 std::optional<Plan> plan_file(std::uint64_t size, const index::FileRow* stored) {
   if (!stored) return Plan{};
@@ -46,8 +52,18 @@ bool is_off(const std::vector<std::string>& off, model::Agent agent) {
 
 }  // namespace
 
-void Scanner::plan_gone_files(const index::FileRows& rows, const std::vector<std::string>& off,
-                              std::vector<ScanJob>& jobs, ScanStats& stats) const {
+// What a pass may parse, in planning order: the files each enabled adapter
+// found, then the gone files that only the archive holds.
+struct Scanner::Candidates {
+  struct Found {
+    std::size_t adapter = 0;
+    std::vector<adapters::FileRef> files;
+  };
+  std::vector<Found> found;
+  std::vector<ScanJob> gone;
+};
+
+void Scanner::find_gone_files(const std::vector<std::string>& off, std::vector<ScanJob>& out) const {
   // A missing or unreadable archive simply contributes nothing. The
   // connection is closed again before the parses start.
   Result<archive::Archive> archive = archive::Archive::open_ro(archive_path_);
@@ -55,16 +71,74 @@ void Scanner::plan_gone_files(const index::FileRows& rows, const std::vector<std
   Result<std::vector<archive::GoneFile>> gone = archive->gone_files();
   if (!gone) return;
   for (archive::GoneFile& g : *gone) {
-    if (rows.contains(g.path)) continue;
     const auto adapter = std::find_if(adapters_.begin(), adapters_.end(), [&](const auto& a) {
       return a->agent() == g.agent && !is_off(off, a->agent());
     });
     if (adapter == adapters_.end()) continue;
-    ++stats.discovered;
     adapters::FileRef file{std::move(g.path), static_cast<std::uint64_t>(g.archived_to), g.mtime, g.agent};
-    jobs.push_back(ScanJob{static_cast<std::size_t>(adapter - adapters_.begin()), std::move(file), 0, {},
-                           LineOrigin::Archive});
+    out.push_back(ScanJob{static_cast<std::size_t>(adapter - adapters_.begin()), std::move(file), 0, {},
+                          LineOrigin::Archive});
   }
+}
+
+Result<std::vector<ScanJob>> Scanner::plan(Candidates candidates, ScanStats& stats) {
+  // Only the rows of the candidates are kept, and those without their state:
+  // the files table also holds every log that has since gone, and a pass
+  // that finds one log grown reads one state. The candidates are looked up
+  // by their path text in one sorted list (no node per file).
+  struct Key {
+    std::string_view text;
+    std::size_t at;  // position in planning order
+  };
+  std::vector<Key> keys;
+  std::deque<std::string> lossy;  // the texts of paths that are not valid UTF-8
+  const auto add_key = [&](const std::filesystem::path& path) {
+    std::string_view text = path.native();
+    if (!utf8::valid(text)) text = lossy.emplace_back(utf8::lossy(text));
+    keys.push_back(Key{text, keys.size()});
+  };
+  std::size_t count = candidates.gone.size();
+  for (const auto& f : candidates.found) count += f.files.size();
+  keys.reserve(count);
+  for (const auto& f : candidates.found)
+    for (const adapters::FileRef& file : f.files) add_key(file.path);
+  for (const ScanJob& job : candidates.gone) add_key(job.file.path);
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.text < b.text; });
+
+  std::vector<std::optional<index::FileProgress>> stored(count);
+  LV_CHECK(writer_.each_file_progress([&](std::string_view path, index::FileProgress progress) {
+    auto it = std::lower_bound(keys.begin(), keys.end(), path,
+                               [](const Key& k, std::string_view p) { return k.text < p; });
+    for (; it != keys.end() && it->text == path; ++it) stored[it->at] = progress;
+  }));
+  std::vector<std::string_view> key_of(count);
+  for (const Key& k : keys) key_of[k.at] = k.text;
+
+  std::vector<ScanJob> jobs;
+  std::size_t at = 0;
+  for (auto& f : candidates.found) {
+    for (adapters::FileRef& file : f.files) {
+      ++stats.discovered;
+      const std::optional<index::FileProgress>& progress = stored[at];
+      const std::string_view key = key_of[at++];
+      std::optional<index::FileRow> row;
+      if (progress) row = index::FileRow{.size = progress->size, .mtime = 0, .offset = progress->offset, .state = {}};
+      if (row && resumes(file.size, *row)) {
+        LV_TRY(std::string state, writer_.file_state(key));
+        row->state = std::move(state);
+      }
+      std::optional<Plan> plan = plan_file(file.size, row ? &*row : nullptr);
+      if (!plan) continue;
+      jobs.push_back(ScanJob{f.adapter, std::move(file), plan->start, std::move(plan->state)});
+    }
+  }
+  // A gone file with a row is indexed already.
+  for (ScanJob& job : candidates.gone) {
+    if (stored[at++]) continue;
+    ++stats.discovered;
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
 }
 
 Result<ScanStats> Scanner::scan(const Progress& progress) {
@@ -74,22 +148,16 @@ Result<ScanStats> Scanner::scan(const Progress& progress) {
   ScanStats stats;
   // A bulk pass killed before its end left full-text rows to build.
   LV_CHECK(index::finish_deferred(writer_.conn()));
-  LV_TRY(const index::FileRows rows, writer_.file_rows());
   const std::vector<std::string> off = index::agents_off();
 
-  std::vector<ScanJob> jobs;
+  Candidates candidates;
   for (std::size_t p = 0; p < adapters_.size(); ++p) {
     const adapters::Adapter& adapter = *adapters_[p];
     if (is_off(off, adapter.agent())) continue;
-    for (adapters::FileRef& file : adapter.discover()) {
-      ++stats.discovered;
-      const auto row = rows.find(utf8::lossy(file.path.native()));
-      std::optional<Plan> plan = plan_file(file.size, row == rows.end() ? nullptr : &row->second);
-      if (!plan) continue;
-      jobs.push_back(ScanJob{p, std::move(file), plan->start, std::move(plan->state)});
-    }
+    candidates.found.push_back(Candidates::Found{p, adapter.discover()});
   }
-  plan_gone_files(rows, off, jobs, stats);
+  find_gone_files(off, candidates.gone);
+  LV_TRY(std::vector<ScanJob> jobs, plan(std::move(candidates), stats));
 
   // Newest first; equal times keep the planning order.
   std::stable_sort(jobs.begin(), jobs.end(),

@@ -41,6 +41,10 @@ struct Plan {
 //   size above it, below the offset         -> from 0, fresh state
 std::optional<Plan> plan_file(std::uint64_t size, const index::FileRow* stored);
 
+// Whether plan_file resumes from the stored row, the only case that reads
+// its state.
+bool resumes(std::uint64_t size, const index::FileRow& stored);
+
 class Scanner {
  public:
   // Starts the pool and opens the index read-write; the lines of logs that
@@ -80,8 +84,9 @@ class Scanner {
         archive_path_(std::move(archive_path)),
         pool_(std::move(pool)) {}
 
-  void plan_gone_files(const index::FileRows& rows, const std::vector<std::string>& off,
-                       std::vector<ScanJob>& jobs, ScanStats& stats) const;
+  struct Candidates;
+  void find_gone_files(const std::vector<std::string>& off, std::vector<ScanJob>& out) const;
+  Result<std::vector<ScanJob>> plan(Candidates candidates, ScanStats& stats);
 
   index::Writer writer_;
   Adapters adapters_;

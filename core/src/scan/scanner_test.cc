@@ -53,6 +53,13 @@ TEST(PlanFileTest, DecidesBySizeAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(plan_file(c.size, c.row ? &*c.row : nullptr), c.plan);
+    // Planning reads a row's state only when it resumes: elsewhere the plan
+    // must not depend on it.
+    if (c.row && !resumes(c.size, *c.row)) {
+      index::FileRow unread = *c.row;
+      unread.state = "{oops";
+      EXPECT_EQ(plan_file(c.size, &unread), c.plan);
+    }
   }
 }
 
