@@ -179,7 +179,9 @@ TEST(BulkPassTest, RewritingMuchOfTheIndexCompactsItsFullTextRows) {
     ASSERT_TRUE(w.end_bulk());
     const std::string before = segments(w);
     ASSERT_NE(before, "1\n");
-    if (c.bulk) ASSERT_TRUE(w.begin_bulk());
+    if (c.bulk) {
+      ASSERT_TRUE(w.begin_bulk());
+    }
     std::vector<FileDelta> again = fruit_sessions(c.rewritten, 100, true, "pear");
     for (FileDelta& d : again) apply(w, {std::move(d)});
     auto ended = w.end_bulk();
