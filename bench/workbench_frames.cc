@@ -100,7 +100,7 @@ class FrameClock {
 
 struct Series {
   const char* what;
-  std::vector<double> ms;
+  std::vector<double> ms{};
   bool failed = false;
 
   void add(std::optional<double> frame) {

@@ -806,7 +806,9 @@ void quit_and_restart(Journey& run) {
     });
     EXPECT_TRUE(same) << "expected " << run.overview_headline << "\n" << ov.describe();
   }
-  if (!kept.empty()) EXPECT_EQ(lumivore_core::testing::read_file(prefs), kept);
+  if (!kept.empty()) {
+    EXPECT_EQ(lumivore_core::testing::read_file(prefs), kept);
+  }
   run.shot("second-start");
   ASSERT_TRUE(run.app->wait_item("ov-heatmap", 60s));
   std::this_thread::sleep_for(1s);

@@ -174,7 +174,9 @@ TEST_F(AiEntityTest, StoredRowsAndFailures) {
     EXPECT_EQ(model, c.model);
     const auto failure = ai->failure(id);
     EXPECT_EQ(failure.has_value(), c.failure.has_value());
-    if (failure && c.failure) EXPECT_TRUE(failure->starts_with(*c.failure)) << *failure;
+    if (failure && c.failure) {
+      EXPECT_TRUE(failure->starts_with(*c.failure)) << *failure;
+    }
   }
 }
 

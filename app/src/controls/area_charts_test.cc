@@ -136,7 +136,9 @@ TEST(UsageChart, ThreeMinutesAfterMidnight) {
     EXPECT_EQ(plan.labels, (std::vector<QString>{"00:00", "00:05"}));
     const Layer* ref = find_layer(plan.front, LayerKind::HRule, Tint::of(&Palette::data_ref));
     EXPECT_EQ(ref != nullptr, first > 0) << first;
-    if (ref) EXPECT_EQ(plan.front[1].text, "昨日同时段 500");
+    if (ref) {
+      EXPECT_EQ(plan.front[1].text, "昨日同时段 500");
+    }
     // Yesterday's line spans the whole day on the back layers.
     const Layer* line = find_layer(plan.back, LayerKind::Polyline, Tint::of(&Palette::data_compare));
     ASSERT_NE(line, nullptr);

@@ -169,7 +169,9 @@ TEST_F(CardsView, MetricBlockValuesSplitTheirUnit) {
     EXPECT_EQ(Scene::text(scene.item("metric-number")), QString::fromUtf8(c.number));
     QQuickItem* unit = scene.item("metric-unit");
     EXPECT_EQ(unit->isVisible(), *c.unit != 0);
-    if (*c.unit) EXPECT_EQ(Scene::text(unit), QString::fromUtf8(c.unit));
+    if (*c.unit) {
+      EXPECT_EQ(Scene::text(unit), QString::fromUtf8(c.unit));
+    }
     // No sub text, no sub element.
     EXPECT_FALSE(scene.item("metric-sub")->parentItem()->isVisible());
   }
@@ -348,7 +350,9 @@ TEST_F(CardsView, ListRowColoursBySelectedAndFocused) {
     EXPECT_EQ(row->height(), 48);
     EXPECT_EQ(Scene::colour(row), c.background ? (theme().*c.background)() : QColor(Qt::transparent));
     EXPECT_EQ(bar->isVisible(), c.selected);
-    if (c.bar) EXPECT_EQ(Scene::colour(bar), (theme().*c.bar)());
+    if (c.bar) {
+      EXPECT_EQ(Scene::colour(bar), (theme().*c.bar)());
+    }
   }
 }
 

@@ -178,7 +178,9 @@ Row {
     QQuickItem* pill = scene.item(QStringLiteral("pill-%1").arg(tone));
     ASSERT_NE(pill, nullptr);
     EXPECT_DOUBLE_EQ(pill->height(), 18) << tone;
-    if (tone >= 6) EXPECT_EQ(pill->property("textColor").value<QColor>(), outline) << tone;
+    if (tone >= 6) {
+      EXPECT_EQ(pill->property("textColor").value<QColor>(), outline) << tone;
+    }
   }
 }
 
@@ -271,7 +273,9 @@ TEST(Spinner, UnderReducedMotionItIsTheStillIcon) {
     QQuickItem* spinner = scene.item("btn-spinner");
     EXPECT_EQ(spinner->property("turning").toBool(), !reduced);
     EXPECT_EQ(spinner->property("name").toString(), "loader-circle");
-    if (reduced) EXPECT_DOUBLE_EQ(spinner->rotation(), 0);
+    if (reduced) {
+      EXPECT_DOUBLE_EQ(spinner->rotation(), 0);
+    }
   }
   theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
 }

@@ -102,7 +102,9 @@ TEST_F(MarkdownViewTest, HeadingsOneToThreeAre15PxDeeperOnes14) {
   for (QTextBlock block = document(md)->begin(); block.isValid(); block = block.next()) {
     const QFont font = block.begin().fragment().charFormat().font();
     sizes.emplace_back(block.text().trimmed().toStdString(), font.pixelSize());
-    if (block.text().trimmed() != "body") EXPECT_GE(font.weight(), QFont::DemiBold) << block.text().toStdString();
+    if (block.text().trimmed() != "body") {
+      EXPECT_GE(font.weight(), QFont::DemiBold) << block.text().toStdString();
+    }
   }
   EXPECT_EQ(sizes, (std::vector<std::pair<std::string, int>>{
                        {"one", 15}, {"two", 15}, {"three", 15}, {"four", 14}, {"five", 14}, {"body", 14}}));

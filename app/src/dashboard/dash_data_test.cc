@@ -125,7 +125,9 @@ TEST_F(DashDataFixture, CodexStoredAgainstFetched) {
     ASSERT_FALSE(data->quota_shares.empty());
     for (std::size_t i = 0; i < data->quota_shares.size(); ++i) {
       EXPECT_EQ(data->quota_shares[i].agent, Agent::Codex);
-      if (i > 0) EXPECT_GE(data->quota_shares[i - 1].points, data->quota_shares[i].points);
+      if (i > 0) {
+        EXPECT_GE(data->quota_shares[i - 1].points, data->quota_shares[i].points);
+      }
     }
   }
 }

@@ -71,7 +71,9 @@ TEST(OverviewCacheText, ReadingIsStrictAboutTheOuterObject) {
   for (const auto& c : cases) {
     const auto file = read_cache(c.text);
     EXPECT_EQ(file.has_value(), c.readable) << c.name;
-    if (file) EXPECT_EQ(file->size(), c.documents) << c.name;
+    if (file) {
+      EXPECT_EQ(file->size(), c.documents) << c.name;
+    }
   }
   const auto big = read_cache("{\"9223372036854775807\":" + seven + "}");
   ASSERT_TRUE(big);

@@ -29,7 +29,7 @@ struct OverviewSource {
   // Writes overview.json; one for the run, shared by every window's view, so
   // that a closed window's last snapshot is still written and two views
   // never write at once. None: the view writes through one of its own.
-  std::shared_ptr<CacheWriter> cache;
+  std::shared_ptr<CacheWriter> cache{};
 };
 
 // Loads over Reader::open(`index_path`) as of the application clock.

@@ -61,10 +61,18 @@ TEST(SettingsActions, EachElementHasItsEffect) {
     } else {
       EXPECT_FALSE(written) << row.element;
     }
-    if (std::string_view(row.element) == "reveal-data") EXPECT_EQ(reveals, 1);
-    if (std::string_view(row.element) == "archive-now") EXPECT_TRUE(view.archive_running());
-    if (std::string_view(row.element) == "missing") EXPECT_TRUE(view.missing_expanded());
-    if (std::string_view(row.element) == "ai-open") EXPECT_TRUE(view.ai_shown());
+    if (std::string_view(row.element) == "reveal-data") {
+      EXPECT_EQ(reveals, 1);
+    }
+    if (std::string_view(row.element) == "archive-now") {
+      EXPECT_TRUE(view.archive_running());
+    }
+    if (std::string_view(row.element) == "missing") {
+      EXPECT_TRUE(view.missing_expanded());
+    }
+    if (std::string_view(row.element) == "ai-open") {
+      EXPECT_TRUE(view.ai_shown());
+    }
   }
 }
 
@@ -127,9 +135,15 @@ TEST(GuideActions, EachElementHasItsEffect) {
     } else {
       EXPECT_FALSE(written) << row.element;
     }
-    if (std::string_view(row.element) == "ob-back") EXPECT_EQ(view.step(), 1);
-    if (std::string_view(row.element) == "ob-copy") EXPECT_TRUE(view.copied());
-    if (std::string_view(row.element) == "ob-now") EXPECT_TRUE(view.ai_now());
+    if (std::string_view(row.element) == "ob-back") {
+      EXPECT_EQ(view.step(), 1);
+    }
+    if (std::string_view(row.element) == "ob-copy") {
+      EXPECT_TRUE(view.copied());
+    }
+    if (std::string_view(row.element) == "ob-now") {
+      EXPECT_TRUE(view.ai_now());
+    }
   }
 }
 

@@ -30,11 +30,11 @@ struct RowStatus {
 
 // What the store knows of the three sources when the rows are drawn.
 struct QuotaStates {
-  std::optional<std::int64_t> codex_at;  // from the snapshot
+  std::optional<std::int64_t> codex_at{};  // from the snapshot
   bool codex_failed = false;
-  std::optional<std::int64_t> claude_at;  // the latest reading
-  int claude_state = 0;                   // 0 fine, 1 token expired, 2 rate limited, 3+ failed
-  std::optional<std::int64_t> grok_at;
+  std::optional<std::int64_t> claude_at{};  // the latest reading
+  int claude_state = 0;                     // 0 fine, 1 token expired, 2 rate limited, 3+ failed
+  std::optional<std::int64_t> grok_at{};
   bool grok_failed = false;
 };
 

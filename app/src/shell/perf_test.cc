@@ -69,7 +69,9 @@ TEST(Perf, VariablesDecideWhatStarts) {
     Seen seen;
     EXPECT_EQ(start(context, hooks(seen)), c.started);
     EXPECT_EQ(seen.on_top, c.on_top);
-    if (c.started) EXPECT_EQ(swim_mode(), Swim::Never);  // whatever LUMIVORE_SWIM says
+    if (c.started) {
+      EXPECT_EQ(swim_mode(), Swim::Never);  // whatever LUMIVORE_SWIM says
+    }
   }
   reset_swim_for_tests();
 }

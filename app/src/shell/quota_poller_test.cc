@@ -295,7 +295,9 @@ TEST(QuotaPoller, RenewalOnNoToken) {
     if (c.tried_ten_minutes_before) run.poller.pass(first + 10min, kNowMs + 10 * kMin);
     EXPECT_EQ(run.fakes.renewals, c.renewals) << c.name;
     EXPECT_EQ(run.shared.claude.copy().status, store::ClaudeStatus::no_login()) << c.name;
-    if (c.renewals > 0) EXPECT_EQ(run.fakes.lines[0], "[claude-quota] refresh: claude not found") << c.name;
+    if (c.renewals > 0) {
+      EXPECT_EQ(run.fakes.lines[0], "[claude-quota] refresh: claude not found") << c.name;
+    }
   }
 }
 

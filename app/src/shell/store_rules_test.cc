@@ -79,7 +79,9 @@ TEST(ClaudeSince, TailFromTheGivenTime) {
   for (const Case& c : {Case{0, 4}, Case{100, 4}, Case{101, 3}, Case{200, 3}, Case{300, 1}, Case{301, 0}}) {
     const ClaudeSince got = claude_since(claude, c.since);
     EXPECT_EQ(got.readings.size(), c.count) << c.since;
-    if (c.count > 0) EXPECT_EQ(got.readings.back().week.ts, 300);
+    if (c.count > 0) {
+      EXPECT_EQ(got.readings.back().week.ts, 300);
+    }
     EXPECT_EQ(got.status, ClaudeStatus::throttled("接口限流，1 分钟后再试"));
   }
   EXPECT_EQ(claude_latest(claude).ts, 300);

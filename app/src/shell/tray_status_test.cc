@@ -90,7 +90,9 @@ TEST_F(TrayStatusTest, ClaudeIsStaleOnlyAfterAFailedFetchAndALaterUse) {
     snapshot.claude_status = c.status;
     const TrayStatus status = load(snapshot, at(9));
     EXPECT_EQ(status.claude.state, c.expected) << c.name;
-    if (c.expected != QuotaState::None) EXPECT_EQ(status.claude.remaining, 70) << c.name;
+    if (c.expected != QuotaState::None) {
+      EXPECT_EQ(status.claude.remaining, 70) << c.name;
+    }
   }
 }
 

@@ -15,15 +15,15 @@
 namespace lumivore::testing {
 
 struct CardSample {
-  QString title;
+  QString title{};
   int agent = 0;
   QString agent_name;
   double tokens = 0;
   double cost = 0;
-  QString tokens_text;
-  QString cost_text;
+  QString tokens_text{};
+  QString cost_text{};
   double sessions = 0;
-  QString share_text;
+  QString share_text{};
 };
 
 class CardSamples : public QObject {

@@ -32,7 +32,7 @@ struct ViewEntry {
   // Set for what is drawn by widgets rather than QML (the status item's
   // menu): the picture itself in the installed theme's mode; `qml` is then
   // empty.
-  std::function<lumivore_core::Result<QImage>(const std::filesystem::path& data_dir, bool dark)> picture;
+  std::function<lumivore_core::Result<QImage>(const std::filesystem::path& data_dir, bool dark)> picture{};
   // Jobs the model keeps running while it is shown (a report being
   // written); they end when the model goes.
   int held_jobs = 0;

@@ -53,7 +53,7 @@ struct ScanStats {
   std::chrono::nanoseconds elapsed{0};
   // The first kKeptFailures failures in job order: failed parses, and parsed
   // logs with over-long lines skipped. failures_total counts them all.
-  std::vector<ScanFailure> failures;
+  std::vector<ScanFailure> failures{};
   std::uint64_t failures_total = 0;
 
   friend bool operator==(const ScanStats&, const ScanStats&) = default;
