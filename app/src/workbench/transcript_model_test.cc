@@ -35,6 +35,14 @@ std::vector<Message> session_a() {
           message(5, MsgKind::Assistant, "again")};
 }
 
+// session_a with every row shown, as "text|summary|preview|failures".
+constexpr const char* kSessionARows =
+    "first|||\n"
+    "|1 次工具调用 · Bash||1 个失败\n"
+    "# **Done** here|||\n"
+    "second|||\n"
+    "again|||\n";
+
 // The same shape with other texts and tools.
 std::vector<Message> session_b() {
   return {message(0, MsgKind::User, "other"),
@@ -77,12 +85,7 @@ TEST(TranscriptModel, RowTextsAreWorkedOutOncePerRowHoweverOftenBound) {
   SessionDetail detail(loaded(session_a()), false, false, -1);
   const TranscriptModel& model = *detail.transcript();
   QAbstractItemModelTester tester(detail.transcript(), QAbstractItemModelTester::FailureReportingMode::Fatal);
-  EXPECT_EQ(shown(model),
-            "first|||\n"
-            "|1 次工具调用 · Bash||1 个失败\n"
-            "# **Done** here|||\n"
-            "second|||\n"
-            "again|||\n");
+  EXPECT_EQ(shown(model), kSessionARows);
   EXPECT_EQ(detail.transcript()->builds(), model.rowCount());
 }
 
@@ -124,12 +127,7 @@ TEST(TranscriptModel, AChangedFoldShowsTheRowsItMade) {
             "|1 条回复|again|\n");
   // And back to every row.
   detail.rebuild(false, true);
-  EXPECT_EQ(shown(model),
-            "first|||\n"
-            "|1 次工具调用 · Bash||1 个失败\n"
-            "# **Done** here|||\n"
-            "second|||\n"
-            "again|||\n");
+  EXPECT_EQ(shown(model), kSessionARows);
 }
 
 TEST(TranscriptModel, AGrowShowsTheChangedRowsAnew) {
