@@ -49,7 +49,7 @@ class GuideTest : public ::testing::Test {
     hooks.copy = [this](const QString& text) { copied = text; };
     auto view = std::make_unique<OnboardingView>(&rig.store(), std::move(hooks));
     view->set_ai(&engine, &form);
-    jobs::wait_until_idle();
+    rig.settle();
     return view;
   }
   bool saved_any() const { return fs::exists(rig.data_dir() / "settings.json"); }

@@ -31,7 +31,7 @@ class SettingsViewTest : public ::testing::Test {
     SettingsHooks hooks = SettingsHooks::real();
     hooks.reveal = [this](const fs::path& dir) { revealed.push_back(dir); };
     auto view = std::make_unique<SettingsView>(&rig.store(), std::move(hooks));
-    jobs::wait_until_idle();
+    rig.settle();
     return view;
   }
 

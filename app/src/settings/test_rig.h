@@ -3,6 +3,7 @@
 // views send stay queued, so a test can count them.
 #pragma once
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -92,6 +93,11 @@ class StoreRig {
   store::Shared& shared() { return *shared_; }
   const std::filesystem::path& root() const { return dir_.path(); }
   std::filesystem::path data_dir() const { return dir_.path() / "data"; }
+  // Runs the event loop until every job is done but the queued quota
+  // queries, which nothing here answers.
+  bool settle() {
+    return jobs::wait_until_idle(std::chrono::seconds(10), static_cast<int>(query_rx_->queued()));
+  }
   // Quota snapshot requests sent since the last call.
   std::size_t queries() { return query_rx_->drain(); }
   lumivore_core::settings::Settings saved() const {

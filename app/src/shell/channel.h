@@ -144,6 +144,12 @@ class Receiver {
     return taken.size();
   }
 
+  // How many values are queued now.
+  std::size_t queued() const {
+    std::lock_guard lock(state_->mu);
+    return state_->queue.size();
+  }
+
   bool closed() const {
     std::lock_guard lock(state_->mu);
     return state_->senders == 0 && state_->queue.empty();
