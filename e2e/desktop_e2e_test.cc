@@ -909,6 +909,12 @@ TEST(DesktopEndToEnd, Settings) { run_journey("settings", kSettings); }
 }  // namespace
 }  // namespace lumivore::e2e
 
+// Read by the leak checker of a sanitized build, in this process only (the
+// programs under test keep the shared list). Now and then a bus or process
+// record of Qt's own is still queued when this harness exits; Qt has no frame
+// pointers, so its stack ends inside QtCore with nothing of ours to tell it by.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libQt6Core.so\n"; }
+
 int main(int argc, char** argv) {
   // The bus connections need the application object; nothing here draws.
   QCoreApplication app(argc, argv);
