@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything once with clang-16, AddressSanitizer
 # and UndefinedBehaviorSanitizer (the tests, the tools and the fuzz targets
-# share that build), runs the fuzz targets, then every test.
+# share that build), runs the fuzz targets, then every test entry whose
+# programs or inputs changed since it last passed.
 # The build's and the fuzzers' output go to logs under build/; what is printed
 # is a line per step, what failed, and the test runner's summary last.
 # LUMIVORE_TEST_JOBS caps the build's, the fuzzers' and the tests' parallel
@@ -69,7 +70,24 @@ status=0
 started=$SECONDS
 FUZZ_BUILD="$build" FUZZ_JOBS="$jobs" FUZZ_UNCHANGED=replay bash "$root/fuzz/run.sh" || status=1
 echo "fuzz: $((SECONDS - started)) s"
+# An entry whose programs and inputs are byte for byte what it last passed
+# on keeps that pass (scripts/test_passes.sh says what counts);
+# LUMIVORE_TEST_ALL=1 runs every entry.
+kept=()
+mapfile -t kept < <(bash "$root/scripts/test_passes.sh" plan "$build" "$root")
+if [[ ${LUMIVORE_TEST_ALL:-0} == 1 ]]; then kept=(); fi
+total="$(wc -l <"$build/test-passes/keys.tsv")"
+if ((${#kept[@]} == total)); then
+  echo "tests: all $total entries unchanged since they passed, none run (LUMIVORE_TEST_ALL=1 runs them)"
+  exit "$status"
+fi
+skip=()
+if ((${#kept[@]})); then
+  echo "tests: ${#kept[@]} of $total entries unchanged since they passed, not run again"
+  skip=(-E "^($(IFS='|'; echo "${kept[*]}"))\$")
+fi
 # Only what did not pass, and the summary.
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" |
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$jobs" "${skip[@]}" | tee "$build/ctest.log" |
   grep -vE '^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$' || status=1
+bash "$root/scripts/test_passes.sh" record "$build" "$build/ctest.log"
 exit "$status"
