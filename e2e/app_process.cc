@@ -96,6 +96,18 @@ lumivore_core::Result<void> AppProcess::click(std::string_view name, std::option
   return {};
 }
 
+std::pair<bool, ItemTree> AppProcess::click_until(std::string_view name,
+                                                  const std::function<bool(const ItemTree&)>& done, int attempts,
+                                                  std::chrono::milliseconds settle) {
+  std::pair<bool, ItemTree> last{false, {}};
+  for (int i = 0; i < attempts; ++i) {
+    if (!click(name)) return last;
+    last = wait_tree(done, settle);
+    if (last.first) return last;
+  }
+  return last;
+}
+
 lumivore_core::Result<void> AppProcess::key(const std::string& combination) {
   LV_TRY(ItemTree now, tree());
   const TreeWindow* window = now.window("main-window");

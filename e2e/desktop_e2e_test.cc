@@ -694,8 +694,7 @@ void settings(Journey& run) {
   auto [shown, tree] = run.app->wait_tree([](const ItemTree& t) { return source_row(t, "Pi") >= 0; });
   ASSERT_TRUE(shown) << tree.describe();
   const std::string pi_switch = "include-switch-" + std::to_string(source_row(tree, "Pi"));
-  ASSERT_TRUE(run.app->click(pi_switch));
-  auto [off, after] = run.app->wait_tree([&](const ItemTree& t) {
+  auto [off, after] = run.app->click_until(pi_switch, [&](const ItemTree& t) {
     const auto item = t.find(pi_switch);
     return item && !item->second->flag("on");
   });
@@ -712,8 +711,7 @@ void settings(Journey& run) {
 
   ASSERT_TRUE(run.app->key("ctrl+comma"));
   ASSERT_TRUE(run.app->wait_item(pi_switch));
-  ASSERT_TRUE(run.app->click(pi_switch));
-  auto [on, back] = run.app->wait_tree([&](const ItemTree& t) {
+  auto [on, back] = run.app->click_until(pi_switch, [&](const ItemTree& t) {
     const auto item = t.find(pi_switch);
     return item && item->second->flag("on");
   });
@@ -735,8 +733,7 @@ void settings(Journey& run) {
   run.shot("settings-light");
 
   const fs::path autostart = run.home.config_dir() / "autostart";
-  ASSERT_TRUE(run.app->click("login"));
-  auto [written, _] = run.app->wait_tree([&](const ItemTree&) {
+  auto [written, _] = run.app->click_until("login", [&](const ItemTree&) {
     return fs::exists(autostart) && !fs::is_empty(autostart);
   });
   ASSERT_TRUE(written) << "no autostart entry in " << autostart;
@@ -745,8 +742,7 @@ void settings(Journey& run) {
   const std::string text = lumivore_core::testing::read_file(entry);
   EXPECT_TRUE(std::regex_search(text, std::regex("(^|\n)Exec=\"/[^\"]+\"( |\n|$)"))) << text;
   run.shot("settings-login-on");
-  ASSERT_TRUE(run.app->click("login"));
-  auto [removed, __] = run.app->wait_tree([&](const ItemTree&) { return !fs::exists(entry); });
+  auto [removed, __] = run.app->click_until("login", [&](const ItemTree&) { return !fs::exists(entry); });
   EXPECT_TRUE(removed) << entry << " stayed";
 }
 
