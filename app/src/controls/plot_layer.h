@@ -44,18 +44,18 @@ enum class LayerKind : std::uint8_t {
 
 struct Layer {
   LayerKind kind = LayerKind::HRule;
-  Tint color;
+  Tint color{};
   // A label's or dot's point, a rule's fraction (y for HRule, x for VRule
   // and Shade).
-  QPointF at;
-  QPointF offset;  // a label's, in px
-  QString text;
+  QPointF at{};
+  QPointF offset{};  // a label's, in px
+  QString text{};
   int font_size = 11;
   int weight = 500;
   bool dashed = false;
   qreal stroke = 1.5;  // a polyline's width
   qreal radius = 0;    // a dot's
-  std::vector<QPointF> points;
+  std::vector<QPointF> points{};
 
   static Layer label(LayerKind align, QString text, Tint color, QPointF at, QPointF offset, int size = 11,
                      int weight = 500);
