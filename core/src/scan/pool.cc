@@ -73,7 +73,6 @@ Result<std::unique_ptr<ParsePool>> ParsePool::make(std::size_t threads) {
 }
 
 void ParsePool::run_per_thread(const std::function<void()>& work) {
-  used_.store(true, std::memory_order_relaxed);
   std::latch finished(1);
   impl_->arena.enqueue([&] {
     try {

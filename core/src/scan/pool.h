@@ -3,7 +3,6 @@
 // them; every database write stays on the scanning thread.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -26,8 +25,6 @@ class ParsePool {
   ParsePool& operator=(const ParsePool&) = delete;
 
   std::size_t threads() const { return threads_; }
-  // Whether anything ran on the pool yet: its threads start with the first run.
-  bool has_run() const { return used_.load(std::memory_order_relaxed); }
 
   // Calls `body` on the pool's threads until it returns false, each thread
   // looping on its own, and returns once every call has returned. The
@@ -47,7 +44,6 @@ class ParsePool {
   void run_per_thread(const std::function<void()>& work);
 
   std::size_t threads_;
-  std::atomic<bool> used_{false};
   std::unique_ptr<Impl> impl_;
 };
 

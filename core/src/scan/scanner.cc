@@ -178,8 +178,7 @@ void Scanner::shrink() {
 }
 
 void Scanner::return_memory() {
-  // Passes of one log each never start the pool's threads.
-  if (pool_->has_run()) pool_->run_on_each_thread([] { memory::release_thread_memory(); });
+  pool_->run_on_each_thread([] { memory::release_thread_memory(); });
   shrink();
   memory::release_free_memory();
 }

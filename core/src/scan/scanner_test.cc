@@ -322,35 +322,6 @@ TEST(WriteDeltasTest, AFileGoneBeforeItsParseIsAnErrorOnly) {
   EXPECT_EQ(index->file_rows()->size(), 1u);
 }
 
-TEST(WriteDeltasTest, ALoneLogIsParsedWithoutStartingThePool) {
-  TempDir dir;
-  ScopedEnv env;
-  env.set("CLAUDE_CONFIG_DIR", (dir / "claude").string()).set("LUMIVORE_DATA_DIR", (dir / "data").string());
-  const fs::path projects = dir / "claude" / "projects" / "p";
-  testing::write_file(projects / "a.jsonl", user_line("first", "2025-01-02T03:04:05.000Z"));
-  testing::write_file(projects / "b.jsonl", user_line("second", "2025-01-02T03:04:06.000Z"));
-  auto index = index::Writer::open(dir / "index.db");
-  auto pool = ParsePool::make(2);
-  ASSERT_TRUE(index && pool);
-  const Adapters list = adapters::adapters();
-  const auto job = [&](const char* name) {
-    return ScanJob{0, adapters::FileRef{projects / name, fs::file_size(projects / name), 0, model::Agent::Claude}, 0, {}};
-  };
-  ScanStats one;
-  ASSERT_TRUE(write_deltas(*index, list, adapters::log_files(), **pool, {job("a.jsonl")}, one, nullptr, 1));
-  EXPECT_EQ(one.parsed, 1u);
-  EXPECT_EQ(one.messages, 1u);
-  EXPECT_FALSE((*pool)->has_run());
-
-  testing::append_file(projects / "a.jsonl", user_line("third", "2025-01-02T03:04:07.000Z"));
-  ScanStats two;
-  ASSERT_TRUE(write_deltas(*index, list, adapters::log_files(), **pool, {job("a.jsonl"), job("b.jsonl")}, two,
-                           nullptr, 2));
-  EXPECT_EQ(two.parsed, 2u);
-  EXPECT_TRUE((*pool)->has_run());
-  EXPECT_EQ(index->file_rows()->size(), 2u);
-}
-
 // Both logs report the same call; each parse takes the time its file name
 // gives ("slow-<ms>-<name>").
 class SharedCallAdapter : public adapters::Adapter {

@@ -80,18 +80,11 @@ Result<void> write_deltas(index::Writer& index, const Adapters& adapters, const 
   JobWindow window;
   // Declared after the jobs and the channel it uses: joined before they go.
   std::jthread driver;
-  if (jobs.size() == 1) {
-    // The writer waits for a lone parse either way; here it spares starting
-    // the pool's threads, which costs more than a grown log's new lines.
-    parse_job(parsers, channel, 0, jobs.front());
-    channel.close_senders();
-  } else {
-    try {
-      driver = std::jthread([&] { parse_driver_thread(parsers, pool, jobs, channel, window); });
-    } catch (const std::system_error& e) {
-      (void)index.end_bulk();
-      return fail(Error(e.what()).context("start the parse driver"));
-    }
+  try {
+    driver = std::jthread([&] { parse_driver_thread(parsers, pool, jobs, channel, window); });
+  } catch (const std::system_error& e) {
+    (void)index.end_bulk();
+    return fail(Error(e.what()).context("start the parse driver"));
   }
   IndexSink sink{index};
   Result<void> written = write_results(channel, window, sink, stats, progress, total, [] { return Clock::now(); });
