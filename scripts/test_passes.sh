@@ -22,6 +22,8 @@ stamp() { printf '%s/%s' "$passes" "${1//\//%}"; }
 
 plan() {
   local root="$1"
+  # A plan that fails leaves no keys behind for the run to go by.
+  rm -f "$passes/keys.tsv"
   ctest --test-dir "$build" --show-only=json-v1 >"$passes/tests.json"
   cmake -DTESTS="$passes/tests.json" -DOUT="$passes/entries.tsv" -P "$root/scripts/test_entries.cmake"
   local common
