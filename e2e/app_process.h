@@ -48,9 +48,9 @@ class AppProcess {
   // point `at` from its top left corner.
   lumivore_core::Result<void> click(std::string_view name, std::optional<std::pair<int, int>> at = std::nullopt);
   // Clicks `name` until `done` holds for the tree, up to `attempts` clicks.
-  // Now and then a click is lost (the X server hands it over before the
-  // window takes pointer events there). Each click first waits `settle` for
-  // the last one to show, so a click taken late is not undone by the next.
+  // Now and then a click never reaches the item, seen once on a settings
+  // switch. Each click first waits `settle` for the last one to show, so a
+  // click taken late is not undone by the next.
   std::pair<bool, ItemTree> click_until(std::string_view name, const std::function<bool(const ItemTree&)>& done,
                                         int attempts = 3,
                                         std::chrono::milliseconds settle = std::chrono::seconds(5));
