@@ -24,9 +24,12 @@ started=$SECONDS
 # Each test program is a few test entries, each running a share of its cases
 # in one process: starting hundreds of sanitized processes was most of the
 # tests' time.
+# A unity build compiles a target's sources eight to a unit: the headers
+# each source shares were most of what the build compiled (it took 385 s
+# from an empty cache, 171 s this way).
 options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only"
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie"
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DLUMIVORE_TEST_SHARDS=8
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DLUMIVORE_TEST_SHARDS=8 -DCMAKE_UNITY_BUILD=ON
   -DLUMIVORE_SANITIZE=ON -DLUMIVORE_FUZZ=ON -DLUMIVORE_TESTS=ON -DLUMIVORE_BENCH=ON)
 # A configured tree regenerates itself when a CMakeLists.txt changes; cmake
 # runs here only for a new tree or new options.

@@ -23,13 +23,11 @@
 #include "testing/test_index.h"
 #include "testing/session_delta.h"
 #include "testing/temp_env.h"
+#include "testing/times.h"
 
 namespace lumivore_core::testing {
 
 inline constexpr std::int64_t kDay1 = 1704067200000;  // 2024-01-01T00:00:00Z
-inline constexpr std::int64_t kMinute = 60'000;
-inline constexpr std::int64_t kHour = 60 * kMinute;
-inline constexpr std::int64_t kDay = 24 * kHour;
 
 constexpr std::int64_t at(std::int64_t hours, std::int64_t minutes = 0) {
   return kDay1 + hours * kHour + minutes * kMinute;

@@ -9,14 +9,14 @@
 
 namespace lumivore_core::testing {
 
-struct Describe {
+struct RowParts {
   bool detail = false;  // " {detail}" when there is one
   bool offset = false;  // "#offset" after the time
 };
 
 // "kind [name] text {detail} ! @ts#offset": the name, the detail and " !"
 // (an error) only when present; "@-" for a message without a time.
-inline std::vector<std::string> describe(const model::FileDelta& d, Describe with = {}) {
+inline std::vector<std::string> describe_rows(const model::FileDelta& d, RowParts with = {}) {
   std::vector<std::string> out;
   for (const model::MsgRow& m : d.messages) {
     std::string s(model::to_text(m.kind));

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "format/time_labels.h"
 
 namespace lumivore::context_view {
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -26,8 +26,8 @@ controls::ChartTip curve_tip(const UsageCall& call, std::size_t index, double hi
   const std::int64_t size = context_size(call);
   const Tint colour = Tint::of(&theme::Palette::data_primary);
   controls::ChartTip tip;
-  tip.title = QStringLiteral("#%1 · %2").arg(index + 1).arg(text(ui::format_month_day_time(call.ts)));
-  tip.rows.push_back({colour, QStringLiteral("上下文"), text(ui::format_count(size))});
+  tip.title = QStringLiteral("#%1 · %2").arg(index + 1).arg(q(ui::format_month_day_time(call.ts)));
+  tip.rows.push_back({colour, QStringLiteral("上下文"), q(ui::format_count(size))});
   tip.markers.push_back({1 - static_cast<double>(size) / high, colour});
   return tip;
 }
@@ -47,7 +47,7 @@ QString moment_label(std::size_t number, std::int64_t ts, std::optional<std::int
   if (previous && ui::format_datetime(*previous).substr(0, 10) == now.substr(0, 10)) {
     time = clock_minutes(now);
   } else {
-    time = text(ui::format_month_day_time(ts));
+    time = q(ui::format_month_day_time(ts));
   }
   return QStringLiteral("#%1 · %2").arg(number).arg(time);
 }

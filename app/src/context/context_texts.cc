@@ -7,13 +7,13 @@
 #include "context/context_steps.h"
 #include "controls/row_builders.h"
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "format/time_labels.h"
 
 namespace lumivore::context_view {
 namespace {
 
-QString text(const std::string& s) { return QString::fromStdString(s); }
-QString count(std::int64_t n) { return text(ui::format_count(n)); }
+QString count(std::int64_t n) { return q(ui::format_count(n)); }
 
 std::int64_t peak_size(const context::ContextData& data) {
   std::int64_t peak = 0;
@@ -25,7 +25,7 @@ std::int64_t peak_size(const context::ContextData& data) {
 
 QString call_count_text(std::size_t calls) {
   const auto n = static_cast<std::int64_t>(calls);
-  return n < 100'000 ? text(ui::format_thousands(n)) : count(n);
+  return n < 100'000 ? q(ui::format_thousands(n)) : count(n);
 }
 
 std::vector<SummaryItem> summary_items(const context::ContextData& data) {
@@ -53,7 +53,7 @@ std::vector<std::pair<std::size_t, QString>> moment_options(std::span<const cont
   std::vector<std::pair<std::size_t, QString>> options;
   options.reserve(moments.size());
   for (const context::Moment& moment : moments) {
-    QString label = text(moment.label);
+    QString label = q(moment.label);
     label.replace(QStringLiteral("第 1 次压缩前"), QStringLiteral("压缩前"));
     options.emplace_back(moment.index, label + QStringLiteral(" · ") + count(context_size(data.calls[moment.index])));
   }
@@ -61,7 +61,7 @@ std::vector<std::pair<std::size_t, QString>> moment_options(std::span<const cont
 }
 
 QString call_line(std::size_t index, std::int64_t ts) {
-  return QStringLiteral("第 %1 次调用 · %2 ·").arg(index + 1).arg(text(ui::format_month_day_seconds(ts)));
+  return QStringLiteral("第 %1 次调用 · %2 ·").arg(index + 1).arg(q(ui::format_month_day_seconds(ts)));
 }
 
 QString part_label(context::Part part) {

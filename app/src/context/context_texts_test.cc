@@ -7,6 +7,7 @@
 
 #include "base/timefmt.h"
 #include "dashboard/utc_test.h"
+#include "testing/times.h"
 
 namespace lumivore::context_view {
 namespace {
@@ -15,7 +16,7 @@ using ContextTexts = dashboard::UtcTest;
 using Part = context::Part;
 
 constexpr std::int64_t kDay = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
-constexpr std::int64_t kMinute = 60'000;
+using lumivore_core::testing::kMinute;
 
 context::ContextData data_of(std::vector<std::int64_t> sizes) {
   context::ContextData data;

@@ -10,6 +10,7 @@
 #include "dashboard/utc_test.h"
 #include "testing/index_fixture.h"
 #include "workbench/workbench_test_bench.h"
+#include "testing/times.h"
 
 namespace lumivore::context_view {
 namespace {
@@ -18,15 +19,15 @@ namespace context = lumivore_core::context;
 using controls::Layer;
 using controls::LayerKind;
 
-constexpr std::int64_t kDay = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
-constexpr std::int64_t kMinute = 60'000;
+constexpr std::int64_t kNewYear = 1'767'225'600'000;  // 2026-01-01 00:00 UTC
+using lumivore_core::testing::kMinute;
 
 context::ContextData calls_of(const std::vector<std::int64_t>& sizes) {
   context::ContextData data;
   data.measured = true;
   for (std::size_t i = 0; i < sizes.size(); ++i) {
     lumivore_core::index::UsageCall call;
-    call.ts = kDay + static_cast<std::int64_t>(i) * kMinute;
+    call.ts = kNewYear + static_cast<std::int64_t>(i) * kMinute;
     call.model = "claude-sonnet-4-5";
     call.input = sizes[i];
     data.calls.push_back(call);
@@ -159,9 +160,9 @@ TEST_F(ContextModel, TheLastPointOfThreeHundredOneCallsShowsTheLastCall) {
 
 TEST_F(ContextModel, EveryCompactionHasItsRuleAndTheLastFiveTheirChips) {
   context::ContextData data = calls_of({9, 1, 2, 3, 4, 5, 6, 7});
-  for (int i = 1; i <= 6; ++i) data.compactions.push_back(kDay + i * kMinute + 30'000);
+  for (int i = 1; i <= 6; ++i) data.compactions.push_back(kNewYear + i * kMinute + 30'000);
   // One before any call: no rule, no chip.
-  data.compactions.insert(data.compactions.begin(), kDay - kMinute);
+  data.compactions.insert(data.compactions.begin(), kNewYear - kMinute);
   show(std::move(data));
   const auto rules = front_of(LayerKind::VRule);
   EXPECT_EQ(rules.size(), 6u);
@@ -206,7 +207,7 @@ TEST_F(ContextModel, OneCallNamesItselfFiveTimes) {
 
 TEST_F(ContextModel, PartsAboveTheMeasuredSizeLeaveNoBaseAndShareTheirSum) {
   context::ContextData data = calls_of({1000});
-  data.items = {item_of(kDay, 700, context::Part::User, 0), item_of(kDay, 500, context::Part::ToolResult, -1)};
+  data.items = {item_of(kNewYear, 700, context::Part::User, 0), item_of(kNewYear, 500, context::Part::ToolResult, -1)};
   ContextViewModel& model = show(std::move(data));
   ASSERT_TRUE(model.has_snapshot());
   EXPECT_EQ(model.bar_kinds(), (QList<int>{2, 6}));
@@ -218,8 +219,8 @@ TEST_F(ContextModel, PartsAboveTheMeasuredSizeLeaveNoBaseAndShareTheirSum) {
 
 TEST_F(ContextModel, RowsOfTheSameCountChangeInPlace) {
   context::ContextData data = calls_of({1000, 2000, 3000, 50});
-  data.items = {item_of(kDay, 300, context::Part::User, 0),
-                item_of(kDay + kMinute, 400, context::Part::ToolResult, 1)};
+  data.items = {item_of(kNewYear, 300, context::Part::User, 0),
+                item_of(kNewYear + kMinute, 400, context::Part::ToolResult, 1)};
   ContextViewModel& model = show(std::move(data));
   // The last call is measured below its parts: no base row.
   ASSERT_EQ(model.parts()->rowCount(), 2);
@@ -250,7 +251,7 @@ TEST_F(ContextModel, ASnapshotOfNothingHasAnEmptyBarAndNoRows) {
 
 TEST_F(ContextModel, OnlyItemsWithAMessageAreLinks) {
   context::ContextData data = calls_of({5000});
-  data.items = {item_of(kDay, 300, context::Part::Injected, -1), item_of(kDay, 200, context::Part::User, 0)};
+  data.items = {item_of(kNewYear, 300, context::Part::Injected, -1), item_of(kNewYear, 200, context::Part::User, 0)};
   data.items.push_back(data.items.back());
   data.items.back().ts.reset();  // enters no snapshot
   ContextViewModel& model = show(std::move(data));

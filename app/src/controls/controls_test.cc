@@ -20,11 +20,11 @@ QColor token(theme::Rgba c) { return theme::Theme::to_qcolor(c); }
 const theme::Palette& palette() { return theme::Theme::instance().palette(); }
 
 // One scene of controls, loaded with a guard that fails on any warning.
-class Scene {
+class ControlScene {
  public:
-  Scene(const std::string& body, QSize size = QSize(400, 300)) {
-    write_file(dir_ / "Scene.qml", "import QtQuick\nimport QtQuick.Layouts\nimport Lumivore\n" + body);
-    auto view = testing::load_view(QUrl::fromLocalFile(QString::fromStdString((dir_ / "Scene.qml").string())), {},
+  ControlScene(const std::string& body, QSize size = QSize(400, 300)) {
+    write_file(dir_ / "ControlScene.qml", "import QtQuick\nimport QtQuick.Layouts\nimport Lumivore\n" + body);
+    auto view = testing::load_view(QUrl::fromLocalFile(QString::fromStdString((dir_ / "ControlScene.qml").string())), {},
                                    size);
     EXPECT_TRUE(view.has_value()) << (view ? "" : view.error().to_string());
     if (view) view_ = std::move(*view);
@@ -34,7 +34,7 @@ class Scene {
       (void)testing::grab(*view_);
     }
   }
-  ~Scene() { EXPECT_TRUE(guard_.messages().isEmpty()) << guard_.messages().join("\n").toStdString(); }
+  ~ControlScene() { EXPECT_TRUE(guard_.messages().isEmpty()) << guard_.messages().join("\n").toStdString(); }
 
   bool ok() const { return view_ != nullptr; }
   QQuickView& view() { return *view_; }
@@ -59,7 +59,7 @@ class Scene {
 };
 
 TEST(ToggleSwitch, AClickAsksForTheNegationOnceAndDisabledOnesStaySilent) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 Column {
   spacing: 10
   ToggleSwitch { objectName: "on"; on: true }
@@ -95,7 +95,7 @@ Column {
 }
 
 TEST(ToggleSwitch, TheKnobKeepsTwoPixelsInAllFourStates) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 Column {
   ToggleSwitch { objectName: "a"; on: true }
   ToggleSwitch { objectName: "b"; on: false }
@@ -118,7 +118,7 @@ Column {
 }
 
 TEST(SegmentedControl, IdsFollowTheOrderTheSelectedIsInertAndHoverTurnsOnlyTheText) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 Column {
   property int picked: -1
   SegmentedControl {
@@ -164,7 +164,7 @@ Column {
 }
 
 TEST(Pill, EveryToneIsEighteenPixelsHigh) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 Row {
   Repeater {
     model: [0, 1, 2, 3, 4, 5, 6, 7, 255]
@@ -185,7 +185,7 @@ Row {
 }
 
 TEST(ChipAndLink, ACutChipEndsInAnEllipsisAndALinkUnderlinesOnlyWhileHovered) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 Item {
  Column {
   width: 120
@@ -211,7 +211,7 @@ Item {
 }
 
 TEST(Btn, KindsSizesAndFlagsInTheLoadedButton) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 Column {
   property int clicks: 0
   spacing: 4
@@ -268,7 +268,7 @@ TEST(Spinner, UnderReducedMotionItIsTheStillIcon) {
     ScopedEnv env;
     env.set("LUMIVORE_REDUCE_MOTION", reduced ? "1" : "0");
     theme::Theme::install(std::make_unique<theme::NoDesktopSettings>());
-    Scene scene("Btn { kind: 1; label: \"正在生成\"; spinner: true; busy: true }\n");
+    ControlScene scene("Btn { kind: 1; label: \"正在生成\"; spinner: true; busy: true }\n");
     ASSERT_TRUE(scene.ok());
     QQuickItem* spinner = scene.item("btn-spinner");
     EXPECT_EQ(spinner->property("turning").toBool(), !reduced);
@@ -281,7 +281,7 @@ TEST(Spinner, UnderReducedMotionItIsTheStillIcon) {
 }
 
 TEST(AiHeader, RunningNoDetailNoFoldAndNoBody) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 Column {
   width: 500
   AiHeader { objectName: "running"; width: 500; baseId: "r"; title: "会话复盘"; detail: "d"; preferredDetail: "p"; runningText: "正在生成"; expanded: 1
@@ -312,7 +312,7 @@ Column {
 }
 
 TEST(InputFrame, BorderByFocusAndHover) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 Column {
   spacing: 10
   InputFrame { objectName: "plain"; width: 200; height: 30 }
@@ -335,7 +335,7 @@ Column {
 }
 
 TEST(SearchableSelect, TogglesConfirmsByClickAndEnterAndEscapeClosesOrPassesOn) {
-  Scene scene(R"(
+  ControlScene scene(R"(
 FocusScope {
   width: 400; height: 400
   property int escapes: 0
@@ -406,7 +406,7 @@ FocusScope {
 TEST(StateStyle, AGroupHoverHoldsOverEveryChildAndAPressStaysWithTheTopmostControl) {
   // A section header: its toggle shows only while the pointer is anywhere
   // over the header, also over the button inside it.
-  Scene scene(R"(
+  ControlScene scene(R"(
 Item {
   property int headerClicks: 0
   property int buttonClicks: 0

@@ -8,14 +8,14 @@
 namespace lumivore::controls {
 namespace {
 
-struct MetricCase {
+struct FigureCase {
   double current, previous;
   ChangeTone tone;
   const char* text;
 };
 
 TEST(MetricChange, SignificantChangesArePillsWithASpaceAfterTheArrow) {
-  const MetricCase cases[] = {
+  const FigureCase cases[] = {
       {11, 10, ChangeTone::Up, "▲ 10.0%"},     {9, 10, ChangeTone::Down, "▼ 10.0%"},
       {10.04, 10, ChangeTone::Muted, "▲0.4%"},  {201, 200, ChangeTone::Up, "▲ 0.5%"},
       {5, 0, ChangeTone::Muted, "新"},          {0, 5, ChangeTone::Muted, "—"},

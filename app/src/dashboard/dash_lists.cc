@@ -7,13 +7,12 @@
 
 #include "dashboard/dash_text.h"
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "shell/tray_texts.h"
 
 namespace lumivore::dashboard {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 QVariantMap rank(const QString& name, std::int64_t tokens, double cost, double divisor) {
   return {{QStringLiteral("name"), name},

@@ -8,14 +8,13 @@
 #include "dashboard/dash_text.h"
 #include "format/clock.h"
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "shell/perf.h"
 #include "theme/theme.h"
 
 namespace lumivore::dashboard {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 int local_minute(std::int64_t ms) {
   const std::string text = local_time_text(ms, "%M");

@@ -9,6 +9,7 @@
 #include "controls/list_builders.h"
 #include "dashboard/dash_order.h"
 #include "dashboard/dash_text.h"
+#include "format/qt_text.h"
 #include "shell/tray_texts.h"
 
 namespace lumivore::dashboard {
@@ -23,7 +24,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPlotHeight = 190;
 constexpr double kLabelDrop = 2.0;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 double sum(const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
 

@@ -2,7 +2,7 @@
 
 #include "format/numbers.h"
 #include "journal/journal_text.h"
-#include "journal/qt_text.h"
+#include "format/qt_text.h"
 #include "overview/text_cat.h"
 
 namespace lumivore::journal {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "overview/overview_page.h"
 #include "overview/text_cat.h"
 #include "overview/weekday_label.h"
@@ -13,7 +14,6 @@ namespace lumivore::overview {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::int64_t clamp_i64(std::uint64_t n) {
   return n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())

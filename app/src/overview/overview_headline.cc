@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "overview/overview_page.h"
 #include "overview/text_cat.h"
 
@@ -14,7 +15,6 @@ using ui::round_saturating;
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // A non-finite cost (written as null, read back as NaN) shows as nothing spent.
 double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }

@@ -3,6 +3,7 @@
 
 #include "base/timefmt.h"
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "overview/overview_page.h"
 #include "overview/text_cat.h"
 #include "overview/weekday_label.h"
@@ -13,7 +14,6 @@ namespace {
 
 using lumivore_core::overview::SessionRef;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string day_headline(Date d) {
   return cat(static_cast<unsigned>(d.month()), "月", static_cast<unsigned>(d.day()), "日 ", weekday_label(d));

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "format/time_labels.h"
 #include "overview/overview_page.h"
 #include "overview/text_cat.h"
@@ -10,7 +11,6 @@ namespace lumivore::overview {
 
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
 
 std::string join(const std::vector<std::string>& parts, std::string_view glue) {
   std::string out;

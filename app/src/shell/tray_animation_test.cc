@@ -16,7 +16,7 @@ TEST(TrayAnimation, Quantise) {
 }
 
 // A fake clock and a frame timer driven by hand.
-struct Harness {
+struct AnimationRig {
   std::chrono::steady_clock::time_point now{};
   std::vector<std::pair<bool, std::size_t>> shown;
   std::vector<bool> timer;
@@ -35,7 +35,7 @@ struct Harness {
 };
 
 TEST(TrayAnimation, StillSetsNoIcon) {
-  Harness h;
+  AnimationRig h;
   h.animation.set_swimming(false, 1.0);
   h.run(1s);
   EXPECT_TRUE(h.shown.empty());
@@ -43,7 +43,7 @@ TEST(TrayAnimation, StillSetsNoIcon) {
 }
 
 TEST(TrayAnimation, SwimOnTwiceStartsOnce) {
-  Harness h;
+  AnimationRig h;
   h.animation.set_swimming(true, 1.0);
   h.animation.set_swimming(true, 1.0);
   EXPECT_EQ(h.timer, std::vector<bool>{true});
@@ -51,7 +51,7 @@ TEST(TrayAnimation, SwimOnTwiceStartsOnce) {
 }
 
 TEST(TrayAnimation, SmallSpeedChangesChangeNothing) {
-  Harness h;
+  AnimationRig h;
   h.animation.set_swimming(true, 1.1);
   EXPECT_DOUBLE_EQ(h.animation.speed(), 1.0);
   h.run(250ms);
@@ -63,7 +63,7 @@ TEST(TrayAnimation, SmallSpeedChangesChangeNothing) {
 }
 
 TEST(TrayAnimation, OneSecondAtSpeedThreeSetsAtMostEightIcons) {
-  Harness h;
+  AnimationRig h;
   h.animation.set_swimming(true, 3.0);
   h.shown.clear();
   h.run(1s);
@@ -74,7 +74,7 @@ TEST(TrayAnimation, OneSecondAtSpeedThreeSetsAtMostEightIcons) {
 }
 
 TEST(TrayAnimation, SpeedChangeKeepsTheFrame) {
-  Harness h;
+  AnimationRig h;
   h.animation.set_swimming(true, 1.0);
   h.run(500ms);  // phase 10
   h.animation.set_swimming(true, 2.0);
@@ -84,7 +84,7 @@ TEST(TrayAnimation, SpeedChangeKeepsTheFrame) {
 }
 
 TEST(TrayAnimation, DarkSwitchRestartsWithWhiteFrames) {
-  Harness h;
+  AnimationRig h;
   h.animation.set_swimming(true, 1.0);
   h.run(500ms);
   h.animation.set_dark(true);
@@ -92,7 +92,7 @@ TEST(TrayAnimation, DarkSwitchRestartsWithWhiteFrames) {
   h.run(125ms);
   EXPECT_TRUE(h.shown.back().first);
 
-  Harness still;
+  AnimationRig still;
   still.animation.set_dark(true);
   EXPECT_EQ(still.shown, (std::vector<std::pair<bool, std::size_t>>{{true, 0}}));
   still.animation.set_dark(true);
@@ -100,7 +100,7 @@ TEST(TrayAnimation, DarkSwitchRestartsWithWhiteFrames) {
 }
 
 TEST(TrayAnimation, StoppingShowsFrameZeroAndStopsTheTimer) {
-  Harness h;
+  AnimationRig h;
   h.animation.set_swimming(true, 1.0);
   h.run(300ms);
   h.animation.set_swimming(false, 1.0);

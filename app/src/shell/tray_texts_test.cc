@@ -13,12 +13,12 @@ using store::QuotaState;
 
 constexpr std::int64_t kNow = 1'760'000'000'000;
 
-dashboard::LiveRow row(std::string label, std::int64_t ago_ms, Agent agent = Agent::Claude) {
+dashboard::LiveRow live_row(std::string label, std::int64_t ago_ms, Agent agent = Agent::Claude) {
   return {.label = label, .session_key = "claude:" + label, .last_active = kNow - ago_ms, .agent = agent};
 }
 
 TEST(TrayLines, ActiveEdgeAndFuture) {
-  const std::vector rows = {row("a", 119'999), row("b", 120'000), row("c", -5'000, Agent::Codex)};
+  const std::vector rows = {live_row("a", 119'999), live_row("b", 120'000), live_row("c", -5'000, Agent::Codex)};
   const auto lines = tray_running_session_lines(rows, kNow);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[0], (SessionLine{"● Claude · a", "claude:a"}));
@@ -29,7 +29,7 @@ TEST(TrayLines, ActiveEdgeAndFuture) {
 
 TEST(TrayLines, FifteenRowsGiveTwelveLinesAndTheHeaderCountsAll) {
   std::vector<dashboard::LiveRow> rows;
-  for (int i = 0; i < 15; ++i) rows.push_back(row(std::to_string(i), 1000));
+  for (int i = 0; i < 15; ++i) rows.push_back(live_row(std::to_string(i), 1000));
   EXPECT_EQ(tray_running_session_lines(rows, kNow).size(), 12u);
   EXPECT_EQ(session_header(rows, kNow), "最近 30 分钟 · 15 个运行中");
 }
@@ -87,7 +87,7 @@ TEST(TrayTooltip, Texts) {
   status.today_tokens = 12'345;
   status.today_cost = 12.5;
   EXPECT_EQ(tooltip_body(status, kNow), "今日 token 1.23 万 · API 等价 $12.50\n最近 30 分钟没有 agent 在工作");
-  status.rows = {row("web", 100'000), row("cli", 180'000, Agent::Codex)};
+  status.rows = {live_row("web", 100'000), live_row("cli", 180'000, Agent::Codex)};
   EXPECT_EQ(tooltip_body(status, kNow),
             "今日 token 1.23 万 · API 等价 $12.50\n● Claude · web  运行中\n○ Codex · cli  已停止 3 分钟前");
   EXPECT_EQ(tooltip("", "body"), "body");
@@ -107,8 +107,8 @@ TEST(TraySpeed, Values) {
 
 TEST(TrayActivity, LatestAmongActiveRows) {
   EXPECT_EQ(latest_activity({}, kNow), 0);
-  EXPECT_EQ(latest_activity({row("old", 200'000)}, kNow), 0);
-  EXPECT_EQ(latest_activity({row("a", 50'000), row("b", 10'000), row("old", 200'000)}, kNow), kNow - 10'000);
+  EXPECT_EQ(latest_activity({live_row("old", 200'000)}, kNow), 0);
+  EXPECT_EQ(latest_activity({live_row("a", 50'000), live_row("b", 10'000), live_row("old", 200'000)}, kNow), kNow - 10'000);
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ void SessionListModel::replace(std::vector<lumivore_core::model::SessionInfo> se
 namespace {
 
 // Past this many steps a rewrite costs the view less than the signals.
-constexpr std::size_t kStepLimit = 64;
+constexpr std::size_t kListStepLimit = 64;
 
 using lumivore_core::index::SessionUsage;
 using lumivore_core::model::SessionInfo;
@@ -102,7 +102,7 @@ bool same_usage(const SessionListModel::Usage& a, const SessionListModel::Usage&
 }  // namespace
 
 void SessionListModel::update(std::vector<SessionInfo> sessions, Usage usage) {
-  const std::optional<std::vector<RowStep>> steps = row_steps(keys_of(sessions_), keys_of(sessions), kStepLimit);
+  const std::optional<std::vector<RowStep>> steps = row_steps(keys_of(sessions_), keys_of(sessions), kListStepLimit);
   if (!steps) {
     replace(std::move(sessions), std::move(usage));
     return;

@@ -54,7 +54,7 @@ QHash<int, QByteArray> SidebarModel::roleNames() const {
 namespace {
 
 // Steps cost the views less than a reset at any size the sidebar reaches.
-constexpr std::size_t kStepLimit = 4096;
+constexpr std::size_t kSidebarStepLimit = 4096;
 
 template <typename Rows>
 std::vector<std::string_view> ids_of(const Rows& rows) {
@@ -73,7 +73,7 @@ void SidebarModel::update(std::vector<SidebarRow> rows, shell::WorkbenchPage pag
     const bool selected = sidebar_row_selected(row, page, scope);
     after.push_back({std::move(row), selected});
   }
-  if (const auto steps = row_steps(ids_of(rows_), ids_of(after), kStepLimit)) {
+  if (const auto steps = row_steps(ids_of(rows_), ids_of(after), kSidebarStepLimit)) {
     apply_row_steps(rows_, after, *steps, [](std::size_t) {});
   } else {
     // Ids that repeat: nothing tells the rows apart.

@@ -11,6 +11,7 @@
 #include "analysis/days.h"
 #include "cli_process_test.h"
 #include "base/timefmt.h"
+#include "testing/times.h"
 
 namespace lumivore_cli {
 namespace {
@@ -20,8 +21,8 @@ using lumivore_core::settings::AiChoice;
 using testing::run_cli;
 
 constexpr std::int64_t kJan1 = 1704067200000;  // 2024-01-01T00:00:00Z, a Monday
-constexpr std::int64_t kHour = 3'600'000;
-constexpr std::int64_t kDay = 24 * kHour;
+using lumivore_core::testing::kDay;
+using lumivore_core::testing::kHour;
 
 // "%Y-%m-%d" of a UTC day.
 std::string analysis_date(std::chrono::sys_days day) {

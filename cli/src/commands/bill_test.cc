@@ -7,6 +7,7 @@
 #include "index/reader.h"
 #include "index/writer.h"
 #include "testing/temp_env.h"
+#include "testing/times.h"
 #include "base/timefmt.h"
 
 namespace lumivore_cli {
@@ -16,8 +17,8 @@ using lumivore_core::testing::ScopedEnv;
 using lumivore_core::testing::TempDir;
 namespace model = lumivore_core::model;
 
-constexpr std::int64_t kDay = 1704844800000;  // 2024-01-10T00:00:00Z
-constexpr std::int64_t kHour = 3600000;
+constexpr std::int64_t kJan10 = 1704844800000;  // 2024-01-10T00:00:00Z
+using lumivore_core::testing::kHour;
 
 class BillCommandTest : public ::testing::Test {
  protected:
@@ -65,8 +66,8 @@ class BillCommandTest : public ::testing::Test {
     auto db = lumivore_core::index::Writer::open(index());
     ASSERT_TRUE(db) << db.error().to_string();
     model::FileDelta x = session(model::Agent::Codex, "codex:x");
-    call(x, kDay + 9 * kHour, "gpt-5.5", 24'691, 1'000, 0, 0, "high");
-    for (const auto& [ts, used] : {std::pair{kDay - kHour, 10.0}, std::pair{kDay + 10 * kHour, 12.5}}) {
+    call(x, kJan10 + 9 * kHour, "gpt-5.5", 24'691, 1'000, 0, 0, "high");
+    for (const auto& [ts, used] : {std::pair{kJan10 - kHour, 10.0}, std::pair{kJan10 + 10 * kHour, 12.5}}) {
       model::Quota q;
       q.agent = model::Agent::Codex;
       q.ts = ts;
@@ -76,7 +77,7 @@ class BillCommandTest : public ::testing::Test {
       x.quota_samples.push_back(q);
     }
     model::FileDelta c = session(model::Agent::Claude, "claude:c");
-    call(c, kDay + 11 * kHour, "claude-haiku-4-5", 1'000, 2'000, 300, 4'000);
+    call(c, kJan10 + 11 * kHour, "claude-haiku-4-5", 1'000, 2'000, 300, 4'000);
     std::vector<model::FileDelta> batch;
     batch.push_back(std::move(x));
     batch.push_back(std::move(c));

@@ -24,20 +24,20 @@ namespace fs = std::filesystem;
 // 2025-01-02 03:04 UTC.
 constexpr std::int64_t kReset = 1735787045;
 
-class UtcTest : public ::testing::Test {
+class UtcQuotaTest : public ::testing::Test {
  protected:
-  UtcTest() {
+  UtcQuotaTest() {
     env_.set("TZ", "UTC");
     tzset();
   }
-  ~UtcTest() override {
+  ~UtcQuotaTest() override {
     env_.unset("TZ");
     tzset();
   }
   lumivore_core::testing::ScopedEnv env_;
 };
 
-using QuotaLineTest = UtcTest;
+using QuotaLineTest = UtcQuotaTest;
 
 TEST_F(QuotaLineTest, LabelPercentAndResetTime) {
   const struct {
@@ -83,7 +83,7 @@ TEST(QuotaFetchErrorText, DebugForms) {
 
 // A home with a login for each vendor, an index, and one stand-in curl that
 // answers all three.
-class PrintQuotasTest : public UtcTest {
+class PrintQuotasTest : public UtcQuotaTest {
  protected:
   PrintQuotasTest() : curl_(dir_.path()) {
     env_.set("LUMIVORE_HOME", home().string())

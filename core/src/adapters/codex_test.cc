@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <set>
 
-#include "testing/adapter_logs.h"
+#include "testing/adapter_rows.h"
 #include "testing/temp_env.h"
 #include "testing/test_index.h"
 

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 
-std::vector<std::string> describe(const FileDelta& d) { return testing::describe_messages(d, {}); }
+std::vector<std::string> describe_transcript(const FileDelta& d) { return testing::describe_messages(d, {}); }
 
 TEST(CursorUserText, TimeStampTable) {
   // 2026-01-05 15:04 as UTC wall time.
@@ -158,7 +158,7 @@ TEST_F(CursorTranscriptTest, LinesBecomeMessages) {
   EXPECT_EQ(d.updated_at, kT);
   EXPECT_EQ(d.offset, fs::file_size(p));
   const std::string t = std::to_string(kT);
-  EXPECT_EQ(describe(d), (std::vector<std::string>{
+  EXPECT_EQ(describe_transcript(d), (std::vector<std::string>{
                              "assistant before any time @50",
                              "meta ctx @" + t,
                              "user First\nline two @" + t,
@@ -206,7 +206,7 @@ TEST_F(CursorTranscriptTest, SideChatStartsASubAgentTranscriptOver) {
   EXPECT_EQ(d.user_msgs, 1);
   EXPECT_EQ(d.assistant_msgs, 0);
   EXPECT_EQ(d.created_at, kT + 5);
-  EXPECT_EQ(describe(d), (std::vector<std::string>{"meta <side_chat_guardrail>x</side_chat_guardrail> @" + std::to_string(kT),
+  EXPECT_EQ(describe_transcript(d), (std::vector<std::string>{"meta <side_chat_guardrail>x</side_chat_guardrail> @" + std::to_string(kT),
                                                    "user Side @" + std::to_string(kT)}));
 
   // Resumed, the reset still makes the delta replace what was stored.

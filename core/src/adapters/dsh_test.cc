@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 
-std::vector<std::string> describe(const FileDelta& d) { return testing::describe(d, {.detail = true}); }
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe_rows(d, {.detail = true}); }
 
 std::string frame(std::string_view text) {
   std::string out(ZSTD_compressBound(text.size()), '\0');

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 using model::FileDelta;
 
-std::vector<std::string> describe(const FileDelta& d) { return testing::describe(d, {.offset = true}); }
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe_rows(d, {.offset = true}); }
 
 // One event line at epoch ms `t` with the update object `u`.
 std::string ev(int t, const std::string& u) {

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using model::FileDelta;
 using model::MsgKind;
 
-std::vector<std::string> describe(const FileDelta& d) { return testing::describe(d, {.detail = true, .offset = true}); }
+std::vector<std::string> describe(const FileDelta& d) { return testing::describe_rows(d, {.detail = true, .offset = true}); }
 
 constexpr const char* kOldSchema =
     "CREATE TABLE session(id TEXT PRIMARY KEY, time_updated INTEGER, parent_id TEXT, title TEXT, directory TEXT,"

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "testing/analysis_fixture.h"
 #include "testing/temp_env.h"
 #include "base/timefmt.h"
 
@@ -28,10 +29,10 @@ class ScopedTz {
   }
 
  private:
-  std::optional<testing::ScopedEnv> env_;
+  std::optional<lumivore_core::testing::ScopedEnv> env_;
 };
 
-Date date(int y, unsigned m, unsigned d) { return Date{year(y), month(m), day(d)}; }
+using testing::date;
 
 std::int64_t utc(const char* text) { return timefmt::rfc3339_ms(text).value_or(-1); }
 

@@ -8,8 +8,8 @@
 namespace lumivore_core::engine {
 namespace {
 
-constexpr std::array<std::string_view, 5> kEfforts = {"low", "medium", "high", "xhigh", "max"};
-constexpr std::string_view kNoAnswer = "claude 没有返回内容";
+constexpr std::array<std::string_view, 5> kClaudeEfforts = {"low", "medium", "high", "xhigh", "max"};
+constexpr std::string_view kClaudeNoAnswer = "claude 没有返回内容";
 
 // The whole output as one document, else its first line that is one (the
 // tool may print a warning before the document).
@@ -21,16 +21,16 @@ std::optional<json::Json> document(std::string_view out) {
   return std::nullopt;
 }
 
-Result<Reply> read_reply(const CallOutput& output, std::string_view requested_model) {
+Result<Reply> read_claude_reply(const CallOutput& output, std::string_view requested_model) {
   std::optional<json::Json> doc = document(output.out);
-  if (!doc) return fail(std::string(kNoAnswer));
+  if (!doc) return fail(std::string(kClaudeNoAnswer));
   const std::string text(utf8::trim(detail::string_at(*doc, {"result"}).value_or("")));
   const json::Json* is_error = detail::at(*doc, {"is_error"});
   const std::optional<std::string> subtype = detail::string_at(*doc, {"subtype"});
   if ((is_error && is_error->is_boolean() && is_error->get<bool>()) || (subtype && *subtype != "success")) {
     return fail(model_error(!text.empty() ? text : subtype ? *subtype : std::string("未知错误")));
   }
-  if (text.empty()) return fail(std::string(kNoAnswer));
+  if (text.empty()) return fail(std::string(kClaudeNoAnswer));
   Reply reply;
   reply.text = text;
   reply.model = detail::first_member(*doc, {"modelUsage"}).value_or(std::string(requested_model));
@@ -46,7 +46,7 @@ Result<Reply> read_reply(const CallOutput& output, std::string_view requested_mo
 
 std::optional<std::filesystem::path> ClaudeCode::command() const { return find_in_path("claude"); }
 
-std::span<const std::string_view> ClaudeCode::effort_levels() const { return kEfforts; }
+std::span<const std::string_view> ClaudeCode::effort_levels() const { return kClaudeEfforts; }
 
 Result<Reply> ClaudeCode::run(std::string_view model, const std::optional<std::string>& effort,
                               std::string_view system, std::string_view prompt) const {
@@ -61,7 +61,7 @@ Result<Reply> ClaudeCode::run(std::string_view model, const std::optional<std::s
   args.emplace_back("--system-prompt");
   args.emplace_back(system);
   LV_TRY(const CallOutput output, call(*program, args, prompt));
-  Result<Reply> reply = read_reply(output, model);
+  Result<Reply> reply = read_claude_reply(output, model);
   if (!reply) return fail(detail::with_exit_detail(std::move(reply).error(), output));
   return reply;
 }

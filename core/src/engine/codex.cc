@@ -8,7 +8,7 @@
 namespace lumivore_core::engine {
 namespace {
 
-constexpr std::array<std::string_view, 4> kEfforts = {"low", "medium", "high", "xhigh"};
+constexpr std::array<std::string_view, 4> kCodexEfforts = {"low", "medium", "high", "xhigh"};
 
 // What the event stream told: every agent message, the latest turn's usage
 // and the failure worth reporting when no message came.
@@ -50,7 +50,7 @@ Events read_events(std::string_view out) {
 
 std::optional<std::filesystem::path> Codex::command() const { return find_in_path("codex"); }
 
-std::span<const std::string_view> Codex::effort_levels() const { return kEfforts; }
+std::span<const std::string_view> Codex::effort_levels() const { return kCodexEfforts; }
 
 Result<Reply> Codex::run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                          std::string_view prompt) const {

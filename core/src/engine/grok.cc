@@ -13,7 +13,7 @@
 namespace lumivore_core::engine {
 namespace {
 
-constexpr std::string_view kNoAnswer = "grok 没有返回内容";
+constexpr std::string_view kGrokNoAnswer = "grok 没有返回内容";
 
 // The prompt file, removed when the run is over whatever its outcome.
 class PromptFile {
@@ -55,14 +55,14 @@ Result<void> write_all(UniqueFd fd, std::string_view content, const std::filesys
   return {};
 }
 
-Result<Reply> read_reply(const CallOutput& output, std::string_view requested_model) {
+Result<Reply> read_grok_reply(const CallOutput& output, std::string_view requested_model) {
   Result<json::Json> parsed = json::parse(utf8::trim(output.out));
-  if (!parsed) return fail(std::move(parsed).error().context(std::string(kNoAnswer)));
+  if (!parsed) return fail(std::move(parsed).error().context(std::string(kGrokNoAnswer)));
   const json::Json& doc = *parsed;
   if (detail::string_at(doc, {"type"}) == "error")
     return fail(model_error(detail::string_at(doc, {"message"}).value_or("未知错误")));
   const std::string text(utf8::trim(detail::string_at(doc, {"text"}).value_or("")));
-  if (text.empty()) return fail(std::string(kNoAnswer));
+  if (text.empty()) return fail(std::string(kGrokNoAnswer));
   Reply reply;
   reply.text = text;
   reply.model = detail::first_member(doc, {"modelUsage"}).value_or(std::string(requested_model));
@@ -96,7 +96,7 @@ Result<Reply> Grok::run(std::string_view model, const std::optional<std::string>
     args.push_back(*effort);
   }
   LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
-  Result<Reply> reply = read_reply(output, model);
+  Result<Reply> reply = read_grok_reply(output, model);
   if (!reply) return fail(detail::with_exit_detail(std::move(reply).error(), output));
   return reply;
 }

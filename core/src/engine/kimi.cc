@@ -10,11 +10,6 @@
 namespace lumivore_core::engine {
 namespace {
 
-struct Tokens {
-  std::int64_t input = 0;
-  std::int64_t output = 0;
-};
-
 // The session id comes from the tool's output and becomes a path
 // component: one that could leave the session directory is not followed.
 bool safe_component(std::string_view id) {
@@ -36,7 +31,7 @@ std::optional<std::filesystem::path> session_log(const adapters::kimi::Kimi& ada
 
 // Kimi's stream carries no usage; the run's own session log does. Any
 // failure here leaves the counts at 0.
-Tokens session_tokens(const std::optional<std::string>& session_id) {
+detail::TokenCounts wire_log_tokens(const std::optional<std::string>& session_id) {
   if (!session_id || !safe_component(*session_id)) return {};
   const adapters::kimi::Kimi adapter;
   const std::optional<std::filesystem::path> log = session_log(adapter, *session_id);
@@ -46,7 +41,7 @@ Tokens session_tokens(const std::optional<std::string>& session_id) {
   if (ec) return {};
   Result<model::FileDelta> delta = adapter.parse({*log, size, 0, model::Agent::Kimi}, 0, adapters::ParseState{});
   if (!delta) return {};
-  Tokens tokens;
+  detail::TokenCounts tokens;
   std::unordered_set<std::string_view> seen;
   for (const model::UsageRow& row : delta->usage) {
     if (!seen.insert(row.dedup_key).second) continue;
@@ -99,7 +94,7 @@ Result<Reply> Kimi::run(std::string_view model, const std::optional<std::string>
   }
   if (parts.empty()) return fail(failure(output.err));
 
-  const Tokens tokens = session_tokens(session_id);
+  const detail::TokenCounts tokens = wire_log_tokens(session_id);
   return detail::joined_reply(parts, model, tokens.input, tokens.output, output.secs);
 }
 

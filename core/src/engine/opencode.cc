@@ -14,11 +14,6 @@ constexpr std::string_view kNewLayoutQuery =
 constexpr std::string_view kOldLayoutQuery =
     "SELECT data FROM message WHERE session_id = ?1 AND json_extract(data, '$.role') = 'assistant'";
 
-struct Tokens {
-  std::int64_t input = 0;
-  std::int64_t output = 0;
-};
-
 // The data texts of the query's rows; none when it cannot run.
 std::vector<std::string> rows(sqlite::Connection& conn, std::string_view sql, const std::string& session_id) {
   std::vector<std::string> out;
@@ -36,7 +31,7 @@ std::vector<std::string> rows(sqlite::Connection& conn, std::string_view sql, co
 
 // OpenCode's run output carries no usage; its databases do, under the
 // session id of the run. The first database with rows is summed.
-Tokens session_tokens(const std::optional<std::string>& session_id) {
+detail::TokenCounts database_tokens(const std::optional<std::string>& session_id) {
   if (!session_id) return {};
   const adapters::opencode::OpenCode adapter;
   for (const std::filesystem::path& db : adapter.roots()) {
@@ -45,7 +40,7 @@ Tokens session_tokens(const std::optional<std::string>& session_id) {
     std::vector<std::string> data = rows(*conn, kNewLayoutQuery, *session_id);
     if (data.empty()) data = rows(*conn, kOldLayoutQuery, *session_id);
     if (data.empty()) continue;
-    Tokens sum;
+    detail::TokenCounts sum;
     for (const std::string& text : data) {
       Result<json::Json> doc = json::parse(text);
       if (!doc) continue;
@@ -101,7 +96,7 @@ Result<Reply> OpenCode::run(std::string_view model, const std::optional<std::str
     return fail(detail::with_exit_detail(std::move(error), output));
   }
 
-  const Tokens tokens = session_tokens(session_id);
+  const detail::TokenCounts tokens = database_tokens(session_id);
   return detail::joined_reply(parts, model, tokens.input, tokens.output, output.secs);
 }
 

@@ -10,7 +10,7 @@
 namespace lumivore_core::engine {
 namespace {
 
-constexpr std::array<std::string_view, 7> kEfforts = {"off", "minimal", "low", "medium", "high", "xhigh", "max"};
+constexpr std::array<std::string_view, 7> kPiEfforts = {"off", "minimal", "low", "medium", "high", "xhigh", "max"};
 
 std::string assistant_text(const json::Json& message) {
   const json::Json* content = detail::at(message, {"content"});
@@ -43,7 +43,7 @@ std::optional<std::filesystem::path> pi_program() {
   return find_in_path("pi");
 }
 
-std::span<const std::string_view> Pi::effort_levels() const { return kEfforts; }
+std::span<const std::string_view> Pi::effort_levels() const { return kPiEfforts; }
 
 Result<Reply> Pi::run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                       std::string_view prompt) const {

@@ -47,6 +47,12 @@ inline constexpr std::size_t kMaxArgBytes = 128 * 1024;
 // would refuse to start the tool with it.
 Result<std::string> prompt_argument(std::string_view system, std::string_view prompt);
 
+// Tokens a run used, for the tools that leave them in their own logs.
+struct TokenCounts {
+  std::int64_t input = 0;
+  std::int64_t output = 0;
+};
+
 // A streamed answer's reply: its parts joined by a blank line.
 Reply joined_reply(std::span<const std::string> parts, std::string_view model, std::int64_t input_tokens,
                    std::int64_t output_tokens, double secs);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "index/reader.h"
+#include "testing/result_value.h"
 #include "testing/test_index.h"
 #include "testing/index_fixture.h"
 #include "testing/temp_env.h"
@@ -23,11 +24,7 @@ std::string keys(const std::vector<SessionInfo>& sessions) {
   return out;
 }
 
-template <class T>
-T value(Result<T> r) {
-  EXPECT_TRUE(r) << r.error().to_string();
-  return r ? std::move(r).value() : T();
-}
+using lumivore_core::testing::value;
 
 class SessionQueriesTest : public testing::IndexFixture {
  protected:

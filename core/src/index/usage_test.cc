@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "index/reader.h"
+#include "testing/result_value.h"
 #include "testing/test_index.h"
 #include "model/pricing.h"
 #include "testing/index_fixture.h"
@@ -21,11 +22,7 @@ using testing::at;
 using testing::kDay1;
 using testing::minutes_of;
 
-template <class T>
-T value(Result<T> r) {
-  EXPECT_TRUE(r) << r.error().to_string();
-  return r ? std::move(r).value() : T();
-}
+using lumivore_core::testing::value;
 
 std::string money(double cost) {
   char buf[32];

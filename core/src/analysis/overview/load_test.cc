@@ -7,6 +7,7 @@
 #include "analysis/store.h"
 #include "base/json.h"
 #include "analysis/overview/overview.h"
+#include "testing/result_value.h"
 #include "testing/index_fixture.h"
 #include "testing/temp_env.h"
 #include "index/writer.h"
@@ -19,11 +20,7 @@ using testing::kDay;
 using testing::kDay1;
 using testing::kMinute;
 
-template <class T>
-T value(Result<T> r) {
-  EXPECT_TRUE(r) << r.error().to_string();
-  return r ? std::move(r).value() : T();
-}
+using lumivore_core::testing::value;
 
 class OverviewFixtureTest : public testing::IndexFixture {
  protected:

@@ -1,4 +1,4 @@
-// The journal's texts are built as UTF-8 and handed to QML as QString.
+// Texts are built as UTF-8 and handed to QML as QString.
 #pragma once
 
 #include <QString>
@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace lumivore::journal {
+namespace lumivore {
 
 inline QString q(const std::string& s) { return QString::fromStdString(s); }
 inline QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
-}  // namespace lumivore::journal
+}  // namespace lumivore
