@@ -15,7 +15,15 @@ build="$root/build/test"
 mkdir -p "$build"
 jobs="${LUMIVORE_TEST_JOBS:-$(nproc)}"
 
-source "$root/scripts/ccache_env.sh"
+# A compiler cache pays only across trees: in one tree the build already
+# skips what did not change, and a fresh clone's empty cache made its build
+# 28 s slower (each missed object hashed and stored). A caller that keeps a
+# cache (CCACHE_DIR) has it used.
+launcher=()
+if [[ -n ${CCACHE_DIR:-} ]]; then
+  source "$root/scripts/ccache_env.sh"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 
 started=$SECONDS
 # -O0: the sanitizers find as much, and the build takes half the time.
@@ -29,7 +37,7 @@ started=$SECONDS
 # from an empty cache, 171 s this way).
 options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only"
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie"
-  -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DLUMIVORE_TEST_SHARDS=8 -DCMAKE_UNITY_BUILD=ON
+  "${launcher[@]}" -DLUMIVORE_TEST_SHARDS=8 -DCMAKE_UNITY_BUILD=ON
   -DLUMIVORE_SANITIZE=ON -DLUMIVORE_FUZZ=ON -DLUMIVORE_TESTS=ON -DLUMIVORE_BENCH=ON)
 # A configured tree regenerates itself when a CMakeLists.txt changes; cmake
 # runs here only for a new tree or new options.

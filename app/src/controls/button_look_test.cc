@@ -4,11 +4,12 @@
 #include "controls/button_look.h"
 #include "theme/theme.h"
 #include "theme/views_theme_document.h"
+#include "testing/theme_colours.h"
 
 namespace lumivore::controls {
 namespace {
 
-QColor token(theme::Rgba c) { return theme::Theme::to_qcolor(c); }
+using lumivore::testing::token;
 
 TEST(ButtonLook, SizesBySmallLargeAndLabel) {
   const struct {

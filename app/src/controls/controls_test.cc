@@ -8,15 +8,16 @@
 #include "testing/harness.h"
 #include "testing/temp_env.h"
 #include "theme/theme.h"
+#include "testing/theme_colours.h"
 
 namespace lumivore::controls {
 namespace {
 
+using lumivore::testing::token;
 using lumivore_core::testing::ScopedEnv;
 using lumivore_core::testing::TempDir;
 using lumivore_core::testing::write_file;
 
-QColor token(theme::Rgba c) { return theme::Theme::to_qcolor(c); }
 const theme::Palette& palette() { return theme::Theme::instance().palette(); }
 
 // One scene of controls, loaded with a guard that fails on any warning.

@@ -3,11 +3,12 @@
 
 #include "controls/pill_look.h"
 #include "theme/theme.h"
+#include "testing/theme_colours.h"
 
 namespace lumivore::controls {
 namespace {
 
-QColor token(theme::Rgba c) { return theme::Theme::to_qcolor(c); }
+using lumivore::testing::token;
 
 TEST(PillLook, TonesInBothPalettes) {
   for (const theme::Palette& p : theme::Theme::instance().palettes()) {

@@ -100,9 +100,9 @@ TEST_F(DashboardRefresh, AnErrorKeepsTheDocument) {
   source->answer(with_tokens(9));
   source->generation_value = 5;
   dash->refresh(false);
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStderr();
   source->answer(core::Unexpected{core::Error("no such table: usage")});
-  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(err, "[dashboard] no such table: usage\n");
   EXPECT_EQ(dash->data().today_tokens, 9);
   // The generation was not taken: the next refresh tries again.

@@ -4,14 +4,14 @@
 
 #include "format/numbers.h"
 #include "journal/week_view.h"
+#include "testing/variant_fields.h"
 
 namespace lumivore::journal {
 namespace {
 
+using lumivore::testing::str;
 using lumivore_core::analysis::AgentBill;
 using lumivore_core::analysis::DayBill;
-
-QString str(const QVariantMap& map, const char* key) { return map[key].toString(); }
 
 ModelEffort row(std::string model, std::int64_t input, std::int64_t tokens = 10, Agent agent = Agent::Claude) {
   ModelEffort r;

@@ -3,18 +3,18 @@
 #include "journal/day_audit.h"
 #include "journal/day_timeline.h"
 #include "journal/journal_zone_test.h"
+#include "testing/variant_fields.h"
 
 namespace lumivore::journal {
 namespace {
 
+using lumivore::testing::list;
+using lumivore::testing::str;
 using lumivore_core::analysis::AgentBill;
 using lumivore_core::analysis::Day;
 using lumivore_core::analysis::DaySession;
 using lumivore_core::analysis::SessionAudit;
 using lumivore_core::model::Agent;
-
-QString str(const QVariantMap& map, const char* key) { return map[key].toString(); }
-QVariantList list(const QVariantMap& map, const char* key) { return map[key].toList(); }
 
 DaySession session(std::string key, Agent agent, std::vector<std::int64_t> times, std::string title = "t") {
   DaySession s;

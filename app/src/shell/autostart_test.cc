@@ -68,11 +68,11 @@ TEST(Autostart, UnwritableFolderIsAnError) {
   // A plain file where the folder should be fails for every user.
   std::ofstream(dir / "autostart") << "x";
   env.set("XDG_CONFIG_HOME", dir.path().string());
-  testing::internal::CaptureStderr();
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
   const auto r = set_enabled(true, "/x");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
   ASSERT_FALSE(r);
   EXPECT_NE(r.error().to_string().find("autostart"), std::string::npos);
 }

@@ -6,14 +6,14 @@
 
 #include "style/state_style.h"
 #include "theme/theme.h"
+#include "testing/theme_colours.h"
 
 namespace lumivore::style {
 namespace {
 
+using lumivore::testing::token;
 using Hover = StateStyle::Hover;
 using Pressed = StateStyle::Pressed;
-
-QColor token(theme::Rgba c) { return theme::Theme::to_qcolor(c); }
 
 TEST(StateStyle, EachHoverStyleChangesItsPropertiesOnlyWhileHovered) {
   const theme::Palette& p = theme::Theme::instance().palette();

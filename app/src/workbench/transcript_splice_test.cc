@@ -11,19 +11,19 @@ namespace {
 
 using lumivore_core::model::MsgKind;
 
-constexpr auto session = lumivore::testing::message_rows;
+constexpr auto rows_of_kinds = lumivore::testing::message_rows;
 
 TEST(TranscriptSplice, AGrowKeepsTheRowsBeforeTheChange) {
   using K = MsgKind;
   // U0 A1 [2/3] grows by a result for a second call: the tools row changes.
-  const auto before = build_entries(session({K::User, K::Assistant, K::ToolCall, K::ToolResult, K::ToolCall}), false);
+  const auto before = build_entries(rows_of_kinds({K::User, K::Assistant, K::ToolCall, K::ToolResult, K::ToolCall}), false);
   const auto after =
-      build_entries(session({K::User, K::Assistant, K::ToolCall, K::ToolResult, K::ToolCall, K::ToolResult}), false);
+      build_entries(rows_of_kinds({K::User, K::Assistant, K::ToolCall, K::ToolResult, K::ToolCall, K::ToolResult}), false);
   EXPECT_EQ(first_changed_row(before, after), 2u);
   EXPECT_EQ(first_changed_row(before, before), before.size());
 
   // A prompt appended: every old row stays, the splice starts at the end.
-  const auto grown = build_entries(session({K::User, K::Assistant, K::ToolCall, K::ToolResult, K::ToolCall, K::User}),
+  const auto grown = build_entries(rows_of_kinds({K::User, K::Assistant, K::ToolCall, K::ToolResult, K::ToolCall, K::User}),
                                    false);
   EXPECT_EQ(first_changed_row(before, grown), before.size());
   EXPECT_EQ(first_changed_row({}, grown), 0u);
@@ -32,8 +32,8 @@ TEST(TranscriptSplice, AGrowKeepsTheRowsBeforeTheChange) {
 TEST(TranscriptSplice, ExpandedRowsAfterTheChangeMustStillNameTheirRow) {
   using K = MsgKind;
   // U0 [1/2] A3 becomes U0 [1/2 3/-] A4: a call arrived inside the tools row.
-  const auto before = build_entries(session({K::User, K::ToolCall, K::ToolResult, K::Assistant}), false);
-  const auto after = build_entries(session({K::User, K::ToolCall, K::ToolResult, K::ToolCall, K::Assistant}), false);
+  const auto before = build_entries(rows_of_kinds({K::User, K::ToolCall, K::ToolResult, K::Assistant}), false);
+  const auto after = build_entries(rows_of_kinds({K::User, K::ToolCall, K::ToolResult, K::ToolCall, K::Assistant}), false);
   const std::size_t from = first_changed_row(before, after);
   ASSERT_EQ(from, 1u);
   // Row 1 still starts at 1; row 2 is now another message's row.

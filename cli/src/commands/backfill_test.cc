@@ -20,7 +20,7 @@ using lumivore_core::model::Agent;
 using lumivore_core::settings::AiChoice;
 using testing::run_cli;
 
-constexpr std::int64_t kJan1 = 1704067200000;  // 2024-01-01T00:00:00Z, a Monday
+using lumivore_core::testing::kJan1;
 using lumivore_core::testing::kDay;
 using lumivore_core::testing::kHour;
 

@@ -21,13 +21,6 @@ constexpr const char* kPartLabels[context::kParts] = {
     "底座（系统提示词、工具定义等）", "注入上下文", "你的消息", "助手回复", "思考", "工具调用", "工具结果",
 };
 
-// Pads to `width` characters; a longer text is kept whole.
-std::string pad_right(std::string text, std::size_t width) {
-  const std::size_t n = lumivore_core::utf8::count(text);
-  if (n < width) text.append(width - n, ' ');
-  return text;
-}
-
 std::string pad_left(const std::string& text, std::size_t width) {
   const std::size_t n = lumivore_core::utf8::count(text);
   return n < width ? std::string(width - n, ' ') + text : text;

@@ -5,6 +5,7 @@
 #include "commands/ai_tools_fake_test.h"
 #include "cli_process_test.h"
 #include "analysis/review_texts.h"
+#include "testing/times.h"
 
 namespace lumivore_cli {
 namespace {
@@ -14,8 +15,8 @@ using lumivore_core::settings::AiChoice;
 using testing::run_cli;
 namespace review = lumivore_core::review;
 
-constexpr std::int64_t kJan1 = 1704067200000;  // 2024-01-01T00:00:00Z, a Monday
-constexpr std::int64_t kHour = 3'600'000;
+using lumivore_core::testing::kJan1;
+using lumivore_core::testing::kHour;
 
 std::string prefix(std::string_view outline) { return std::string(outline) + "\n\n---\n"; }
 

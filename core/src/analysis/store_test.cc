@@ -13,10 +13,10 @@
 namespace lumivore_core::analysis {
 namespace {
 
-using testing::sql_rows;
+using lumivore_core::testing::sql_rows;
 
 TEST(AnalysisStoreTest, OpenCreatesDirectoryFileAndTablesAtVersion3AndReopensUnchanged) {
-  testing::TempDir dir;
+  lumivore_core::testing::TempDir dir;
   const auto path = dir / "a/b/analyses.db";
   const char* kSchema = "SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name";
   std::string schema;
@@ -46,7 +46,7 @@ TEST(AnalysisStoreTest, OpenCreatesDirectoryFileAndTablesAtVersion3AndReopensUnc
 }
 
 TEST(AnalysisStoreTest, NewerFileIsRefused) {
-  testing::TempDir dir;
+  lumivore_core::testing::TempDir dir;
   {
     auto c = sqlite::Connection::open(dir / "analyses.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     ASSERT_TRUE(c->exec("PRAGMA user_version=4"));
@@ -57,7 +57,7 @@ TEST(AnalysisStoreTest, NewerFileIsRefused) {
 }
 
 TEST(AnalysisStoreTest, HiddenFlagIsWrittenAsChosenOrDeleted) {
-  testing::TempDir dir;
+  lumivore_core::testing::TempDir dir;
   auto store = AnalysisStore::open(dir / "analyses.db");
   ASSERT_TRUE(store);
   const char* kRows = "SELECT key, hidden, updated_ms > 0 FROM session_flags ORDER BY key";
@@ -80,7 +80,7 @@ TEST(AnalysisStoreTest, MarkKeepsATrimmedNoteAndDropsEmptyMarks) {
       {true, "", "k|1|\n"},
       {true, "\u3000note\n", "k|1|note\n"},
   };
-  testing::TempDir dir;
+  lumivore_core::testing::TempDir dir;
   auto store = AnalysisStore::open(dir / "analyses.db");
   ASSERT_TRUE(store);
   for (const Case& c : cases) {
@@ -102,7 +102,7 @@ Analysis analysis(std::string id, std::int64_t created, std::int64_t input, std:
 }
 
 TEST(AnalysisStoreTest, OpenWaitsForAnotherConnectionsLock) {
-  testing::TempDir dir;
+  lumivore_core::testing::TempDir dir;
   auto other = sqlite::Connection::open(dir / "analyses.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   ASSERT_TRUE(other);
   ASSERT_TRUE(other->exec("CREATE TABLE t (x); BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);"));
@@ -116,7 +116,7 @@ TEST(AnalysisStoreTest, OpenWaitsForAnotherConnectionsLock) {
 }
 
 TEST(AnalysisStoreTest, PutReplacesWholeAndGetTidiesWhatItReturns) {
-  testing::TempDir dir;
+  lumivore_core::testing::TempDir dir;
   auto store = AnalysisStore::open(dir / "analyses.db");
   ASSERT_TRUE(store);
   ASSERT_TRUE(store->put(analysis("day:2024-01-07", 1, 100, "first")));
@@ -136,7 +136,7 @@ TEST(AnalysisStoreTest, PutReplacesWholeAndGetTidiesWhatItReturns) {
 }
 
 TEST(AnalysisStoreTest, ReportDaysAndRecentInputsPickTheirIds) {
-  testing::TempDir dir;
+  lumivore_core::testing::TempDir dir;
   auto store = AnalysisStore::open(dir / "analyses.db");
   ASSERT_TRUE(store);
   for (const Analysis& a : {analysis("day:2024-01-01", 10, 100), analysis("day:2024-01-02", 30, 0),
@@ -158,15 +158,15 @@ TEST(AnalysisStoreTest, IdsAndDefaultPath) {
   EXPECT_EQ(day_id(d), "day:2024-01-07");
   EXPECT_EQ(week_id(week_start(d)), "week:2024-01-01");
   EXPECT_EQ(session_id("claude:a/b"), "session:claude:a/b");
-  testing::TempDir dir;
-  testing::ScopedEnv env;
+  lumivore_core::testing::TempDir dir;
+  lumivore_core::testing::ScopedEnv env;
   env.set("LUMIVORE_DB", (dir / "x/index.db").string());
   EXPECT_EQ(AnalysisStore::default_path(), dir / "x/analyses.db");
 }
 
 TEST(AnalysisStoreTest, UnopenableFileIsAnError) {
-  testing::TempDir dir;
-  testing::write_file(dir / "analyses.db", std::string(4096, 'z'));
+  lumivore_core::testing::TempDir dir;
+  lumivore_core::testing::write_file(dir / "analyses.db", std::string(4096, 'z'));
   auto store = AnalysisStore::open(dir / "analyses.db");
   ASSERT_FALSE(store);
   EXPECT_EQ(store.error().to_string(), "file is not a database");
