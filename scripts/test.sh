@@ -33,8 +33,8 @@ started=$SECONDS
 # in one process: starting hundreds of sanitized processes was most of the
 # tests' time.
 # A unity build compiles a target's sources eight to a unit: the headers
-# each source shares were most of what the build compiled (it took 385 s
-# from an empty cache, 171 s this way).
+# each source shares were most of what the build compiled (eight of the
+# journal's sources took 13.9 s one by one, 5.8 s as one unit).
 options=(-G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only"
   -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_EXE_LINKER_FLAGS="-fuse-ld=lld -no-pie"
   "${launcher[@]}" -DLUMIVORE_TEST_SHARDS=8 -DCMAKE_UNITY_BUILD=ON
