@@ -27,7 +27,7 @@
 
 namespace lumivore_core::testing {
 
-inline constexpr std::int64_t kDay1 = 1704067200000;  // 2024-01-01T00:00:00Z
+inline constexpr std::int64_t kDay1 = kJan1;  // 2024-01-01T00:00:00Z
 
 constexpr std::int64_t at(std::int64_t hours, std::int64_t minutes = 0) {
   return kDay1 + hours * kHour + minutes * kMinute;
