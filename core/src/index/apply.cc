@@ -198,7 +198,7 @@ Result<void> Writer::apply_delta(const FileDelta& d) {
   if (!d.key.empty()) {
     if (d.full_replace) {
       LV_TRY(const std::int64_t deleted, clear_transcript(conn_, d.key, fts_from));
-      fts_deleted_ += static_cast<std::uint64_t>(deleted);
+      if (deleted > 0) LV_CHECK(count_fts_deleted(conn_, deleted));
     }
     LV_CHECK(run_keyed(conn_, kTouchGroup, d.key));
     LV_CHECK(upsert_session(conn_, d));

@@ -23,6 +23,13 @@ constexpr std::string_view kSweep =
     "INSERT INTO messages_fts(rowid, text) SELECT id, text FROM messages "
     "WHERE id >= ?1 AND +kind IN ('user','assistant') ORDER BY id";
 
+// Full-text rows deleted by re-read transcripts since the last compaction.
+constexpr std::string_view kAddDeleted =
+    "INSERT INTO meta (key, value) VALUES ('fts_deleted', ?1) "
+    "ON CONFLICT (key) DO UPDATE SET value = CAST(value AS INTEGER) + excluded.value";
+constexpr std::string_view kReadDeleted = "SELECT CAST(value AS INTEGER) FROM meta WHERE key = 'fts_deleted'";
+constexpr std::string_view kClearDeleted = "DELETE FROM meta WHERE key = 'fts_deleted'";
+
 constexpr std::string_view kIndexedRows = "SELECT count(*) FROM messages_fts_docsize";
 constexpr std::string_view kOptimize = "INSERT INTO messages_fts(messages_fts) VALUES('optimize')";
 
@@ -47,6 +54,12 @@ Result<void> finish_deferred(sqlite::Connection& conn) {
   }
   LV_CHECK(conn.exec(kClearPending));
   return tx.commit();
+}
+
+Result<void> count_fts_deleted(sqlite::Connection& conn, std::int64_t rows) {
+  LV_TRY(sqlite::Statement add, conn.cached(kAddDeleted));
+  add.bind(1, rows);
+  return add.run();
 }
 
 Result<void> Writer::begin_bulk(std::uint64_t rows_per_commit) {
@@ -114,12 +127,14 @@ Result<void> Writer::end_bulk() {
 }
 
 Result<void> Writer::compact_after_rewrites() {
-  if (fts_deleted_ < kCompactAfterRewrites) return {};
+  LV_TRY(const std::optional<std::int64_t> deleted, conn_.query_i64(kReadDeleted));
+  if (deleted.value_or(0) < static_cast<std::int64_t>(kCompactAfterRewrites)) return {};
   LV_TRY(const std::optional<std::int64_t> indexed, conn_.query_i64(kIndexedRows));
-  if (fts_deleted_ * 4 < static_cast<std::uint64_t>(indexed.value_or(0))) return {};
+  if (*deleted * 4 < indexed.value_or(0)) return {};
+  LV_TRY(sqlite::Transaction tx, sqlite::Transaction::begin(conn_, "BEGIN IMMEDIATE"));
   LV_CHECK(conn_.exec(kOptimize));
-  fts_deleted_ = 0;
-  return {};
+  LV_CHECK(conn_.exec(kClearDeleted));
+  return tx.commit();
 }
 
 }  // namespace lumivore_core::index

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -57,7 +58,7 @@ std::string dump(Writer& w) {
                     "SELECT m.session_key, m.seq FROM messages_fts f JOIN messages m ON m.id = f.rowid "
                     "WHERE messages_fts MATCH '" + std::string(word) + "' ORDER BY 1, 2");
   }
-  return out + sql_rows(w.conn(), "SELECT key, value FROM meta WHERE key LIKE 'fts%'");
+  return out + sql_rows(w.conn(), "SELECT key, value FROM meta WHERE key = 'fts_pending_from'");
 }
 
 // An index that already holds a session, then a pass that re-writes it,
@@ -159,33 +160,43 @@ TEST(BulkPassTest, RewritingMuchOfTheIndexCompactsItsFullTextRows) {
     const char* name;
     int rewritten;  // sessions
     bool bulk;
+    int processes;  // the re-reads are split over this many openings of the index
     bool compacted;
   };
   // 40 sessions of 100 messages: a quarter is 1,000 rows, the least that
   // counts at all.
   const Case cases[] = {
-      {"every session re-read", 40, false, true},
-      {"every session re-read in a bulk pass", 40, true, true},
-      {"a quarter re-read", 10, false, true},
-      {"under a quarter", 9, false, false},
+      {"every session re-read", 40, false, 1, true},
+      {"every session re-read in a bulk pass", 40, true, 1, true},
+      {"a quarter re-read", 10, false, 1, true},
+      {"under a quarter", 9, false, 1, false},
+      {"a quarter re-read by two processes", 10, false, 2, true},
+      {"under a quarter by two processes", 9, false, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing::TempDir dir;
-    Writer w = open_at(dir.path() / "index.db");
-    // Segments merge only when compacted, so their count shows it.
-    ASSERT_TRUE(w.conn().exec("INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 0)"));
-    for (FileDelta& d : fruit_sessions(40, 100, true, "apple")) apply(w, {std::move(d)});
-    ASSERT_TRUE(w.end_bulk());
-    const std::string before = segments(w);
-    ASSERT_NE(before, "1\n");
-    if (c.bulk) {
-      ASSERT_TRUE(w.begin_bulk());
+    const std::filesystem::path path = dir.path() / "index.db";
+    {
+      Writer w = open_at(path);
+      // Segments merge only when compacted, so their count shows it.
+      ASSERT_TRUE(w.conn().exec("INSERT INTO messages_fts(messages_fts, rank) VALUES('automerge', 0)"));
+      for (FileDelta& d : fruit_sessions(40, 100, true, "apple")) apply(w, {std::move(d)});
+      ASSERT_TRUE(w.end_bulk());
+      ASSERT_NE(segments(w), "1\n");
     }
     std::vector<FileDelta> again = fruit_sessions(c.rewritten, 100, true, "pear");
-    for (FileDelta& d : again) apply(w, {std::move(d)});
-    auto ended = w.end_bulk();
-    ASSERT_TRUE(ended) << ended.error().to_string();
+    const std::size_t per_process = (again.size() + c.processes - 1) / c.processes;
+    for (std::size_t first = 0; first < again.size(); first += per_process) {
+      Writer w = open_at(path);
+      if (c.bulk) {
+        ASSERT_TRUE(w.begin_bulk());
+      }
+      for (std::size_t i = first; i < std::min(again.size(), first + per_process); ++i) apply(w, {std::move(again[i])});
+      auto ended = w.end_bulk();
+      ASSERT_TRUE(ended) << ended.error().to_string();
+    }
+    Writer w = open_at(path);
     EXPECT_EQ(segments(w) == "1\n", c.compacted) << segments(w);
     // Either way the index finds exactly what the transcripts hold.
     EXPECT_EQ(sql_rows(w.conn(), "INSERT INTO messages_fts(messages_fts) VALUES('integrity-check')"), "");

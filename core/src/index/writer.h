@@ -57,7 +57,8 @@ inline constexpr std::uintmax_t kBulkWalBytes = std::uintmax_t{256} << 20;
 // that every search for their words walks until the segments merge; once
 // passes have rewritten at least this many rows and a quarter of the index,
 // it is merged into one segment. After re-reading every log of a 1 GB index
-// a common word's first page took 15 times as long.
+// a common word's first page took 15 times as long. The count is kept in the
+// index, as many short passes of separate processes add up as well.
 inline constexpr std::uint64_t kCompactAfterRewrites = 1000;
 
 // disk_size leaves a write-ahead log of at most this share of the file alone.
@@ -144,9 +145,10 @@ class Writer {
   std::uint64_t bulk_rows_ = 0;
   std::uint64_t bulk_commit_rows_ = 0;
   std::chrono::steady_clock::time_point bulk_began_;
-  // Full-text rows deleted by re-read transcripts since the last compaction.
-  std::uint64_t fts_deleted_ = 0;
 };
+
+// Adds to the count of full-text rows that re-read transcripts deleted.
+Result<void> count_fts_deleted(sqlite::Connection& conn, std::int64_t rows);
 
 // Completes the full-text rows a bulk pass left unbuilt (one killed before
 // its end); a no-op when none are pending.
