@@ -7,10 +7,6 @@
 #include "format/time_labels.h"
 
 namespace lumivore::context_view {
-namespace {
-
-
-}  // namespace
 
 std::int64_t context_size(const UsageCall& call) { return call.input + call.cache_writes + call.cache_reads; }
 

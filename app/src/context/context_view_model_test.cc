@@ -9,8 +9,8 @@
 
 #include "dashboard/utc_test.h"
 #include "testing/index_fixture.h"
-#include "workbench/workbench_test_bench.h"
 #include "testing/times.h"
+#include "workbench/workbench_test_bench.h"
 
 namespace lumivore::context_view {
 namespace {

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/button_look.h"
+#include "testing/theme_colours.h"
 #include "theme/theme.h"
 #include "theme/views_theme_document.h"
-#include "testing/theme_colours.h"
 
 namespace lumivore::controls {
 namespace {

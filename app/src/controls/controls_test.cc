@@ -7,8 +7,8 @@
 
 #include "testing/harness.h"
 #include "testing/temp_env.h"
-#include "theme/theme.h"
 #include "testing/theme_colours.h"
+#include "theme/theme.h"
 
 namespace lumivore::controls {
 namespace {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "controls/pill_look.h"
-#include "theme/theme.h"
 #include "testing/theme_colours.h"
+#include "theme/theme.h"
 
 namespace lumivore::controls {
 namespace {

@@ -13,7 +13,6 @@
 namespace lumivore::dashboard {
 namespace {
 
-
 QVariantMap rank(const QString& name, std::int64_t tokens, double cost, double divisor) {
   return {{QStringLiteral("name"), name},
           {QStringLiteral("tokens"), q(ui::format_count(tokens))},

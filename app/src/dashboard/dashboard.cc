@@ -15,7 +15,6 @@
 namespace lumivore::dashboard {
 namespace {
 
-
 int local_minute(std::int64_t ms) {
   const std::string text = local_time_text(ms, "%M");
   return text.empty() ? 0 : std::stoi(text);

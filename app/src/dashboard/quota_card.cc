@@ -24,7 +24,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kPlotHeight = 190;
 constexpr double kLabelDrop = 2.0;
 
-
 double sum(const std::vector<double>& values) { return std::accumulate(values.begin(), values.end(), 0.0); }
 
 // "%-m/%-d" of a local time, empty when no calendar date.

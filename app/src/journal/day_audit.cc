@@ -1,8 +1,8 @@
 #include "journal/day_audit.h"
 
 #include "format/numbers.h"
-#include "journal/journal_text.h"
 #include "format/qt_text.h"
+#include "journal/journal_text.h"
 #include "overview/text_cat.h"
 
 namespace lumivore::journal {

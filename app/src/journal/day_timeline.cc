@@ -6,8 +6,8 @@
 
 #include "model/text.h"
 #include "format/numbers.h"
-#include "journal/journal_text.h"
 #include "format/qt_text.h"
+#include "journal/journal_text.h"
 #include "overview/text_cat.h"
 
 namespace lumivore::journal {

@@ -1,10 +1,10 @@
 #include "journal/day_view.h"
 
 #include "format/numbers.h"
+#include "format/qt_text.h"
 #include "journal/day_audit.h"
 #include "journal/day_timeline.h"
 #include "journal/journal_text.h"
-#include "format/qt_text.h"
 #include "overview/text_cat.h"
 
 namespace lumivore::journal {

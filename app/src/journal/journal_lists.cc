@@ -4,8 +4,8 @@
 
 #include "analysis/days.h"
 #include "format/numbers.h"
-#include "journal/journal_text.h"
 #include "format/qt_text.h"
+#include "journal/journal_text.h"
 #include "overview/text_cat.h"
 
 namespace lumivore::journal {

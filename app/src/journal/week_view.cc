@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "format/numbers.h"
-#include "journal/journal_text.h"
 #include "format/qt_text.h"
+#include "journal/journal_text.h"
 #include "overview/text_cat.h"
 #include "overview/weekday_label.h"
 

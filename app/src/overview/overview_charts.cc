@@ -14,7 +14,6 @@ namespace lumivore::overview {
 
 namespace {
 
-
 std::int64_t clamp_i64(std::uint64_t n) {
   return n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
              ? std::numeric_limits<std::int64_t>::max()

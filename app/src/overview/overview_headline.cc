@@ -15,7 +15,6 @@ using ui::round_saturating;
 
 namespace {
 
-
 // A non-finite cost (written as null, read back as NaN) shows as nothing spent.
 double finite_or_zero(double x) { return std::isfinite(x) ? x : 0.0; }
 

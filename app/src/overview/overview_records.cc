@@ -14,7 +14,6 @@ namespace {
 
 using lumivore_core::overview::SessionRef;
 
-
 std::string day_headline(Date d) {
   return cat(static_cast<unsigned>(d.month()), "月", static_cast<unsigned>(d.day()), "日 ", weekday_label(d));
 }

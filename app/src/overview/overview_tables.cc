@@ -11,7 +11,6 @@ namespace lumivore::overview {
 
 namespace {
 
-
 std::string join(const std::vector<std::string>& parts, std::string_view glue) {
   std::string out;
   for (std::size_t i = 0; i < parts.size(); ++i) {

@@ -5,8 +5,8 @@
 #include <QVariant>
 
 #include "style/state_style.h"
-#include "theme/theme.h"
 #include "testing/theme_colours.h"
+#include "theme/theme.h"
 
 namespace lumivore::style {
 namespace {

@@ -7,8 +7,8 @@
 #include "analysis/store.h"
 #include "base/json.h"
 #include "analysis/overview/overview.h"
-#include "testing/result_value.h"
 #include "testing/index_fixture.h"
+#include "testing/result_value.h"
 #include "testing/temp_env.h"
 #include "index/writer.h"
 
