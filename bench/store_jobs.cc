@@ -17,8 +17,8 @@
 #include "dashboard/dash_data.h"
 #include "index/reader.h"
 #include "index_bench.h"
-#include "shell/query_jobs.h"
-#include "shell/tray_status.h"
+#include "store/query_jobs.h"
+#include "store/tray_status.h"
 
 namespace {
 

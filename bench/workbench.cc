@@ -13,7 +13,7 @@
 
 #include "index/reader.h"
 #include "index_bench.h"
-#include "shell/query_jobs.h"
+#include "store/query_jobs.h"
 #include "workbench/search_rules.h"
 #include "workbench/session_detail.h"
 #include "workbench/session_jobs.h"

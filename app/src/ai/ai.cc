@@ -9,7 +9,7 @@
 #include "index/path.h"
 #include "jobs/post.h"
 #include "jobs/run_job.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace lumivore::ai {
 

@@ -12,8 +12,8 @@
 
 #include "ai/ai.h"
 #include "ai/ai_form.h"
+#include "ai/ai_step.h"
 #include "model/settings.h"
-#include "settings/ai_step.h"
 
 namespace lumivore::ai {
 

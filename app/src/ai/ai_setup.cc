@@ -8,7 +8,7 @@
 #include "base/env.h"
 #include "format/clock.h"
 #include "model/agent.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace lumivore::ai {
 

@@ -23,7 +23,7 @@
 #include "ask/ask_history.h"
 #include "ask/ask_job.h"
 #include "commands/action.h"
-#include "shell/view_events.h"
+#include "views/view_events.h"
 #include "views/view_model.h"
 
 namespace lumivore::ask {

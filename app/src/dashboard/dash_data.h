@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "base/error.h"
-#include "dashboard/live_rows.h"
 #include "index/reader.h"
 #include "model/agent.h"
 #include "model/model.h"
 #include "model/queries.h"
 #include "quota/claude.h"
-#include "shell/shared.h"
+#include "store/live_rows.h"
+#include "store/shared.h"
 
 namespace lumivore::dashboard {
 

@@ -8,7 +8,7 @@
 #include "dashboard/dash_text.h"
 #include "format/numbers.h"
 #include "format/qt_text.h"
-#include "shell/tray_texts.h"
+#include "tray/tray_texts.h"
 
 namespace lumivore::dashboard {
 namespace {

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "dashboard/dash_data.h"
-#include "shell/view_events.h"
+#include "views/view_events.h"
 #include "views/view_model.h"
 
 namespace lumivore::dashboard {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "app_state/perf.h"
 #include "dashboard/dash_data.h"
-#include "shell/perf.h"
 
 namespace lumivore::dashboard {
 

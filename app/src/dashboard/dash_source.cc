@@ -1,6 +1,6 @@
 #include "dashboard/dash_source.h"
 
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace lumivore::dashboard {
 

@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
+#include "app_state/perf.h"
 #include "dashboard/dash_page.h"
 #include "dashboard/dash_text.h"
 #include "format/clock.h"
 #include "format/numbers.h"
 #include "format/qt_text.h"
-#include "shell/perf.h"
 #include "theme/theme.h"
 
 namespace lumivore::dashboard {

@@ -19,7 +19,7 @@
 #include "dashboard/dash_data.h"
 #include "dashboard/dash_lists.h"
 #include "dashboard/dash_source.h"
-#include "shell/view_events.h"
+#include "views/view_events.h"
 #include "views/view_model.h"
 
 namespace lumivore::dashboard {

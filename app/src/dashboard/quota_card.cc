@@ -10,7 +10,7 @@
 #include "dashboard/dash_order.h"
 #include "dashboard/dash_text.h"
 #include "format/qt_text.h"
-#include "shell/tray_texts.h"
+#include "tray/tray_texts.h"
 
 namespace lumivore::dashboard {
 namespace {

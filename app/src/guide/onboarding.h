@@ -18,11 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_step.h"
 #include "model/agent.h"
 #include "model/settings.h"
-#include "settings/ai_step.h"
-#include "shell/store.h"
-#include "shell/tray_status.h"
+#include "store/store.h"
+#include "store/tray_status.h"
 #include "views/view_model.h"
 
 namespace lumivore::onboarding {

@@ -11,7 +11,7 @@
 #include "journal/day_audit.h"
 #include "journal/day_view.h"
 #include "journal/week_view.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace lumivore::journal {
 

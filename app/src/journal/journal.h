@@ -30,8 +30,8 @@
 #include "journal/journal_lists.h"
 #include "journal/journal_source.h"
 #include "journal/report_card.h"
-#include "shell/navigation.h"
-#include "shell/view_events.h"
+#include "views/navigation.h"
+#include "views/view_events.h"
 #include "views/view_model.h"
 
 namespace lumivore::store {

@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "index/path.h"
-#include "jobs/run_job.h"
 #include "index/reader.h"
-#include "shell/query_jobs.h"
-#include "shell/store.h"
+#include "jobs/run_job.h"
+#include "store/query_jobs.h"
+#include "store/store.h"
 
 namespace lumivore::journal {
 

@@ -16,7 +16,7 @@
 #include "analysis/day.h"
 #include "analysis/week.h"
 #include "base/error.h"
-#include "dashboard/dated_usage.h"
+#include "store/dated_usage.h"
 
 namespace lumivore::store {
 class Store;

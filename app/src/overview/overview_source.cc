@@ -5,7 +5,7 @@
 #include "index/agents_off.h"
 #include "index/path.h"
 #include "index/reader.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace lumivore::overview {
 

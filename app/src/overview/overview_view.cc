@@ -8,7 +8,7 @@
 #include "format/clock.h"
 #include "jobs/run_job.h"
 #include "overview/text_cat.h"
-#include "shell/store.h"
+#include "store/store.h"
 #include "style/fonts.h"
 
 namespace lumivore::overview {

@@ -25,7 +25,7 @@
 #include "overview/overview_check.h"
 #include "overview/overview_page.h"
 #include "overview/overview_source.h"
-#include "shell/view_events.h"
+#include "views/view_events.h"
 #include "views/view_model.h"
 
 namespace lumivore::store {

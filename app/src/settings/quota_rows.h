@@ -10,8 +10,8 @@
 
 #include "model/agent.h"
 #include "model/settings.h"
-#include "shell/shared.h"
-#include "shell/tray_status.h"
+#include "store/shared.h"
+#include "store/tray_status.h"
 
 namespace lumivore::settings_view {
 

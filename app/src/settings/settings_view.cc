@@ -15,7 +15,7 @@
 #include "jobs/run_job.h"
 #include "settings/quota_rows.h"
 #include "settings/settings_texts.h"
-#include "shell/autostart.h"
+#include "tray/autostart.h"
 #include "version/version.h"
 
 namespace lumivore::settings_view {

@@ -17,13 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_step.h"
 #include "archive/archive.h"
 #include "base/error.h"
 #include "model/settings.h"
-#include "settings/ai_step.h"
 #include "settings/data_sources.h"
-#include "shell/store.h"
-#include "shell/tray_status.h"
+#include "store/store.h"
+#include "store/tray_status.h"
 #include "views/view_model.h"
 
 namespace lumivore::settings_view {

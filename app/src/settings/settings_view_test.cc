@@ -7,7 +7,7 @@
 
 #include "jobs/pending.h"
 #include "settings/test_rig.h"
-#include "shell/autostart.h"
+#include "tray/autostart.h"
 
 namespace lumivore::settings_view {
 namespace {

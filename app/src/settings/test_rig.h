@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/ai_step.h"
 #include "jobs/pending.h"
 #include "model/settings.h"
-#include "settings/ai_step.h"
-#include "shell/channel.h"
-#include "shell/store.h"
+#include "store/channel.h"
+#include "store/store.h"
 #include "testing/temp_env.h"
 #include "testing/test_index.h"
 

@@ -9,7 +9,7 @@
 
 #include "app_state/main_window_slot.h"
 #include "app_state/navigation_requests.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace lumivore::shell {
 

@@ -4,7 +4,7 @@
 
 #include <QObject>
 
-#include "shell/view_events.h"
+#include "views/view_events.h"
 
 namespace lumivore::shell {
 

@@ -17,7 +17,7 @@
 
 #include "shell/app_state.h"
 #include "shell/root.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 class QQmlEngine;
 

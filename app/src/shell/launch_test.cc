@@ -39,10 +39,10 @@
 #include "jobs/pending.h"
 #include "model/settings.h"
 #include "shell/root.h"
-#include "shell/single_instance.h"
-#include "shell/ticker.h"
 #include "shell/window_views.h"
+#include "store/single_instance.h"
 #include "testing/temp_env.h"
+#include "tray/ticker.h"
 #include "workbench/workbench.h"
 
 namespace lumivore::shell {

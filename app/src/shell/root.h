@@ -11,7 +11,7 @@
 #include "ai/ai.h"
 #include "commands/menu_bar.h"
 #include "shell/app_state.h"
-#include "shell/store.h"
+#include "store/store.h"
 
 namespace lumivore::shell {
 

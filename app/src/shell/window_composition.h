@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QtQml/qqmlregistration.h>
 
-#include "shell/composition.h"
+#include "views/composition.h"
 
 namespace lumivore::shell {
 

@@ -4,7 +4,7 @@
 
 #include "index/reader.h"
 #include "index/writer.h"
-#include "shell/query_thread.h"
+#include "store/query_thread.h"
 
 namespace lumivore::testing {
 

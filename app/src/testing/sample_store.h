@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "shell/channel.h"
-#include "shell/store.h"
+#include "store/channel.h"
+#include "store/store.h"
 
 namespace lumivore::testing {
 

@@ -12,8 +12,8 @@
 
 #include "guide/onboarding.h"
 #include "settings/settings_view.h"
-#include "shell/store.h"
 #include "shell/window_ai.h"
+#include "store/store.h"
 #include "testing/sample_store.h"
 
 namespace lumivore::testing {

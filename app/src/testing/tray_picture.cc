@@ -14,9 +14,9 @@
 #include "index/reader.h"
 #include "model/settings.h"
 #include "quota/claude.h"
-#include "shell/ticker.h"
-#include "shell/tray_sprite.h"
 #include "theme/theme.h"
+#include "tray/ticker.h"
+#include "tray/tray_sprite.h"
 
 namespace lumivore::testing {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "shell/store.h"
+#include "store/store.h"
 #include "testing/sample_store.h"
 #include "workbench/workbench.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "commands/action.h"
-#include "shell/composition.h"
+#include "views/composition.h"
 
 namespace lumivore::workbench {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/composition.h"
+#include "views/composition.h"
 
 namespace lumivore::workbench {
 

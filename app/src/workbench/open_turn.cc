@@ -1,6 +1,6 @@
 #include "workbench/open_turn.h"
 
-#include "shell/row_shift.h"
+#include "workbench/row_shift.h"
 
 namespace lumivore::workbench {
 

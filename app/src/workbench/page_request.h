@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "app_state/navigation_requests.h"
-#include "shell/composition.h"
+#include "views/composition.h"
 
 namespace lumivore::workbench {
 

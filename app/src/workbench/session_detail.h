@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "analysis/context.h"
-#include "shell/context_moment.h"
+#include "views/context_moment.h"
 #include "workbench/session_jobs.h"
 #include "workbench/transcript_entries.h"
 #include "workbench/transcript_model.h"

@@ -12,7 +12,7 @@
 
 #include "model/agent.h"
 #include "model/queries.h"
-#include "shell/composition.h"
+#include "views/composition.h"
 #include "workbench/list_scope.h"
 
 namespace lumivore::workbench {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/shared.h"
+#include "store/shared.h"
 
 namespace lumivore::workbench {
 

@@ -1,7 +1,7 @@
 #include "workbench/start_state.h"
 
 #include "base/utf8.h"
-#include "shell/prefs.h"
+#include "store/prefs.h"
 
 namespace lumivore::workbench {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/json.h"
-#include "shell/composition.h"
+#include "views/composition.h"
 
 namespace lumivore::workbench {
 

@@ -16,8 +16,8 @@
 
 #include "app_state/navigation_requests.h"
 #include "index/reader.h"
-#include "shell/channel.h"
-#include "shell/store.h"
+#include "store/channel.h"
+#include "store/store.h"
 #include "workbench/workbench.h"
 
 namespace lumivore::workbench::testing {
