@@ -23,33 +23,51 @@ struct RuleDef {
   bool plausibility = false;
 };
 
+// A key's prefix is its anchor. It may follow anything but an ASCII letter
+// (so "task-..." is no OpenAI key), and a letter only where that letter ends
+// an escape: "\n" or "\u001b" in JSON, "%0A" in a URL. A word boundary would
+// miss keys after "x_", a digit, an escape or a CJK character.
+#define LV_ESCAPE_END R"((?<=\\[A-Za-z])|(?<=\\u[0-9A-Fa-f]{4})|(?<=%[0-9A-Fa-f]{2}))"
+#define LV_KEY_START "(?:(?<![A-Za-z])|" LV_ESCAPE_END ")"
+
 // Order matters: each rule sees the text as the rules before it left it, so
 // the vendor formats come before the generic forms (an Anthropic key also
 // fits OpenAI's form; a key already marked is not marked again by "secret").
-constexpr std::array<RuleDef, 19> kRules = {{
+constexpr std::array<RuleDef, 21> kRules = {{
     {"private-key",
      R"(-----BEGIN [A-Z ]*PRIVATE KEY-----[\s\S]*?(?:-----END [A-Z ]*PRIVATE KEY-----|\z))"},
-    {"anthropic-key", R"(\bsk-ant-[A-Za-z0-9_-]{20,})"},
-    {"openai-key", R"(\bsk-(?:proj-|svcacct-)?[A-Za-z0-9_-]{20,})"},
-    {"github-token", R"(\b(?:gh[pousr]_[A-Za-z0-9]{30,}|github_pat_[A-Za-z0-9_]{40,}))"},
-    {"aws-key", R"(\b(?:AKIA|ASIA)[A-Z0-9]{16}\b)"},
-    {"slack-token", R"(\bxox[baprs]-[A-Za-z0-9-]{10,})"},
-    {"google-key", R"(\bAIza[A-Za-z0-9_-]{35})"},
-    {"xai-key", R"(\bxai-[A-Za-z0-9]{20,})"},
-    {"groq-key", R"(\bgsk_[A-Za-z0-9]{30,})"},
-    {"stripe-key", R"(\b[rsp]k_(?:live|test)_[A-Za-z0-9]{16,})"},
-    {"gitlab-token", R"(\bglpat-[A-Za-z0-9_-]{20,})"},
-    {"huggingface-token", R"(\bhf_[A-Za-z0-9]{30,})"},
-    {"npm-token", R"(\bnpm_[A-Za-z0-9]{30,})"},
-    {"jwt", R"(\beyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,})"},
-    {"bearer", R"(\bbearer\s+([A-Za-z0-9._~+/-]{20,}=*))", true, 1, true},
-    {"basic-auth", R"(\bauthorization["']?\s*[:=]\s*["']?basic\s+([A-Za-z0-9+/]{8,}={0,2}))", true, 1},
-    {"password", R"((?:^|(?<=\s))--(?:password|passwd|token|secret|api-key)(?:=|\s+)["']?([^\s"']{4,}))", true, 1},
+    {"anthropic-key", LV_KEY_START R"(sk-ant-[A-Za-z0-9_-]{20,})"},
+    {"openai-key", LV_KEY_START R"(sk-(?:proj-|svcacct-)?[A-Za-z0-9_-]{20,})"},
+    {"github-token", LV_KEY_START R"((?:gh[pousr]_[A-Za-z0-9]{30,}|github_pat_[A-Za-z0-9_]{40,}))"},
+    {"aws-key", LV_KEY_START R"((?:AKIA|ASIA)[A-Z0-9]{16}(?![A-Za-z0-9]))"},
+    {"slack-token", LV_KEY_START R"(xox[baprs]-[A-Za-z0-9-]{10,})"},
+    {"google-key", LV_KEY_START R"(AIza[A-Za-z0-9_-]{35})"},
+    {"xai-key", LV_KEY_START R"(xai-[A-Za-z0-9]{20,})"},
+    {"groq-key", LV_KEY_START R"(gsk_[A-Za-z0-9]{30,})"},
+    {"stripe-key", LV_KEY_START R"([rsp]k_(?:live|test)_[A-Za-z0-9]{16,})"},
+    {"gitlab-token", LV_KEY_START R"(glpat-[A-Za-z0-9_-]{20,})"},
+    {"huggingface-token", LV_KEY_START R"(hf_[A-Za-z0-9]{30,})"},
+    {"npm-token", LV_KEY_START R"(npm_[A-Za-z0-9]{30,})"},
+    {"jwt", LV_KEY_START R"(eyJ[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,}\.[A-Za-z0-9_-]{10,})"},
+    {"bearer", LV_KEY_START R"(bearer\s+([A-Za-z0-9._~+/-]{20,}=*))", true, 1, true},
+    {"basic-auth", LV_KEY_START R"(authorization["']?\s*[:=]\s*["']?basic\s+([A-Za-z0-9+/]{8,}={0,2}))", true, 1},
+    {"password",
+     "(?:^|(?<=\\s)|" LV_ESCAPE_END ")" R"(--(?:password|passwd|token|secret|api-key)(?:=|\s+)["']?([^\s"']{4,}))",
+     true, 1},
+    // The MySQL family takes its password glued to -p; sshpass takes it after -p.
+    {"password", LV_KEY_START R"((?:mysql[a-z]*|mariadb[a-z-]*)\b[^\n;|&]*?(?<=\s)-p["']?([^\s"']{4,}))", false,
+     1},
+    {"password", LV_KEY_START R"(sshpass\s(?:[^\n;|&]*?\s)?-p\s*["']?([^\s"']{4,}))", false, 1},
     {"url-password", R"(://[^/\s:@]+:([^/\s@]{3,})@)", false, 1},
+    // PASS and PWD count only as a whole part of the name (DB_PASS, MYSQL_PWD),
+    // not inside BYPASS or PASSPORT.
     {"secret",
-     R"(\b[A-Za-z0-9_-]*(?:SECRET|TOKEN|PASSWORD|PASSWD|API[_-]?KEY|ACCESS[_-]?KEY|PRIVATE[_-]?KEY|CLIENT[_-]?SECRET)[A-Za-z0-9_-]*["']?\s*[:=]\s*["']?([^\s"',;，；、)）\]}]{6,}))",
+     LV_KEY_START R"((?:[A-Za-z0-9_-]*(?:SECRET|TOKEN|PASSWORD|PASSWD|API[_-]?KEY|ACCESS[_-]?KEY|PRIVATE[_-]?KEY|CLIENT[_-]?SECRET)[A-Za-z0-9_-]*|(?:[A-Za-z0-9_-]*[_-])?(?:PASS|PWD)(?:[_-][A-Za-z0-9_-]*)?)["']?\s*[:=]\s*["']?([^\s"',;，；、)）\]}]{6,}))",
      true, 1, true},
 }};
+
+#undef LV_KEY_START
+#undef LV_ESCAPE_END
 
 struct CodeFree {
   void operator()(pcre2_code* c) const { pcre2_code_free(c); }

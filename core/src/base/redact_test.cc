@@ -89,9 +89,60 @@ TEST(RedactTest, EveryRuleKind) {
       {"secret without a digit", "password: hunterhunter", "password: hunterhunter"},
       {"secret with a path", "SECRET_FILE=/etc/app/key1", "SECRET_FILE=/etc/app/key1"},
       {"secret with a placeholder", "api-key=<your-key-1>", "api-key=<your-key-1>"},
+      {"password variable", "DB_PASS=hunter2hunter2", "DB_PASS=‹redacted:secret›"},
+      {"pwd variable", "export MYSQL_PWD='rootpw123'", "export MYSQL_PWD='‹redacted:secret›'"},
+      {"pass inside a longer word is no name", "BYPASS=abc12345x PASSPORT=ab12cd34ef",
+       "BYPASS=abc12345x PASSPORT=ab12cd34ef"},
+      {"mysql password glued to -p", "mysql -uroot -prootpw12345 app", "mysql -uroot -p‹redacted:password› app"},
+      {"mysqldump quoted password", "mysqldump -h db -p\"s3cr3t!\" app", "mysqldump -h db -p\"‹redacted:password›\" app"},
+      {"mysql -p alone prompts for it", "mysql -uroot -p appdb", "mysql -uroot -p appdb"},
+      {"sshpass password", "sshpass -p 'pw12x' ssh host", "sshpass -p '‹redacted:password›' ssh host"},
+      {"-p of other commands", "mkdir -p build/out && ssh -p 2222 host", "mkdir -p build/out && ssh -p 2222 host"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(redact(c.input), c.expected) << c.name;
+  }
+}
+
+// Tool output reaches the exports JSON-escaped or URL-encoded, so a key
+// often follows a letter of an escape, "_", a digit or a CJK character.
+TEST(RedactTest, EveryKindAfterAWordCharacter) {
+  const std::string jwt = "eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxMjM0NTY3ODkwIn0.dozjgNryP4J3jVmNHl0w5N_XgL0n3I9";
+  const Case kinds[] = {
+      {"private-key", "-----BEGIN PRIVATE KEY-----\nx\n-----END PRIVATE KEY-----", "‹redacted:private-key›"},
+      {"anthropic-key", "sk-ant-api03-" + alnum(24), "‹redacted:anthropic-key›"},
+      {"openai-key", "sk-proj-" + alnum(30), "‹redacted:openai-key›"},
+      {"github-token", "ghp_" + alnum(36), "‹redacted:github-token›"},
+      {"github fine-grained", "github_pat_11ABC_" + alnum(50), "‹redacted:github-token›"},
+      {"aws-key", "AKIAIOSFODNN7EXAMPLE", "‹redacted:aws-key›"},
+      {"slack-token", "xoxb-1234567890-abcdef", "‹redacted:slack-token›"},
+      {"google-key", "AIza" + alnum(35), "‹redacted:google-key›"},
+      {"xai-key", "xai-" + alnum(40), "‹redacted:xai-key›"},
+      {"groq-key", "gsk_" + alnum(40), "‹redacted:groq-key›"},
+      {"stripe-key", "sk_live_" + alnum(24), "‹redacted:stripe-key›"},
+      {"gitlab-token", "glpat-" + alnum(20), "‹redacted:gitlab-token›"},
+      {"huggingface-token", "hf_" + alnum(34), "‹redacted:huggingface-token›"},
+      {"npm-token", "npm_" + alnum(36), "‹redacted:npm-token›"},
+      {"jwt", jwt, "‹redacted:jwt›"},
+      {"bearer", "Bearer " + alnum(40), "Bearer ‹redacted:bearer›"},
+      {"basic-auth", "Authorization: Basic dXNlcjpwYXNzd29yZA==", "Authorization: Basic ‹redacted:basic-auth›"},
+      {"password option", "mysql --password=hunter2x", "mysql --password=‹redacted:password›"},
+      {"password option first", "--password=hunter2x", "--password=‹redacted:password›"},
+      {"mysql -p", "mysql -uroot -prootpw12345", "mysql -uroot -p‹redacted:password›"},
+      {"url-password", "postgres://admin:s3cret@db", "postgres://admin:‹redacted:url-password›@db"},
+      {"secret", "API_KEY=abc123def456", "API_KEY=‹redacted:secret›"},
+      {"password variable", "DB_PASS=hunter2hunter2", "DB_PASS=‹redacted:secret›"},
+  };
+  const std::string neighbours[] = {"\\n", "\\t", "\\u001b", "x_", "7", "%0A", "密钥"};
+  for (const Case& kind : kinds) {
+    for (const std::string& before : neighbours) {
+      // Glued to a word, "--password" is a name the secret rule takes.
+      std::string expected = kind.expected;
+      if (kind.name == "password option first" && (before == "x_" || before == "7" || before == "密钥")) {
+        expected = "--password=‹redacted:secret›";
+      }
+      EXPECT_EQ(redact(before + kind.input), before + expected) << kind.name << " after " << before;
+    }
   }
 }
 
