@@ -71,7 +71,7 @@ TEST_F(ExportCommandTest, MarkdownGoesToStandardOutputAsRendered) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.starts_with("# ship it\n\nCodex · 01-01 00:00 – 01-01 00:01 · 1000 tokens · API 等价 $0.01\n\n"))
         << run.out;
-    EXPECT_NE(run.out.find("<script>x()</script>\n\nkey ‹redacted:github-token›\n\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("&lt;script>x()&lt;/script>\n\nkey ‹redacted:github-token›\n\n"), std::string::npos) << run.out;
     EXPECT_TRUE(run.out.ends_with("‹redacted:github-token›\n\n"));
   }
 }

@@ -161,8 +161,8 @@ std::string escape(std::string_view text) {
 
 std::string markdown(const model::SessionInfo& session, const std::optional<index::SessionUsage>& usage,
                      std::span<const model::Message> messages) {
-  std::string out = "# " + redact::redact(session.title) + "\n\n" + meta_line(session, usage) + "\n\n";
-  if (!session.note.empty()) out += "> 备注：" + redact::redact(session.note) + "\n\n";
+  std::string out = "# " + inert_markdown(redact::redact(session.title)) + "\n\n" + meta_line(session, usage) + "\n\n";
+  if (!session.note.empty()) out += "> 备注：" + inert_markdown(redact::redact(session.note)) + "\n\n";
   const auto result_block = [&](const model::Message& m) {
     out += "```text\n" + replace_all(tool_output(redact::redact(m.text)), "```", "ˋˋˋ") + "\n```\n\n";
   };
@@ -179,9 +179,9 @@ std::string markdown(const model::SessionInfo& session, const std::optional<inde
     const std::string text = redact::redact(m.text);
     switch (m.kind) {
       case model::MsgKind::User:
-        out += "---\n\n### 🧑 " + short_time(m.ts) + "\n\n" + trimmed(text) + "\n\n";
+        out += "---\n\n### 🧑 " + short_time(m.ts) + "\n\n" + inert_markdown(trimmed(text)) + "\n\n";
         break;
-      case model::MsgKind::Assistant: out += trimmed(text) + "\n\n"; break;
+      case model::MsgKind::Assistant: out += inert_markdown(trimmed(text)) + "\n\n"; break;
       case model::MsgKind::Thinking:
         out += "<details><summary>思考</summary>\n\n" + escape(trimmed(text)) + "\n\n</details>\n\n";
         break;

@@ -28,9 +28,15 @@ std::string tool_output(std::string_view text);
 // "&", "<", ">" and the double quote as entities; nothing else changes.
 std::string escape(std::string_view text);
 
-// CommonMark to HTML, with raw HTML shown as escaped text and link targets
-// of dangerous schemes left out.
+// CommonMark to HTML, with raw HTML shown as escaped text and the targets
+// of links that are not live (links::live) left out.
 std::string markdown_to_html(std::string_view markdown);
+
+// The text as Markdown that any viewer shows as written: outside code
+// blocks and code spans every "<" is "&lt;" (an autolink to a live target
+// excepted), and a link or image whose target is not live reads as plain
+// text. A fenced code block left open at the end is closed.
+std::string inert_markdown(std::string_view markdown);
 
 std::string markdown(const model::SessionInfo& session, const std::optional<index::SessionUsage>& usage,
                      std::span<const model::Message> messages);

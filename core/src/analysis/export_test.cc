@@ -1,5 +1,6 @@
 #include "analysis/export.h"
 
+#include <cmark.h>
 #include <gtest/gtest.h>
 #include <time.h>
 
@@ -152,7 +153,7 @@ TEST_F(ExportTest, SessionWithoutMessagesGivesOnlyTheHeader) {
   s.project.clear();
   s.model.reset();
   EXPECT_EQ(meta_line(s, std::nullopt), "Claude Code · 01-01 10:00 – 01-01 11:30");
-  EXPECT_EQ(markdown(s, std::nullopt, {}), "# Fix the <parser> & ship\n\nClaude Code · 01-01 10:00 – 01-01 11:30\n\n");
+  EXPECT_EQ(markdown(s, std::nullopt, {}), "# Fix the &lt;parser> & ship\n\nClaude Code · 01-01 10:00 – 01-01 11:30\n\n");
   const std::string page = html(s, std::nullopt, {});
   EXPECT_NE(page.find("<p class=\"meta\">Claude Code · 01-01 10:00 – 01-01 11:30</p>\n<p class=\"meta\" "
                       "style=\"margin-top:40px\">"),
@@ -176,6 +177,81 @@ TEST_F(ExportTest, RawHtmlIsEscapedAndDangerousLinksAreDropped) {
   EXPECT_EQ(markdown_to_html("<div onclick=\"x\">hi</div>\n\ntext <span>in</span> [a](javascript:x) [b](https://e.x)"),
             "&lt;div onclick=&quot;x&quot;&gt;hi&lt;/div&gt;\n<p>text &lt;span&gt;in&lt;/span&gt; <a href=\"\">a</a> "
             "<a href=\"https://e.x\">b</a></p>\n");
+}
+
+struct TextCase {
+  std::string name;
+  std::string input;
+  std::string expected;
+};
+
+// What a viewer that renders raw HTML and every link makes of Markdown.
+std::string permissive_html(std::string_view markdown) {
+  char* out = cmark_markdown_to_html(markdown.data(), markdown.size(), CMARK_OPT_UNSAFE);
+  std::string html = out ? out : "";
+  std::free(out);
+  return html;
+}
+
+// Markup or a link target of the logs that a permissive viewer would act on.
+void expect_inert_html(const std::string& html, const std::string& name) {
+  for (std::string_view live : {"<script", "<b>", "<i>", "<div", "<!--", "<img", "href=\"javascript", "href=\"JAVASCRIPT",
+                                "src=\"data", "href=\"file", "href=\"./"}) {
+    EXPECT_EQ(html.find(live), std::string::npos) << name << ": " << live << " in " << html;
+  }
+}
+
+TEST_F(ExportTest, MarkdownTextIsInertOutsideCode) {
+  const TextCase cases[] = {
+      {"plain text", "a & b > c", "a & b > c"},
+      {"raw html", "<script>alert(1)</script> and <b>x</b>", "&lt;script>alert(1)&lt;/script> and &lt;b>x&lt;/b>"},
+      {"code span keeps its text", "`a<b>` and <i>", "`a<b>` and &lt;i>"},
+      {"double backtick span", "``x ` <b>`` <b>", "``x ` <b>`` &lt;b>"},
+      {"unclosed backtick", "` <b>", "` &lt;b>"},
+      {"escaped backtick opens nothing", "\\` <b>`", "\\` &lt;b>`"},
+      {"fenced code", "```html\n<div>\n```\nafter <x>", "```html\n<div>\n```\nafter &lt;x>"},
+      {"indented code", "para\n\n    <div>", "para\n\n    <div>"},
+      {"html block", "<div>\n`\n</div>\n<script>x</script>`", "&lt;div>\n`\n&lt;/div>\n&lt;script>x&lt;/script>`"},
+      {"escaped angle", "\\<b> stays", "\\<b> stays"},
+      {"dangerous link", "[x](javascript:alert(1))", "[x]\\(javascript:alert(1))"},
+      {"link with blanks and upper case", "[x]( JAVASCRIPT:alert(1))", "[x]\\( JAVASCRIPT:alert(1))"},
+      {"link in angle brackets", "[x](<javascript:y>)", "[x]\\(&lt;javascript:y>)"},
+      {"relative link", "[x](./a.html)", "[x]\\(./a.html)"},
+      {"live links", "[x](https://e.x) [m](mailto:a@b.c) [h](HTTP://e.x/a(b))",
+       "[x](https://e.x) [m](mailto:a@b.c) [h](HTTP://e.x/a(b))"},
+      {"data image", "![i](data:image/png;base64,AA)", "![i]\\(data:image/png;base64,AA)"},
+      {"dangerous definition", "[r]: javascript:alert(1)\n\n[go][r]", "\\[r]: javascript:alert(1)\n\n[go][r]"},
+      {"definition in a list", "- [r]:\n  javascript:alert(1)", "- \\[r]:\n  javascript:alert(1)"},
+      {"live definition", "[r]: https://e.x\n\n[go][r]", "[r]: https://e.x\n\n[go][r]"},
+      {"autolinks", "<https://e.x> and <javascript:x>", "<https://e.x> and &lt;javascript:x>"},
+      {"unclosed fence is closed", "```\n<b>", "```\n<b>\n```"},
+      {"closed fence stays", "~~~~\n<b>\n~~~~", "~~~~\n<b>\n~~~~"},
+  };
+  for (const TextCase& c : cases) {
+    EXPECT_EQ(inert_markdown(c.input), c.expected) << c.name;
+    expect_inert_html(permissive_html(inert_markdown(c.input)), c.name);
+  }
+  // Escaping an HTML block merges it with the paragraphs around it, which
+  // pairs backticks anew; a table splits cells inside backticks.
+  for (std::string_view tricky : {"x ``\n<!-- c -->\ny `` <script>alert(1)</script> ``",
+                                  "| a | b |\n| - | - |\n| ` | <script>alert(1)</script> | ` |",
+                                  "a `\n<div>\n\n` <img src=x onerror=alert(1)> `"}) {
+    expect_inert_html(permissive_html(inert_markdown(tricky)), std::string(tricky));
+  }
+}
+
+// Every message is inert on its own, and a fence one leaves open cannot
+// swallow the next one's code into plain text.
+TEST_F(ExportTest, MarkdownExportIsInertAcrossMessages) {
+  model::SessionInfo s = session();
+  s.title = "<img src=x onerror=alert(1)>";
+  s.note = "[n](javascript:alert(1))";
+  const std::vector<Message> messages = {
+      msg(MsgKind::User, "open a fence\n```"),
+      msg(MsgKind::Assistant, "```\n<script>alert(1)</script>"),
+      msg(MsgKind::User, "<div>[x](javascript:alert(2))</div>"),
+  };
+  expect_inert_html(permissive_html(markdown(s, std::nullopt, messages)), "export");
 }
 
 }  // namespace
