@@ -290,7 +290,7 @@ int main_entry(const Args& args, std::string program) {
     // Output that nobody reads any more fails nothing.
     (void)finish_stdout();
     if (stdout_reader_gone()) return 0;
-    std::fprintf(stderr, "%s\n", render_error(result.error()).c_str());
+    write_out(stderr, render_error(result.error()) + "\n");
     return 1;
   }
   if (const std::optional<std::string> failed = finish_stdout()) {

@@ -98,11 +98,15 @@ inline int exit_status(pid_t pid) {
   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
 }
 
-// The built tool with its standard error on a terminal of its own (raw, so
-// line feeds arrive as written) and standard output in a file. `seen` is
-// called with all the terminal has shown so far, after every read.
+// Which of the tool's streams is the terminal; the other goes to a file.
+enum class OnTerminal { Stderr, Stdout };
+
+// The built tool with one stream on a terminal of its own (raw, so line
+// feeds arrive as written) and the other in a file. `seen` is called with
+// all the terminal has shown so far, after every read.
 inline CliRun run_cli_on_terminal(const std::vector<std::string>& args,
-                                  const std::function<void(const std::string&)>& seen = nullptr) {
+                                  const std::function<void(const std::string&)>& seen = nullptr,
+                                  OnTerminal which = OnTerminal::Stderr) {
   CliRun run;
   const lumivore_core::UniqueFd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!master || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0) return run;
@@ -114,30 +118,32 @@ inline CliRun run_cli_on_terminal(const std::vector<std::string>& args,
   ::tcsetattr(terminal.get(), TCSANOW, &raw);
 
   const lumivore_core::testing::TempDir scratch;
-  const std::string out_path = (scratch / "out").string();
+  const std::string file_path = (scratch / "file").string();
   const std::string program = cli_path().string();
   std::vector<char*> argv = spawn_argv(program, args);
+  const int to_terminal = which == OnTerminal::Stderr ? 2 : 1;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_adddup2(&actions, terminal.get(), 2);
+  posix_spawn_file_actions_addopen(&actions, 3 - to_terminal, file_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, terminal.get(), to_terminal);
   pid_t pid = -1;
   if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   terminal.reset();
   if (pid < 0) return run;
   // Reading ends with EIO once the child's end of the terminal is closed.
+  std::string& shown = which == OnTerminal::Stderr ? run.err : run.out;
   char buf[4096];
   for (;;) {
     const ssize_t n = ::read(master.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
-    run.err.append(buf, static_cast<std::size_t>(n));
-    if (seen) seen(run.err);
+    shown.append(buf, static_cast<std::size_t>(n));
+    if (seen) seen(shown);
   }
   run.status = exit_status(pid);
-  run.out = lumivore_core::testing::read_file(out_path);
+  (which == OnTerminal::Stderr ? run.out : run.err) = lumivore_core::testing::read_file(file_path);
   return run;
 }
 

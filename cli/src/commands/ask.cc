@@ -8,6 +8,7 @@
 #include "index/reader.h"
 #include "engine/runner.h"
 #include "format.h"
+#include "output.h"
 #include "model/settings.h"
 #include "base/redact.h"
 #include "base/utf8.h"
@@ -25,8 +26,6 @@ bool is_option(const std::string& arg) { return arg.size() >= 2 && arg.starts_wi
 std::string optional_debug(const std::optional<std::string>& value) {
   return value ? "Some(" + debug_quoted(*value) + ")" : "None";
 }
-
-void write_text(std::FILE* out, std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); }
 
 }  // namespace
 
@@ -53,8 +52,8 @@ Result<void> ask_command(const Invocation& inv) {
   if (has_flag(inv.args, "--prompt")) {
     // Only the planning prompt can be known without a call: the answering
     // prompt is built from the plan that call returns.
-    write_text(stdout, lumivore_core::redact::redact(history::planning_prompt_now(question)) + "\n");
-    write_text(stderr, "(the answering prompt follows from the planning call's reply; nothing was sent)\n");
+    write_out(stdout, lumivore_core::redact::redact(history::planning_prompt_now(question)) + "\n");
+    write_out(stderr, "(the answering prompt follows from the planning call's reply; nothing was sent)\n");
     return {};
   }
   LV_TRY(lumivore_core::index::Reader db, lumivore_core::index::Reader::open(inv.index_path));
@@ -68,11 +67,11 @@ Result<void> ask_command(const Invocation& inv) {
                                 " sources · in " + std::to_string(answer.input_tokens) + " / out " +
                                 std::to_string(answer.output_tokens) + " tokens · " +
                                 elapsed_text(std::chrono::steady_clock::now() - start, 1) + "\n\n";
-  write_text(stderr, plan_line);
-  write_text(stdout, answer.answer);
-  write_text(stdout, "\n\n");
+  write_out(stderr, plan_line);
+  write_out(stdout, answer.answer);
+  write_out(stdout, "\n\n");
   for (const history::Source& s : answer.sources) {
-    write_text(stdout, "[" + std::to_string(s.n) + "] " + s.title + " · " + std::string(s.agent.display_name()) +
+    write_out(stdout, "[" + std::to_string(s.n) + "] " + s.title + " · " + std::string(s.agent.display_name()) +
                            " · " + s.project + " · " + s.key + "\n");
   }
   return {};

@@ -7,6 +7,7 @@
 #include "analysis/context.h"
 #include "index/reader.h"
 #include "format.h"
+#include "output.h"
 #include "base/utf8.h"
 
 namespace lumivore_cli {
@@ -40,7 +41,7 @@ void print_snapshot(const context::Moment& moment, const context::ContextSnapsho
   for (std::size_t i = 0; i < snap.top.size() && i < 5; ++i) {
     out += "    " + pad_left(short_number(snap.top[i].tokens), 8) + "  " + clip_text(snap.top[i].label, 90) + "\n";
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  write_out(stdout, out);
 }
 
 }  // namespace

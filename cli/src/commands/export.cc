@@ -13,6 +13,7 @@
 #include "index/reader.h"
 #include "analysis/export.h"
 #include "base/unique_fd.h"
+#include "output.h"
 
 namespace lumivore_cli {
 
@@ -123,7 +124,7 @@ Result<void> export_command(const Invocation& inv) {
   const std::string doc = wants_html(inv.args, out) ? exporter::html(*session, usage, messages)
                                                     : exporter::markdown(*session, usage, messages);
   if (out) return write_whole_file(*out, doc);
-  if (std::fwrite(doc.data(), 1, doc.size(), stdout) != doc.size()) return fail("write standard output");
+  if (!write_out(stdout, doc)) return fail("write standard output");
   return {};
 }
 

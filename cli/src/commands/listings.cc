@@ -14,6 +14,7 @@
 #include "analysis/days.h"
 #include "analysis/documents.h"
 #include "format.h"
+#include "output.h"
 #include "model/text.h"
 #include "base/timefmt.h"
 
@@ -27,8 +28,6 @@ namespace documents = lumivore_core::documents;
 namespace analysis = lumivore_core::analysis;
 
 namespace {
-
-void write_out(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stdout); }
 
 std::string printf_text(const char* fmt, auto... args) {
   char buf[256];
@@ -100,7 +99,7 @@ void print_section(const Section& section, std::vector<index::UsageTotal>& rows)
                      short_number(r.output), short_number(r.cache_writes), short_number(r.cache_reads),
                      printf_text("%.2f", r.cost));
   }
-  write_out(out);
+  write_out(stdout, out);
 }
 
 Result<std::optional<model::Agent>> agent_filter(const Args& args) {
@@ -172,7 +171,7 @@ Result<void> stats_command(const Invocation& inv) {
   for (std::size_t i = 0; i < sections.size(); ++i) print_section(kSections[i], sections[i]);
   LV_TRY(const std::optional<model::Quota> quota, index.quota(model::Agent::Codex));
   if (quota) {
-    write_out(printf_text("\nCodex quota: %.0f%% of %lld-minute window used, resets %s (%s)\n",
+    write_out(stdout, printf_text("\nCodex quota: %.0f%% of %lld-minute window used, resets %s (%s)\n",
                           quota->used_percent, static_cast<long long>(quota->window_minutes),
                           reset_time(quota->resets_at).c_str(), quota->plan.c_str()));
   }
@@ -198,7 +197,7 @@ Result<void> sessions_command(const Invocation& inv) {
     return print_json(list);
   }
   for (const model::SessionInfo& s : sessions) {
-    write_out(local_time(s.updated_at) + "  " + pad_right(s.agent.id(), 6) + " " +
+    write_out(stdout, local_time(s.updated_at) + "  " + pad_right(s.agent.id(), 6) + " " +
               pad_right(clip_text(s.project, 18), 18) +
               printf_text(" %4lld msgs  ", static_cast<long long>(s.user_msgs + s.assistant_msgs)) +
               clip_text(s.title, 70) + "\n    " + s.key + "\n");
@@ -217,7 +216,7 @@ Result<void> search_command(const Invocation& inv) {
   if (hits.size() > static_cast<std::uint64_t>(limit)) hits.erase(hits.begin() + limit, hits.end());
   if (inv.json) return print_json(documents::search(text, hits));
   for (const index::SearchHit& hit : hits) {
-    write_out((hit.ts ? local_time(*hit.ts) : std::string()) + "  " + pad_right(hit.session.agent.id(), 6) + " " +
+    write_out(stdout, (hit.ts ? local_time(*hit.ts) : std::string()) + "  " + pad_right(hit.session.agent.id(), 6) + " " +
               clip_text(hit.session.title, 60) + "  [" + std::string(model::to_text(hit.kind)) + "]\n    " +
               clip_text(hit.snippet, 140) + "\n");
   }
@@ -238,12 +237,12 @@ Result<void> show_command(const Invocation& inv) {
     LV_TRY(const std::vector<model::Message> messages, index.messages(key));
     return print_json(documents::transcript(session, usage, messages));
   }
-  write_out("# " + session.title + "\n" + std::string(session.agent.display_name()) + " · " +
+  write_out(stdout, "# " + session.title + "\n" + std::string(session.agent.display_name()) + " · " +
             session.project_path + " · " + local_time(session.created_at) + "\n\n");
   LV_TRY(const std::vector<model::Message> messages, index.messages(key));
   std::string out;
   for (const model::Message& m : messages) out += transcript_line(m, all);
-  write_out(out);
+  write_out(stdout, out);
   return {};
 }
 

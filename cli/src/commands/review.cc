@@ -10,6 +10,7 @@
 #include "analysis/week.h"
 #include "engine/runner.h"
 #include "format.h"
+#include "output.h"
 #include "analysis/review_prompts.h"
 #include "model/settings.h"
 #include "base/redact.h"
@@ -42,7 +43,7 @@ Result<Date> date_argument(const Args& args, std::int64_t days_back) {
 bool asks_no_save(const Invocation& inv) { return inv.program == "--no-save" || has_flag(inv.args, "--no-save"); }
 
 void write_line(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  write_out(stdout, text);
   std::fputc('\n', stdout);
 }
 

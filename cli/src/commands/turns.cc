@@ -6,6 +6,7 @@
 
 #include "analysis/documents.h"
 #include "format.h"
+#include "output.h"
 #include "commands/listings.h"
 #include "analysis/turns.h"
 
@@ -68,7 +69,7 @@ Result<void> turns_command(const Invocation& inv) {
   std::string out = "# " + session.title + "\n" + std::string(session.agent.display_name()) + " · " +
                     session.project_path + " · " + std::to_string(list.size()) + " turns\n\n";
   for (const turns::Turn& t : list) out += turn_lines(t);
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  write_out(stdout, out);
   return {};
 }
 

@@ -7,6 +7,7 @@
 
 #include "index/reader.h"
 #include "format.h"
+#include "output.h"
 #include "scan/scanner.h"
 #include "scan/writer.h"
 
@@ -75,7 +76,7 @@ Result<void> watch(const std::filesystem::path& index_path, std::FILE* out, cons
     LV_TRY(const std::vector<RecentCall> newest, db.recent_calls(kNewest));
     const std::string lines = new_call_lines(newest, cursor);
     if (lines.empty()) continue;
-    std::fwrite(lines.data(), 1, lines.size(), out);
+    write_out(out, lines);
     std::fflush(out);
   }
   return {};
