@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "model/resume.h"
 #include "model/text.h"
 
 namespace lumivore::workbench {
@@ -40,39 +41,11 @@ std::vector<ChildLabel> detail_child_session_labels(std::span<const SubagentEntr
   return out;
 }
 
-namespace {
-
-bool safe_in_shell(char c) {
-  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("._-:/@+=,").find(c) != std::string_view::npos;
-}
-
-std::string single_quoted(std::string_view text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-}  // namespace
-
-std::string shell_quote(std::string_view text) {
-  if (!text.empty() && std::ranges::all_of(text, safe_in_shell)) return std::string(text);
-  return single_quoted(text);
-}
-
 std::optional<std::string> resume_command_text(const model::SessionInfo& session) {
-  const std::string_view key =
-      session.kind == model::SessionKind::Subagent && session.parent_key ? *session.parent_key : session.key;
-  std::optional<std::string> command = session.agent.resume_command(shell_quote(model::native_id_of(key)));
+  std::optional<std::string> command = model::resume_command(session);
   if (!command) return std::nullopt;
   if (session.project_path.empty()) return command;
-  return "cd " + single_quoted(session.project_path) + " && " + *command;
+  return "cd " + model::shell_single_quoted(session.project_path) + " && " + *command;
 }
 
 }  // namespace lumivore::workbench

@@ -44,8 +44,4 @@ std::vector<ChildLabel> detail_child_session_labels(std::span<const SubagentEntr
 // resume command. A sub-agent resumes its parent, the only id agents accept.
 std::optional<std::string> resume_command_text(const lumivore_core::model::SessionInfo& session);
 
-// A shell word: as is when made only of safe characters, else single-quoted
-// with every ' written as '\''.
-std::string shell_quote(std::string_view text);
-
 }  // namespace lumivore::workbench

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "model/resume.h"
+
 namespace lumivore_core::documents {
 namespace {
 
@@ -109,7 +111,7 @@ Json session(const model::SessionInfo& info, const std::optional<index::SessionU
   out["subagents"] = info.subagents;
   out["tokens"] = usage ? Json(usage->tokens) : Json(nullptr);
   out["cost_usd"] = usage ? number(round_to_4_decimals(usage->cost)) : Json(nullptr);
-  out["resume"] = or_null(info.agent.resume_command(model::native_id_of(info.key)));
+  out["resume"] = or_null(model::resume_command(info));
   return out;
 }
 

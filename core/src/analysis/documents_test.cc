@@ -58,7 +58,7 @@ TEST(SessionDocumentTest, MembersInOrderWithUsage) {
   "subagents": 2,
   "tokens": 1234,
   "cost_usd": 0.1235,
-  "resume": "claude --resume abc"
+  "resume": "claude --resume top"
 })");
 }
 
@@ -75,7 +75,20 @@ TEST(SessionDocumentTest, AbsentValuesArePrintedAsNull) {
             R"("cost_usd":null,"resume":null})");
 
   s.agent = model::Agent::Codex;
-  EXPECT_EQ(session(s, std::nullopt)["resume"], "codex resume ");
+  EXPECT_EQ(session(s, std::nullopt)["resume"], "codex resume ''");
+}
+
+// The ids come from the logs: pasted into a shell, the command runs nothing
+// else, and a sub-agent resumes its parent.
+TEST(SessionDocumentTest, ResumeIsOneQuotedShellWord) {
+  model::SessionInfo s;
+  s.agent = model::Agent::Claude;
+  s.key = "claude:a; touch X #";
+  EXPECT_EQ(session(s, std::nullopt)["resume"], "claude --resume 'a; touch X #'");
+  s.key = "claude:parent/agent-1";
+  s.kind = model::SessionKind::Subagent;
+  s.parent_key = "claude:it's";
+  EXPECT_EQ(session(s, std::nullopt)["resume"], "claude --resume 'it'\\''s'");
 }
 
 TEST(SessionDocumentTest, CostRoundsHalfAwayFromZeroToFourDecimals) {
