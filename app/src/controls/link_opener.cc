@@ -2,14 +2,12 @@
 
 #include <QDesktopServices>
 
+#include "base/live_link.h"
+
 namespace lumivore::controls {
 
 bool open_external_link(const QUrl& url) {
-  if (!url.isValid()) return false;
-  const QString scheme = url.scheme().toLower();
-  const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
-  if (web && url.host().isEmpty()) return false;
-  if (!web && !(scheme == QLatin1String("mailto") && !url.path().isEmpty())) return false;
+  if (!url.isValid() || !lumivore_core::links::live(url.toString(QUrl::FullyEncoded).toStdString())) return false;
   return QDesktopServices::openUrl(url);
 }
 
