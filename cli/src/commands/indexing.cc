@@ -19,10 +19,15 @@ using lumivore_core::Result;
 
 namespace {
 
-// The pass's failures under its summary, one log a line.
+const char* plural(std::uint64_t n, const char* one, const char* many) { return n == 1 ? one : many; }
+
+// The logs the pass could not read whole under its summary, one a line:
+// those whose parse failed (the summary's errors) and those read with lines
+// lost.
 void print_failures(const lumivore_core::scan::ScanStats& stats) {
   if (stats.failures_total == 0) return;
-  std::fprintf(stderr, "%" PRIu64 " errors:\n", stats.failures_total);
+  std::fprintf(stderr, "%" PRIu64 " %s not read whole:\n", stats.failures_total,
+               plural(stats.failures_total, "log", "logs"));
   for (const lumivore_core::scan::ScanFailure& f : stats.failures) {
     std::fprintf(stderr, "  %s: %s\n", f.file.c_str(), f.reason.c_str());
   }
@@ -46,10 +51,10 @@ Result<void> scan_command(const Invocation& inv) {
     line.show("parsed " + std::to_string(done) + "/" + std::to_string(total) + " files");
   };
   LV_TRY(const lumivore_core::scan::ScanStats stats, scanner.scan(progress));
-  std::fprintf(stderr, "%s%" PRIu64 " files discovered, %" PRIu64 " parsed (%" PRIu64 " errors): %" PRIu64
+  std::fprintf(stderr, "%s%" PRIu64 " files discovered, %" PRIu64 " parsed (%" PRIu64 " %s): %" PRIu64
                        " messages, %" PRIu64 " usage rows in %s\n",
-               line.end(), stats.discovered, stats.parsed, stats.errors, stats.messages, stats.usage_rows,
-               elapsed_text(stats.elapsed, 1).c_str());
+               line.end(), stats.discovered, stats.parsed, stats.errors, plural(stats.errors, "error", "errors"),
+               stats.messages, stats.usage_rows, elapsed_text(stats.elapsed, 1).c_str());
   print_failures(stats);
   // The process ends here: the log is truncated for the size below, but
   // handing freed memory back to the system would only cost time.

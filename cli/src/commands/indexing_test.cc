@@ -80,10 +80,12 @@ ScanOutput read_scan_output(std::string err, bool terminal = false) {
   out.index_line = err.substr(second_nl + 1, err.size() - second_nl - 2);
   char elapsed[64] = {};
   int end = 0;
-  const int n = std::sscanf(summary.c_str(), "%llu files discovered, %llu parsed (%llu errors): %llu messages, %llu usage rows in %63s%n",
-                            &out.discovered, &out.parsed, &out.errors, &out.messages, &out.usage, elapsed, &end);
+  char word[8] = {};
+  const int n = std::sscanf(summary.c_str(), "%llu files discovered, %llu parsed (%llu %7[a-z]): %llu messages, %llu usage rows in %63s%n",
+                            &out.discovered, &out.parsed, &out.errors, word, &out.messages, &out.usage, elapsed, &end);
   out.elapsed = elapsed;
-  out.ok = n == 6 && static_cast<std::size_t>(end) == summary.size();
+  out.ok = n == 7 && static_cast<std::size_t>(end) == summary.size() &&
+           std::string_view(word) == (out.errors == 1 ? "error" : "errors");
   return out;
 }
 
@@ -301,8 +303,9 @@ TEST(ScanFailuresTest, ABrokenLogIsNamedWithItsReason) {
   }
   const auto run = testing::run_cli({"scan"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("2 files discovered, 1 parsed (1 errors)"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("\n1 errors:\n  " + gone + ": decompress archived chunk: "), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("2 files discovered, 1 parsed (1 error)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("\n1 log not read whole:\n  " + gone + ": decompress archived chunk: "), std::string::npos)
+      << run.err;
   EXPECT_FALSE(fs::exists(dir / "data/analyses.db"));
 }
 

@@ -158,7 +158,7 @@ Result<model::FileDelta> Claude::parse(const FileRef& file, std::uint64_t start,
 }
 
 void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
-  const std::optional<logjson::Value> root = parser_.parse(line);
+  const std::optional<logjson::Value> root = read_record(parser_, line, delta_);
   if (!root) return;
   const std::optional<std::string_view> type = logjson::get_str(*root, "type");
   if (!type) return;

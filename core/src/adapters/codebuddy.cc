@@ -73,7 +73,7 @@ class RecordReader {
 };
 
 void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
-  const std::optional<logjson::Value> v = parser_.parse(line);
+  const std::optional<logjson::Value> v = read_record(parser_, line, delta_);
   if (!v) return;
   const std::string_view type = logjson::get_str(*v, "type").value_or("");
   if (type == "summary" || type == "file-history-snapshot" || type == "session-meta") return;
@@ -87,7 +87,7 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
   }
 
   std::optional<std::int64_t> ts;
-  if (auto t = logjson::get(*v, "timestamp")) ts = logjson::i64(*t).or_else([&] { return rfc3339_ms(*t); });
+  if (auto t = logjson::get(*v, "timestamp")) ts = log_time(logjson::i64(*t)).or_else([&] { return rfc3339_ms(*t); });
   const std::optional<logjson::Value> provider = logjson::get(*v, "providerData");
   const Record r{*v, provider && logjson::is_object(*provider) ? provider : std::nullopt, ts, offset};
 

@@ -129,11 +129,6 @@ std::optional<std::string_view> text_at(logjson::Value v, std::string_view point
   return s;
 }
 
-void widen(model::FileDelta& d, std::int64_t t) {
-  d.created_at = std::min(d.created_at.value_or(t), t);
-  d.updated_at = std::max(d.updated_at.value_or(t), t);
-}
-
 // The JSON text of `object` without its "toolCallId" member, the last member
 // moved into its place (the order Cursor's own tools show).
 std::optional<std::string> without_tool_call_id(logjson::Object object) {
@@ -187,7 +182,7 @@ void ComposerReader::bubble(logjson::Value header, logjson::Value bubble, std::i
   if (!ts_) {
     if (auto t = logjson::get(header, "createdAt")) ts_ = rfc3339_ms(*t);
   }
-  if (ts_) widen(delta_, *ts_);
+  widen(delta_, ts_);
   if (auto info = logjson::get(bubble, "modelInfo")) {
     if (auto m = non_default_model(logjson::get_str(*info, "modelName"))) delta_.model = std::move(m);
   }
@@ -430,7 +425,7 @@ Result<model::FileDelta> Cursor::parse_composer(const FileRef& file, ParseState 
     delta.kind = model::SessionKind::Main;
   }
   for (std::string_view key : {"createdAt", "lastUpdatedAt"}) {
-    if (auto t = logjson::get_i64(*composer, key)) widen(delta, *t);
+    widen(delta, log_time(logjson::get_i64(*composer, key)));
   }
   std::uint64_t skip = 0;
   if (info && logjson::get_str(*info, "forkedFromComposerId")) {

@@ -273,7 +273,7 @@ class TranscriptReader {
 };
 
 void TranscriptReader::read_line(std::string_view line, std::uint64_t offset) {
-  const std::optional<logjson::Value> root = parser_.parse(line);
+  const std::optional<logjson::Value> root = read_record(parser_, line, delta_);
   if (!root) return;
   offset_ = static_cast<std::int64_t>(offset);
   const std::optional<std::string_view> role = logjson::get_str(*root, "role");

@@ -68,7 +68,7 @@ class RecordReader {
 };
 
 void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
-  const std::optional<logjson::Value> r = parser_.parse(line);
+  const std::optional<logjson::Value> r = read_record(parser_, line, d_);
   if (!r) return;
   const std::string_view type = logjson::get_str(*r, "type").value_or("");
   std::int64_t seq = 0;
@@ -93,7 +93,7 @@ void RecordReader::read_line(std::string_view line, std::uint64_t offset) {
     return;
   if (str_at(*r, {"surfaceOp", "op"}) == "replace") return;
 
-  const std::optional<std::int64_t> t = logjson::get_i64(*r, "time");
+  const std::optional<std::int64_t> t = log_time(logjson::get_i64(*r, "time"));
   const std::optional<logjson::Value> data = logjson::get(*r, "data");
   if (type == "turn/end") {
     const std::string kind(str_at(data, {"reason", "kind"}).value_or("completed"));
@@ -135,7 +135,7 @@ void RecordReader::session(logjson::Value r) {
   st_.key = "dsh:" + std::string(*id);
   d_.native_id = std::string(*id);
   if (auto cwd = logjson::get_str(r, "cwd"); cwd && !cwd->empty()) d_.project_path = std::string(*cwd);
-  span(logjson::get_i64(r, "createdAt"));
+  span(log_time(logjson::get_i64(r, "createdAt")));
   const std::optional<std::string_view> origin = logjson::get_str(r, "origin");
   const bool sub = origin == "subagent" || logjson::get_i64(r, "delegationDepth").value_or(0) >= 1;
   const std::optional<std::string_view> parent = logjson::get_str(r, "parentSession");
@@ -421,10 +421,11 @@ std::vector<FileRef> Dsh::discover() const {
     std::error_code ec;
     const std::uintmax_t size = fs::file_size(path, ec);
     if (ec) continue;
+    // A log whose time cannot be read is still a log: it sorts as oldest.
     const fs::file_time_type mtime = fs::last_write_time(path, ec);
-    if (ec) continue;
+    const std::int64_t mtime_ms = ec ? 0 : file_mtime_ms(mtime);
     fs::path dir = path.parent_path();
-    groups[std::move(dir)].push_back(Log{*version, FileRef{std::move(path), size, file_mtime_ms(mtime), model::Agent::Dsh}});
+    groups[std::move(dir)].push_back(Log{*version, FileRef{std::move(path), size, mtime_ms, model::Agent::Dsh}});
   }
   std::vector<FileRef> out;
   for (auto& [dir, logs] : groups) {

@@ -132,12 +132,12 @@ class EventReader {
 };
 
 void EventReader::read_line(std::string_view line, std::uint64_t offset) {
-  const std::optional<logjson::Value> root = parser_.parse(line);
+  const std::optional<logjson::Value> root = read_record(parser_, line, d_);
   if (!root) return;
   std::optional<std::int64_t> t;
-  if (auto ms = at(*root, {"params", "_meta", "agentTimestampMs"})) t = logjson::i64(*ms);
+  if (auto ms = at(*root, {"params", "_meta", "agentTimestampMs"})) t = log_time(logjson::i64(*ms));
   if (!t) {
-    if (auto secs = logjson::get_i64(*root, "timestamp")) t = *secs * 1000;
+    t = log_time_of_seconds(logjson::get_i64(*root, "timestamp"));
   }
   const std::optional<logjson::Value> u = at(*root, {"params", "update"});
   const std::optional<std::string_view> kind = str_at(u, {"sessionUpdate"});

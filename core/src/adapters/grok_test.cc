@@ -181,5 +181,38 @@ TEST_F(GrokTest, CountsPastTheInt64Range) {
   EXPECT_EQ(d.usage[1].input, INT64_MAX);
 }
 
+// Event times in seconds (when the ms time is absent) or ms that lie past the
+// year 9999, or beyond what ms can hold, are absent.
+TEST_F(GrokTest, TimesOutOfRangeAreAbsent) {
+  const fs::path dir = root_ / "proj" / "s1";
+  testing::write_file(dir / "summary.json", "{}");
+  const auto at = [](const std::string& time) {
+    return "{" + time + R"(,"params":{"update":{"sessionUpdate":"user_message_chunk","content":{"type":"text","text":"x"}}}})" "\n";
+  };
+  struct Case {
+    std::string time;
+    std::string ts;
+  };
+  const Case cases[] = {
+      {R"("timestamp":1735787045)", "1735787045000"},
+      {R"("timestamp":253402300799)", "253402300799000"},
+      {R"("timestamp":253402300800)", "-"},
+      {R"("timestamp":9223372036854775807)", "-"},
+      {R"("timestamp":-9223372036854775807)", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.time);
+    testing::write_file(dir / "updates.jsonl", at(c.time) + at(R"("timestamp":2)"));
+    const FileDelta d = parse(dir / "updates.jsonl");
+    ASSERT_FALSE(d.messages.empty());
+    EXPECT_EQ(d.messages[0].ts ? std::to_string(*d.messages[0].ts) : "-", c.ts);
+  }
+  // The ms time, where given, rules; past the year 9999 it is absent too.
+  testing::write_file(dir / "updates.jsonl",
+                      R"({"timestamp":7,"params":{"_meta":{"agentTimestampMs":253402300800000},"update":)"
+                      R"({"sessionUpdate":"tool_call","toolCallId":"t"}}})" "\n");
+  EXPECT_EQ(parse(dir / "updates.jsonl").messages.at(0).ts, 7000);
+}
+
 }  // namespace
 }  // namespace lumivore_core::adapters::grok

@@ -295,7 +295,7 @@ std::optional<std::pair<std::string, std::string>> split_store_path(std::string_
 
 std::optional<std::int64_t> rfc3339_ms(logjson::Value value) {
   auto s = logjson::str(value);
-  return s ? timefmt::rfc3339_ms(*s) : std::nullopt;
+  return s ? log_time(timefmt::rfc3339_ms(*s)) : std::nullopt;
 }
 
 void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, std::uint64_t offset, model::MsgKind kind,
@@ -303,6 +303,26 @@ void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, std::
                   bool is_error) {
   add_message(delta.messages, ts, static_cast<std::int64_t>(offset), kind, std::move(text), std::move(name),
               std::move(detail), is_error);
+}
+
+void drop_absurd_counts(model::FileDelta& delta) {
+  for (model::UsageRow& row : delta.usage) {
+    bool damaged = false;
+    for (std::int64_t* count : {&row.input, &row.output, &row.cache_write_5m, &row.cache_write_1h, &row.cache_read,
+                                &row.reasoning}) {
+      if (*count >= 0 && *count <= kMaxTokens) continue;
+      *count = 0;
+      damaged = true;
+    }
+    if (damaged) ++delta.damaged_lines;
+  }
+}
+
+std::optional<logjson::Value> read_record(logjson::LineParser& parser, std::string_view line,
+                                          model::FileDelta& delta) {
+  std::optional<logjson::Value> value = parser.parse(line);
+  if (!value && !blank(line)) ++delta.damaged_lines;
+  return value;
 }
 
 void widen(model::FileDelta& delta, std::optional<std::int64_t> ts) {

@@ -73,6 +73,36 @@ void push_message(model::FileDelta& delta, std::optional<std::int64_t> ts, std::
 // changes nothing.
 void widen(model::FileDelta& delta, std::optional<std::int64_t> ts);
 
+// The latest time a log may name, 9999-12-31T23:59:59.999Z: a later one is
+// read as absent, so one corrupt record cannot pin its session above all.
+inline constexpr std::int64_t kLastMs = 253'402'300'799'999;
+
+// `ms` when it lies at or before kLastMs; none otherwise.
+inline std::optional<std::int64_t> log_time(std::optional<std::int64_t> ms) {
+  if (!ms || *ms > kLastMs) return std::nullopt;
+  return ms;
+}
+
+// Epoch seconds as a log time in ms; none when out of range.
+inline std::optional<std::int64_t> log_time_of_seconds(std::optional<std::int64_t> seconds) {
+  if (!seconds || *seconds > kLastMs / 1000) return std::nullopt;
+  if (*seconds < INT64_MIN / 1000) return std::nullopt;
+  return *seconds * 1000;
+}
+
+// No call comes near this many tokens: a count above it, or below 0, is a
+// damaged record's.
+inline constexpr std::int64_t kMaxTokens = 1'000'000'000'000;
+
+// Each usage row's counts outside 0..kMaxTokens read as absent (0); each
+// row holding one counts as a damaged line.
+void drop_absurd_counts(model::FileDelta& delta);
+
+// The line as one JSON value; a line that is not one counts as damaged
+// (a line of white space alone does not).
+std::optional<logjson::Value> read_record(logjson::LineParser& parser, std::string_view line,
+                                          model::FileDelta& delta);
+
 // a + b, held at the int64 range: token counts come from logs and may be
 // anything.
 inline std::int64_t saturating_add(std::int64_t a, std::int64_t b) {

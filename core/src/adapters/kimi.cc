@@ -47,7 +47,7 @@ void session_fields(model::FileDelta& delta, logjson::Value st, const std::strin
     }
     std::optional<std::int64_t> created;
     if (auto v = logjson::get(st, "createdAt")) {
-      created = logjson::i64(*v);
+      created = log_time(logjson::i64(*v));
       if (!created) created = rfc3339_ms(*v);
     }
     if (created) {

@@ -179,11 +179,11 @@ model::UsageRow usage_row(std::string key, std::int64_t ts, std::string model, s
 }
 
 void decode_wire_record(RecordCtx& ctx, std::string_view line, std::uint64_t offset) {
-  const std::optional<logjson::Value> root = ctx.parser.parse(line);
+  const std::optional<logjson::Value> root = read_record(ctx.parser, line, ctx.delta);
   if (!root || !logjson::is_object(*root)) return;
   const std::optional<std::string_view> type = logjson::get_str(*root, "type");
   if (!type) return;
-  const Record r{*root, logjson::get_i64(*root, "time"), static_cast<std::int64_t>(offset)};
+  const Record r{*root, log_time(logjson::get_i64(*root, "time")), static_cast<std::int64_t>(offset)};
 
   if (*type == "llm.request") {
     std::optional<std::string_view> model = logjson::get_str(r.v, "model");

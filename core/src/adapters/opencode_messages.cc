@@ -19,9 +19,10 @@ bool blank(std::string_view text) { return utf8::trim(text).empty(); }
 
 std::string_view str_or_empty(logjson::Value v, std::string_view key) { return logjson::get_str(v, key).value_or(""); }
 
-std::optional<std::int64_t> i64_at(logjson::Value v, std::string_view a, std::string_view b) {
+// A time member in ms; none past the latest time a log may name.
+std::optional<std::int64_t> time_at(logjson::Value v, std::string_view a, std::string_view b) {
   auto m = at(v, {a, b});
-  return m ? logjson::i64(*m) : std::nullopt;
+  return m ? log_time(logjson::i64(*m)) : std::nullopt;
 }
 
 void push_meta(model::FileDelta& d, std::optional<std::int64_t> ts, std::string name, std::string_view text,
@@ -43,8 +44,8 @@ void append_line(std::string& out, std::string_view text) {
 
 // The record's own creation time, else the row's.
 std::optional<std::int64_t> record_time(logjson::Value data, std::optional<std::int64_t> row_time) {
-  if (auto t = i64_at(data, "time", "created")) return t;
-  return row_time;
+  if (auto t = time_at(data, "time", "created")) return t;
+  return log_time(row_time);
 }
 
 void tool_part(model::FileDelta& d, std::optional<std::int64_t> ts, logjson::Value part, std::int64_t offset) {
@@ -52,11 +53,11 @@ void tool_part(model::FileDelta& d, std::optional<std::int64_t> ts, logjson::Val
   const std::optional<logjson::Value> state = logjson::get(part, "state");
   const std::optional<logjson::Value> input = state ? logjson::get(*state, "input") : std::nullopt;
 
-  std::optional<std::int64_t> start = state ? i64_at(*state, "time", "start") : std::nullopt;
-  if (!start) start = i64_at(part, "time", "created");
+  std::optional<std::int64_t> start = state ? time_at(*state, "time", "start") : std::nullopt;
+  if (!start) start = time_at(part, "time", "created");
   if (!start) start = ts;
-  std::optional<std::int64_t> end = state ? i64_at(*state, "time", "end") : std::nullopt;
-  if (!end) end = i64_at(part, "time", "completed");
+  std::optional<std::int64_t> end = state ? time_at(*state, "time", "end") : std::nullopt;
+  if (!end) end = time_at(part, "time", "completed");
   if (!end) end = start;
 
   std::optional<std::string> detail;
@@ -227,7 +228,7 @@ std::string output_text(logjson::Value state) {
 }
 
 bool is_complete(logjson::Value data) {
-  return i64_at(data, "time", "completed").has_value() || logjson::get_str(data, "finish").has_value() ||
+  return time_at(data, "time", "completed").has_value() || logjson::get_str(data, "finish").has_value() ||
          logjson::get_str(data, "status") == "completed";
 }
 
@@ -301,7 +302,7 @@ Result<void> read_new_layout(sqlite::Connection& conn, std::string_view session_
       if (auto error = logjson::get(*data, "error"); error && (logjson::is_object(*error) || logjson::str(*error)))
         push_error(d, ts, *error, offset);
       if (is_complete(*data)) {
-        const std::optional<std::int64_t> when = i64_at(*data, "time", "completed");
+        const std::optional<std::int64_t> when = time_at(*data, "time", "completed");
         add_usage(d, id, when ? when : ts, model, logjson::get(*data, "tokens"));
       }
     } else if (type == "compaction") {
@@ -391,7 +392,7 @@ Result<void> read_old_layout(sqlite::Connection& conn, std::string_view session_
     if (assistant) {
       if (auto error = logjson::get(*data, "error"); error && !logjson::is_null(*error)) push_error(d, ts, *error, offset);
       if (is_complete(*data)) {
-        const std::optional<std::int64_t> when = i64_at(*data, "time", "completed");
+        const std::optional<std::int64_t> when = time_at(*data, "time", "completed");
         add_usage(d, rows[i].id, when ? when : ts, model, logjson::get(*data, "tokens"));
       }
     } else {

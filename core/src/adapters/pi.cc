@@ -184,7 +184,7 @@ Result<model::FileDelta> Pi::parse(const FileRef& file, std::uint64_t start, Par
   RecordCtx ctx{delta, agent_id, state, parent.has_value(), agent_};
   logjson::LineParser parser;
   auto read = lines.lines(file.path, start, [&](std::string_view line, std::uint64_t offset) {
-    if (const std::optional<logjson::Value> v = parser.parse(line)) record(ctx, unwrap(*v), offset);
+    if (const std::optional<logjson::Value> v = read_record(parser, line, delta)) record(ctx, unwrap(*v), offset);
   });
   if (!read) return fail(std::move(read).error());
   delta.offset = read->end;

@@ -25,7 +25,7 @@ std::optional<std::int64_t> record_time(logjson::Value rec, std::optional<logjso
   if (auto t = logjson::get(rec, "timestamp")) {
     if (auto ms = rfc3339_ms(*t)) return ms;
   }
-  return message ? logjson::get_i64(*message, "timestamp") : std::nullopt;
+  return message ? log_time(logjson::get_i64(*message, "timestamp")) : std::nullopt;
 }
 
 std::int64_t count(logjson::Value usage, std::string_view key) {

@@ -78,5 +78,36 @@ TEST(LogJsonTest, InvalidUtf8IsRepairedBeforeTheLineIsRead) {
   }
 }
 
+// An integer beyond 64 bits reads as null and the rest of the record stands;
+// digits inside strings and numbers that fit are left as they are.
+TEST(LogJsonTest, IntegersBeyondSixtyFourBitsReadAsNull) {
+  struct Case {
+    std::string_view line;
+    std::optional<std::string_view> compact;  // none when the line is refused
+  };
+  const Case cases[] = {
+      {R"({"n":265252859812191058636308480000000,"t":"x"})", R"({"n":null,"t":"x"})"},
+      {R"({"n":18446744073709551616})", R"({"n":null})"},
+      {R"({"n":18446744073709551615})", R"({"n":18446744073709551615})"},
+      {R"({"n":-9223372036854775809,"m":-9223372036854775808})", R"({"n":null,"m":-9223372036854775808})"},
+      {R"({"a":[1,99999999999999999999999,2.5e40],"s":"99999999999999999999999 \"q\""})",
+       R"({"a":[1,null,2.5e+40],"s":"99999999999999999999999 \"q\""})"},
+      {R"({"n":000000000000000000000000001})", std::nullopt},  // leading zeros stay invalid
+      {"{\"n\":99999999999999999999999,\"t\":\"caf\xC3\"}", "{\"n\":null,\"t\":\"caf\xEF\xBF\xBD\"}"},
+      {R"({"n":99999999999999999999999)", std::nullopt},
+  };
+  logjson::LineParser parser;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<logjson::Value> v = parser.parse(c.line);
+    if (!c.compact) {
+      EXPECT_FALSE(v);
+      continue;
+    }
+    ASSERT_TRUE(v);
+    EXPECT_EQ(logjson::compact(*v), *c.compact);
+  }
+}
+
 }  // namespace
 }  // namespace lumivore_core

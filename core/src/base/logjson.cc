@@ -1,8 +1,61 @@
 #include "base/logjson.h"
 
+#include <algorithm>
+#include <string>
+
 #include "base/utf8.h"
 
 namespace lumivore_core::logjson {
+
+namespace {
+
+// Whether the digits (no sign) of an integer lie beyond what the reader
+// takes: above 2^64 - 1, or above 2^63 for a negative one.
+bool beyond_range(std::string_view digits, bool negative) {
+  const std::string_view limit = negative ? "9223372036854775808" : "18446744073709551615";
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  if (digits.size() != limit.size()) return digits.size() > limit.size();
+  return digits > limit;
+}
+
+// `text` with every integer outside strings that lies beyond the 64-bit
+// ranges written as null; everything else as it is.
+std::string null_big_integers(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      // A string, escapes included, is copied as it is.
+      std::size_t end = i + 1;
+      while (end < text.size() && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+      end = std::min(end + 1, text.size());
+      out.append(text.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    if (c != '-' && (c < '0' || c > '9')) {
+      out.push_back(c);
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < text.size() && (text[end] == '-' || text[end] == '+' || text[end] == '.' || text[end] == 'e' ||
+                                 text[end] == 'E' || (text[end] >= '0' && text[end] <= '9')))
+      ++end;
+    const std::string_view number = text.substr(i, end - i);
+    const bool negative = number.front() == '-';
+    const std::string_view digits = number.substr(negative ? 1 : 0);
+    const bool integer =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    out.append(integer && beyond_range(digits, negative) ? std::string_view("null") : number);
+    i = end;
+  }
+  return out;
+}
+
+}  // namespace
 
 std::optional<Value> LineParser::parse(std::string_view line) {
   Value v;
@@ -11,9 +64,21 @@ std::optional<Value> LineParser::parse(std::string_view line) {
   // another encoding) must not cost the whole record: the line is read
   // again with each invalid sequence replaced by U+FFFD. The parser copies
   // its input, so the repaired text need not outlive the value.
+  std::string repaired;
   if (error == simdjson::UTF8_ERROR) {
-    const std::string repaired = utf8::lossy(line);
+    repaired = utf8::lossy(line);
     error = parser_.parse(repaired.data(), repaired.size(), true).get(v);
+  }
+  // Nor may one integer too large for 64 bits (a factorial in a tool's
+  // input, a corrupt counter): it reads as null, so as absent.
+  // This simdjson reports it as a number error, like a malformed number.
+  if (error == simdjson::NUMBER_ERROR) {
+    std::string nulled = null_big_integers(repaired.empty() ? line : std::string_view(repaired));
+    // null is shorter than any such integer: an unchanged size means none.
+    if (nulled.size() != (repaired.empty() ? line.size() : repaired.size())) {
+      repaired = std::move(nulled);
+      error = parser_.parse(repaired.data(), repaired.size(), true).get(v);
+    }
   }
   if (error != simdjson::SUCCESS) return std::nullopt;
   return v;

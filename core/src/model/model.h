@@ -67,6 +67,9 @@ struct FileDelta {
   std::string state;         // ParseState JSON text
   bool full_replace = false;
   std::uint64_t skipped_lines = 0;  // over-long lines the parse passed over; reported, not stored
+  // Lines that are not JSON, and records with counts no call has; reported,
+  // not stored.
+  std::uint64_t damaged_lines = 0;
 
   // Session fields; written only when `key` is not empty.
   std::string key;

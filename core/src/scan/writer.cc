@@ -6,6 +6,7 @@
 #include <system_error>
 #include <thread>
 
+#include "adapters/helpers.h"
 #include "base/ai_scratch.h"
 #include "base/utf8.h"
 
@@ -41,6 +42,7 @@ void parse_job(const Parsers& parsers, ResultChannel& channel, std::size_t i, Sc
   const adapters::LineSource& lines =
       job.origin == LineOrigin::Archive ? parsers.archived : adapters::log_files();
   ParseResult result = parse_guarded(*parsers.adapters[job.adapter], lines, job);
+  if (result) adapters::drop_absurd_counts(*result);
   channel.send(Parsed{i, utf8::lossy(job.file.path.native()), std::move(result)});
 }
 
@@ -63,6 +65,19 @@ bool is_bulk(std::span<const ScanJob> jobs) {
   std::uint64_t bytes = 0;
   for (const ScanJob& job : jobs) bytes += job.file.size - std::min(job.file.size, job.start);
   return bytes >= kBulkBytes;
+}
+
+std::string lost_lines_text(const model::FileDelta& delta) {
+  std::string out;
+  const auto add = [&out](std::uint64_t n, std::string_view one, std::string_view many) {
+    if (n == 0) return;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(n);
+    out += n == 1 ? one : many;
+  };
+  add(delta.skipped_lines, " over-long line skipped", " over-long lines skipped");
+  add(delta.damaged_lines, " damaged line", " damaged lines");
+  return out;
 }
 
 void add_failure(ScanStats& stats, std::string file, std::string reason) {

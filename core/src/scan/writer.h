@@ -137,6 +137,10 @@ void parse_driver_thread(const Parsers& parsers, ParsePool& pool, std::vector<Sc
 // Whether the pass's jobs make a bulk pass.
 bool is_bulk(std::span<const ScanJob> jobs);
 
+// What a parsed log lost, as "2 over-long lines skipped, 1 damaged line";
+// empty when it lost nothing.
+std::string lost_lines_text(const model::FileDelta& delta);
+
 // Counts a failure, keeping the first kKeptFailures.
 void add_failure(ScanStats& stats, std::string file, std::string reason);
 
@@ -167,10 +171,8 @@ Result<void> write_results(ResultChannel& channel, JobWindow& window, Sink& sink
         ++stats.parsed;
         stats.messages += parsed.result->messages.size();
         stats.usage_rows += parsed.result->usage.size();
-        if (parsed.result->skipped_lines > 0) {
-          add_failure(stats, std::move(parsed.file),
-                      std::to_string(parsed.result->skipped_lines) + " over-long lines skipped");
-        }
+        if (std::string lost = lost_lines_text(*parsed.result); !lost.empty())
+          add_failure(stats, std::move(parsed.file), std::move(lost));
         batch.add(std::move(*parsed.result));
       } else {
         ++stats.errors;
