@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the application's own placeholder pictures into app/assets/images
-and the sprite sheet into app/assets/sprites: plain shapes, no fonts, so the
-output is the same on every machine. Run it again only to change the art."""
+"""Draws the application's own placeholder pictures into app/assets/images,
+the sprite sheet into app/assets/sprites and the desktop icons into
+app/desktop/icons: plain shapes, no fonts, so the output is the same on every
+machine. Run it again only to change the art."""
 import math
 import struct
 import sys
@@ -120,15 +121,33 @@ def badge(size, hue, pattern):
     return render(size, size, paint, samples=2)
 
 
-def brand():
-    size = 256
+def brand_paint(size, radius=0.0):
+    """The brand picture at `size` px; with `radius`, its corners rounded."""
 
     def paint(x, y):
+        if radius:
+            qx = max(abs(x - size / 2) - (size / 2 - radius), 0)
+            qy = max(abs(y - size / 2) - (size / 2 - radius), 0)
+            if qx * qx + qy * qy > radius * radius:
+                return (0, 0, 0, 0)
         c = hsv(0.58 - y / size * 0.1, 0.5, 0.95)
         cover = jelly(x / size * 44, y / size * 44, 44, 0.6)
         return (*((1.0, 1.0, 1.0) if cover else c), 1.0)
 
-    write_png(ROOT / "images" / "brand.png", size, size, render(size, size, paint, samples=1))
+    return paint
+
+
+def brand():
+    size = 256
+    write_png(ROOT / "images" / "brand.png", size, size, render(size, size, brand_paint(size), samples=1))
+
+
+def desktop_icons():
+    """The brand at the icon theme's sizes, for the desktop's menus and panels."""
+    folder = ROOT.parent / "desktop" / "icons" / "hicolor"
+    for size in (16, 22, 24, 32, 48, 64, 128, 256, 512):
+        pixels = render(size, size, brand_paint(size, radius=size * 0.2), samples=4 if size < 128 else 2)
+        write_png(folder / f"{size}x{size}" / "apps" / "org.lumivore.Lumivore.png", size, size, pixels)
 
 
 def logos():
@@ -157,6 +176,7 @@ def illustrations():
 
 
 if __name__ == "__main__":
-    parts = sys.argv[1:] or ["sprite", "brand", "logos", "illustrations"]
+    parts = sys.argv[1:] or ["sprite", "brand", "logos", "illustrations", "icons"]
     for part in parts:
-        {"sprite": sprite_sheet, "brand": brand, "logos": logos, "illustrations": illustrations}[part]()
+        {"sprite": sprite_sheet, "brand": brand, "logos": logos, "illustrations": illustrations,
+         "icons": desktop_icons}[part]()

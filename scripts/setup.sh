@@ -16,6 +16,7 @@ packages=(
   fonts-noto-cjk fonts-noto-cjk-extra
   dbus-daemon
   xvfb xdotool imagemagick
+  desktop-file-utils appstream dpkg-dev file
   curl
 )
 
