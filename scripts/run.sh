@@ -8,12 +8,13 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$root/scripts/setup.sh" >&2
 build="$root/build/release"
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
-  -DLUMIVORE_TESTS=OFF >&2
+source "$root/scripts/release_build.sh"
+release_configure
+
 if (($# == 0)) && [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
-  cmake --build "$build" --target lumivore >&2
+  release_build lumivore
   exec "$build/app/lumivore"
 fi
-cmake --build "$build" --target lumivore-cli >&2
+release_build lumivore-cli
 if (($# == 0)); then set -- scan; fi
 exec "$build/cli/lumivore-cli" "$@"
