@@ -9,6 +9,7 @@
 #include <variant>
 #include <string>
 
+#include "index/excerpt.h"
 #include "index/reader.h"
 #include "index/sql.h"
 #include "base/utf8.h"
@@ -31,8 +32,8 @@ constexpr std::string_view kScope =
 std::string message_statement(bool full_text, std::size_t terms, std::size_t ids = 0) {
   std::string sql = "SELECT ";
   sql += sql::kSessionColumns;
-  sql += full_text ? ", m.seq, m.kind, snippet(messages_fts, 0, '«', '»', '…', 24), m.ts, "
-                   : ", m.seq, m.kind, substr(m.text, max(1, instr(lower(m.text), lower(?3)) - 30), 80), m.ts, ";
+  // The whole text: the hit's excerpt is cut from it in the program.
+  sql += ", m.seq, m.kind, m.text, m.ts, ";
   sql += sql::kParentTitle;
   if (full_text) {
     sql += " FROM messages_fts JOIN messages m ON m.id = messages_fts.rowid "
@@ -85,16 +86,22 @@ std::string title_statement() {
   return sql;
 }
 
-// The 19 session columns, then seq, kind, excerpt, ts and parent title.
-Result<SearchHit> hit_from_row(const Statement& row) {
+// The 19 session columns, then seq, kind, text, ts and parent title. A
+// message's excerpt comes from `finder`; a title is its own excerpt.
+Result<SearchHit> hit_from_row(const Statement& row, ExcerptFinder* finder) {
   SearchHit hit;
   LV_TRY(hit.session, session_from_row(row));
   LV_TRY(hit.seq, sql::i64(row, 19));
   LV_TRY(const std::string kind, sql::text(row, 20));
   hit.kind = model::parse_msg_kind(kind);
-  LV_TRY(std::optional<std::string> snippet, sql::opt_text(row, 21));
-  hit.snippet = std::move(snippet).value_or("");
-  std::ranges::replace(hit.snippet, '\n', ' ');
+  if (finder != nullptr) {
+    // Read in place: a message can be a compaction summary of many kB.
+    hit.snippet = finder->excerpt(row.is_null(21) ? std::string_view() : row.view(21));
+  } else {
+    LV_TRY(std::optional<std::string> title, sql::opt_text(row, 21));
+    hit.snippet = std::move(title).value_or("");
+    std::ranges::replace(hit.snippet, '\n', ' ');
+  }
   LV_TRY(hit.ts, sql::opt_i64(row, 22));
   LV_TRY(hit.parent_title, sql::opt_text(row, 23));
   return hit;
@@ -131,7 +138,8 @@ constexpr std::string_view kNewestMatchIds =
 // The page of a word found in many messages, or nothing when the plain
 // statement must read it.
 Result<std::optional<std::vector<SearchHit>>> page_of_many_matches(sqlite::Connection& c, const sql::Params& params,
-                                                                    const SearchFilter& filter, std::int64_t limit) {
+                                                                    const SearchFilter& filter, std::int64_t limit,
+                                                                    ExcerptFinder& finder) {
   using Page = std::optional<std::vector<SearchHit>>;
   LV_TRY(Statement probe, c.cached("SELECT count(*) FROM (SELECT 1 FROM messages_fts WHERE messages_fts MATCH ?1 "
                                    "LIMIT " + std::to_string(kManyMatches) + ")"));
@@ -148,7 +156,8 @@ Result<std::optional<std::vector<SearchHit>>> page_of_many_matches(sqlite::Conne
   sql::Params with_ids = params;
   with_ids.insert(with_ids.end(), ids.begin(), ids.end());
   LV_CHECK(sql::bind_params(rows, with_ids));
-  LV_TRY(std::vector<SearchHit> hits, sql::collect(rows, hit_from_row));
+  LV_TRY(std::vector<SearchHit> hits,
+         sql::collect(rows, [&finder](const Statement& row) { return hit_from_row(row, &finder); }));
   // A message the views leave out (a switched-off agent's) or without its
   // session: the page is short, and only the plain statement can fill it.
   if (hits.size() != ids.size()) return Page();
@@ -177,16 +186,17 @@ Result<std::vector<SearchHit>> Reader::search_in(std::string_view text, const Se
   }
 
   LV_TRY(sqlite::Connection * c, conn());
+  ExcerptFinder finder(terms);
   std::optional<std::vector<SearchHit>> page;
   if (full_text && !filter.agent && !filter.project && limit > 0) {
-    LV_TRY(page, page_of_many_matches(*c, params, filter, limit));
+    LV_TRY(page, page_of_many_matches(*c, params, filter, limit, finder));
   }
   if (!page) {
     // The LIKE form's text depends on the number of terms; it is not cached.
     const std::string sql = message_statement(full_text, terms.size());
     LV_TRY(Statement messages, full_text ? c->cached(sql) : c->prepare(sql));
     LV_CHECK(sql::bind_params(messages, params));
-    LV_TRY(page, sql::collect(messages, hit_from_row));
+    LV_TRY(page, sql::collect(messages, [&finder](const Statement& row) { return hit_from_row(row, &finder); }));
   }
   std::vector<SearchHit>& message_hits = *page;
 
@@ -194,7 +204,8 @@ Result<std::vector<SearchHit>> Reader::search_in(std::string_view text, const Se
   const sql::Params title_params = {contains(trimmed), param(filter.agent), param(filter.project),
                                     param(filter.since), param(filter.until)};
   LV_CHECK(sql::bind_params(titles, title_params));
-  LV_TRY(std::vector<SearchHit> hits, sql::collect(titles, hit_from_row));
+  LV_TRY(std::vector<SearchHit> hits,
+         sql::collect(titles, [](const Statement& row) { return hit_from_row(row, nullptr); }));
 
   hits.reserve(hits.size() + message_hits.size());
   std::ranges::move(message_hits, std::back_inserter(hits));

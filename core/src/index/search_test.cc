@@ -58,35 +58,36 @@ TEST_F(SearchTest, HitsForTextAndScope) {
        "claude:gone/agent-x|0|user|310|orphan work on the «parser»|-\n"
        "codex:h|0|user|180|hidden work on the «parser»|-\n"
        "claude:int|0|user|170|internal «parser» summary|-\n"
-       "claude:p|1|assistant|120|«Parser» refactored. The tok…|-\n"
+       "claude:p|1|assistant|120|«Parser» refactored. The tokenizer now streams t…|-\n"
        "claude:p|0|user|60|please refactor the «parser»|-\n"
-       "claude:p|6|user|-|…ated note about the «parser»|-\n"},
+       "claude:p|6|user|-|an undated note about the «parser»|-\n"},
       {"a sub-agent's hit carries its parent's title", "lexer", {}, 400,
        "claude:p/agent-a|-1|meta|180|explore the lexer|Refactor the parser\n"
-       "claude:p|5|user|180|now add tests for the «lexe»…|-\n"
+       "claude:p|5|user|180|now add tests for the «lexer»|-\n"
        "claude:p/agent-a|1|assistant|160|the «lexer» lives in lex.cc|Refactor the parser\n"
        "claude:p/agent-a|0|user|150|explore the «lexer»|Refactor the parser\n"},
       // Every term must occur; the title matches the whole text.
       {"two terms", "flaky test", {}, 400,
        "codex:q|-1|meta|1500|Flaky test hunt|-\n"
-       "codex:q|1|assistant|300|The \"«flaky»\" «test» is fixed|-\n"
-       "codex:q|0|user|240|fix the «flaky» «test»|-\n"},
+       "codex:q|1|assistant|300|The \"«flaky»\" test is fixed|-\n"
+       "codex:q|0|user|240|fix the «flaky» test|-\n"},
       {"terms in any order, split at runs of white space", "test \t flaky", {}, 400,
-       "codex:q|1|assistant|300|The \"«flaky»\" «test» is fixed|-\n"
-       "codex:q|0|user|240|fix the «flaky» «test»|-\n"},
+       "codex:q|1|assistant|300|The \"«flaky»\" test is fixed|-\n"
+       "codex:q|0|user|240|fix the «flaky» test|-\n"},
       {"quotes are matched literally", "\"flaky\"", {}, 400,
        "codex:q|1|assistant|300|The «\"flaky\"» test is fixed|-\n"},
-      // LIKE: a term under three characters, ASCII letters in any case.
-      {"short term", "CC", {}, 400, "claude:p/agent-a|1|assistant|160|the lexer lives in lex.cc|Refactor the parser\n"},
+      // LIKE: a term under three characters, ASCII letters in any case; the
+      // excerpt marks the earliest term.
+      {"short term", "CC", {}, 400, "claude:p/agent-a|1|assistant|160|the lexer lives in lex.«cc»|Refactor the parser\n"},
       {"one short term of two", "lexer cc", {}, 400,
-       "claude:p/agent-a|1|assistant|160|the lexer lives in lex.cc|Refactor the parser\n"},
+       "claude:p/agent-a|1|assistant|160|the «lexer» lives in lex.cc|Refactor the parser\n"},
       // Two characters in six bytes: too short for the trigram index.
       {"short in characters, not bytes", "\xE6\x9E\x84\xE5\xBB\xBA", {}, 400,
        "claude:p/agent-b|-1|meta|250|check the build \xE6\x9E\x84\xE5\xBB\xBA|Refactor the parser\n"
-       "claude:p/agent-b|0|user|240|check the build \xE6\x9E\x84\xE5\xBB\xBA|Refactor the parser\n"},
-      // The excerpt starts 30 characters before the first term.
+       "claude:p/agent-b|0|user|240|check the build \xC2\xAB\xE6\x9E\x84\xE5\xBB\xBA\xC2\xBB|Refactor the parser\n"},
+      // The excerpt: 40 characters on each side of the match.
       {"excerpt window", "zq", {}, 400,
-       "claude:shown|1|assistant|60|" + std::string(30, 'a') + "ZQ" + std::string(48, 'b') + "|-\n"},
+       "claude:shown|1|assistant|60|" + std::string(40, 'a') + "«ZQ»" + std::string(40, 'b') + "…|-\n"},
       {"since", "parser", {.since = at(4)}, 400,
        "claude:gone/agent-x|-1|meta|330|orphan work on the parser|-\n"
        "claude:p|-1|meta|300|Refactor the parser|-\n"
@@ -96,7 +97,7 @@ TEST_F(SearchTest, HitsForTextAndScope) {
        "codex:h|0|user|180|hidden work on the «parser»|-\n"},
       {"project", "refactor", {.project = "/w/alpha"}, 400,
        "claude:p|-1|meta|300|Refactor the parser|-\n"
-       "claude:p|1|assistant|120|Parser «refactor»ed. The tok…|-\n"
+       "claude:p|1|assistant|120|Parser «refactor»ed. The tokenizer now streams tokens|-\n"
        "claude:p|0|user|60|please «refactor» the parser|-\n"},
       {"limit caps message hits only", "parser", {}, 2,
        "claude:gone/agent-x|-1|meta|330|orphan work on the parser|-\n"
