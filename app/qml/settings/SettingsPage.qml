@@ -107,7 +107,7 @@ Rectangle {
                     title: "通用"
                     SettingRow {
                         label: "登录时启动"
-                        description: "开机后只在菜单栏运行，打开窗口前几乎不占资源"
+                        description: page.model.launchAtLoginDescription
                         ToggleSwitch {
                             objectName: "login"
                             on: page.model.launchAtLogin

@@ -64,6 +64,10 @@ SettingsHooks SettingsHooks::real() {
     if (!exe) return lumivore_core::fail(std::move(exe).error());
     return autostart::set_enabled(on, *exe);
   };
+  hooks.program = [] {
+    auto exe = autostart::current_executable();
+    return exe ? std::move(*exe) : std::string();
+  };
   hooks.reveal = [](const std::filesystem::path& dir) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(dir.string())));
   };
@@ -445,6 +449,15 @@ QString SettingsView::archive_error() const {
 
 QString SettingsView::data_dir_text() const {
   return hooks_.data_dir ? q(display_path(hooks_.data_dir())) : QString();
+}
+
+QString SettingsView::launch_at_login_description() const {
+  QString text = QStringLiteral("开机后只在菜单栏运行，打开窗口前几乎不占资源");
+  const std::string program = hooks_.program ? hooks_.program() : std::string();
+  if (!program.empty() && autostart::build_tree_of(program)) {
+    text += QStringLiteral("\n此程序从构建目录运行，登录时启动的是这份构建：") + QString::fromStdString(program);
+  }
+  return text;
 }
 
 void SettingsView::setLaunchAtLogin(bool on) {

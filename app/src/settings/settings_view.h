@@ -32,6 +32,8 @@ namespace lumivore::settings_view {
 struct SettingsHooks {
   std::function<bool()> launch_at_login_enabled;
   std::function<lumivore_core::Result<void>(bool)> set_launch_at_login;
+  // The program launch at login starts: this one.
+  std::function<std::string()> program;
   // Shows a folder in the file manager.
   std::function<void(const std::filesystem::path&)> reveal;
   std::function<std::filesystem::path()> data_dir;
@@ -49,6 +51,7 @@ class SettingsView : public views::ViewModel {
   Q_PROPERTY(QString error READ error NOTIFY changed)
   Q_PROPERTY(QString aboutTitle READ about_title CONSTANT)
   Q_PROPERTY(bool launchAtLogin READ launch_at_login NOTIFY changed)
+  Q_PROPERTY(QString launchAtLoginDescription READ launch_at_login_description CONSTANT)
   Q_PROPERTY(QVariantList sources READ sources NOTIFY changed)
   Q_PROPERTY(QString missingText READ missing_text NOTIFY changed)
   Q_PROPERTY(bool missingExpanded READ missing_expanded NOTIFY changed)
@@ -105,6 +108,9 @@ class SettingsView : public views::ViewModel {
   QString error() const;
   QString about_title() const;
   bool launch_at_login() const { return launch_at_login_; }
+  // Says so when the program runs from a build tree: launch at login then
+  // starts that build's copy, not an installed one.
+  QString launch_at_login_description() const;
   QVariantList sources() const;
   QString missing_text() const;
   bool missing_expanded() const { return sources_expanded_; }

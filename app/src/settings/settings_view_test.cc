@@ -157,6 +157,23 @@ TEST_F(SettingsViewTest, LaunchAtLoginWritesAndRemovesTheEntry) {
   EXPECT_EQ(view->error(), "");
 }
 
+// A program run from a build tree starts that build's copy at login, and the
+// row says so; an installed program's row is the plain description.
+TEST_F(SettingsViewTest, TheLaunchAtLoginRowNamesABuildTreesProgram) {
+  const QString plain = QStringLiteral("开机后只在菜单栏运行，打开窗口前几乎不占资源");
+  const std::string test_program = autostart::current_executable().value_or("");
+  ASSERT_TRUE(autostart::build_tree_of(test_program)) << test_program;
+  EXPECT_EQ(make()->launch_at_login_description(),
+            plain + QStringLiteral("\n此程序从构建目录运行，登录时启动的是这份构建：") +
+                QString::fromStdString(test_program));
+
+  write_file(rig.root() / "usr/bin/lumivore", "");
+  SettingsHooks hooks = SettingsHooks::real();
+  hooks.program = [this] { return (rig.root() / "usr/bin/lumivore").string(); };
+  const SettingsView installed(&rig.store(), std::move(hooks));
+  EXPECT_EQ(installed.launch_at_login_description(), plain);
+}
+
 TEST_F(SettingsViewTest, AnUnwritableAutostartFolderShowsTheFailureAndKeepsTheSwitch) {
   write_file(rig.root() / "plain", "x");
   lumivore_core::testing::ScopedEnv env;

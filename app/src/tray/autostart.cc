@@ -51,6 +51,15 @@ lumivore_core::Result<std::string> current_executable() {
   return QString::fromUtf8(raw.data(), static_cast<qsizetype>(raw.size())).toStdString();
 }
 
+std::optional<fs::path> build_tree_of(const fs::path& executable) {
+  std::error_code ec;
+  for (fs::path dir = executable.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (fs::is_regular_file(dir / "CMakeCache.txt", ec)) return dir;
+    if (dir == dir.root_path()) break;
+  }
+  return std::nullopt;
+}
+
 bool enabled() {
   std::error_code ec;
   return fs::exists(entry_path(), ec);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,10 @@ std::string entry_content(std::string_view executable);
 
 // This program, from /proc/self/exe, invalid UTF-8 replaced by U+FFFD.
 lumivore_core::Result<std::string> current_executable();
+
+// The CMake build tree a program runs from (the nearest folder above it
+// that holds CMake's cache); none for an installed program.
+std::optional<std::filesystem::path> build_tree_of(const std::filesystem::path& executable);
 
 bool enabled();
 // On writes the entry (creating its folder); off removes it when present.
