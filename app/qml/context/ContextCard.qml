@@ -52,16 +52,7 @@ ColumnLayout {
             lineHeight: 18
             lineHeightMode: Text.FixedHeight
             color: Theme.text_muted
-
-            readonly property alias tipText: modelTip.text
-            HoverHandler {
-                id: modelHover
-            }
-            PlainToolTip {
-                id: modelTip
-                text: card.context.modelName
-                visible: modelHover.hovered
-            }
+            tipAlways: true
         }
     }
 

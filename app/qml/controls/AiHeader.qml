@@ -120,13 +120,7 @@ Rectangle {
                         lineHeight: 17
                         lineHeightMode: Text.FixedHeight
                         color: Theme.text_muted
-                        HoverHandler {
-                            id: runningHover
-                        }
-                        PlainToolTip {
-                            text: card.runningText
-                            visible: runningHover.hovered
-                        }
+                        tipAlways: true
                     }
                 }
                 TruncatedText {
@@ -141,13 +135,7 @@ Rectangle {
                     lineHeight: 17
                     lineHeightMode: Text.FixedHeight
                     color: Theme.text_muted
-                    HoverHandler {
-                        id: detailHover
-                    }
-                    PlainToolTip {
-                        text: card.shownDetail
-                        visible: detailHover.hovered
-                    }
+                    tipAlways: true
                 }
                 // Pushes the pill and the trailing items to the right edge.
                 Item {

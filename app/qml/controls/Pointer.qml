@@ -15,14 +15,18 @@ Item {
 
     anchors.fill: parent
 
+    // The handlers act for the item filled: on this item they would sit
+    // over its texts and keep the hover from them (their tooltips).
     HoverHandler {
         id: hover
+        parent: pointer.parent
         enabled: pointer.interactive
         // Qt 6.4's qmllint does not know HoverHandler.cursorShape.
         cursorShape: pointer.cursorShape // qmllint disable property type
     }
     TapHandler {
         id: tap
+        parent: pointer.parent
         enabled: pointer.interactive
         gesturePolicy: TapHandler.ReleaseWithinBounds
         onTapped: pointer.clicked()

@@ -25,13 +25,6 @@ RowLayout {
         lineHeight: 21
         lineHeightMode: Text.FixedHeight
         color: Theme.text
-    }
-    HoverHandler {
-        id: hover
-    }
-    PlainToolTip {
-        objectName: "title-tip"
-        text: line.shown
-        visible: hover.hovered
+        tipAlways: true
     }
 }

@@ -145,10 +145,7 @@ Rectangle {
                     // Takes the click, so the card's own does not fire.
                     onClicked: card.chipOpened(card.info.key)
                 }
-                PlainToolTip {
-                    text: card.info.project
-                    visible: chipArea.containsMouse
-                }
+                tipAlways: true
             }
             Text {
                 textFormat: Text.PlainText

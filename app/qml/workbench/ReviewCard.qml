@@ -82,13 +82,7 @@ Item {
                 text: vm.summary
                 font.pixelSize: 12
                 color: Theme.text_muted
-                PlainToolTip {
-                    visible: metaHover.hovered
-                    text: vm.summary
-                }
-                HoverHandler {
-                    id: metaHover
-                }
+                tipAlways: true
             }
         }
     }

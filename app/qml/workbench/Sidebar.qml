@@ -244,13 +244,7 @@ KeyScope {
                     lineHeight: 14
                     lineHeightMode: Text.FixedHeight
                     color: Theme.text_muted
-                    HoverHandler {
-                        id: statusHover
-                    }
-                    PlainToolTip {
-                        text: sidebar.pane.statusText
-                        visible: statusHover.hovered
-                    }
+                    tipAlways: true
                 }
             }
         }

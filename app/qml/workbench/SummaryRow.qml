@@ -47,13 +47,7 @@ Item {
             text: row.summary
             font.pixelSize: 12
             color: Theme.text_muted
-            HoverHandler {
-                id: summaryHover
-            }
-            PlainToolTip {
-                visible: summaryHover.hovered
-                text: row.summary
-            }
+            tipAlways: true
         }
         TruncatedText {
             visible: row.preview !== ""

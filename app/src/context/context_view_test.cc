@@ -102,7 +102,7 @@ TEST_F(ContextView, TheTabShowsTheSessionsCallsAndTheLastOne) {
   EXPECT_NE(item("summary-2"), nullptr);
   EXPECT_NE(item("summary-3"), nullptr);  // the fixture's logs are not on disk
   EXPECT_EQ(item("ctx-model")->property("text").toString(), "claude-haiku-4-5");
-  EXPECT_EQ(item("ctx-model")->property("tipText").toString(), "claude-haiku-4-5");
+  EXPECT_EQ(item("ctx-model")->property("fullText").toString(), "claude-haiku-4-5");
   EXPECT_TRUE(item("ctx-call")->property("text").toString().startsWith("第 2 次调用 · "));
   EXPECT_NE(item("part-0", item("ctx-parts")), nullptr);
   EXPECT_EQ(item("axis-label-0")->property("text").toString(), "#1 · 1月1日 01:00");
