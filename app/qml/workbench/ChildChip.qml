@@ -10,7 +10,8 @@ Rectangle {
     signal clicked()
 
     anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-    implicitWidth: Math.min(row.implicitWidth + 16, 150)
+    // From the texts' own widths, never the row's: the row takes the chip's.
+    implicitWidth: Math.min(16 + Math.ceil(numberText.implicitWidth) + (title !== "" ? 4 + titleText.fitWidth : 0), 150)
     implicitHeight: 22
     radius: 6
     color: pointer.hovered ? Theme.bg_hover : Theme.bg_subtle
@@ -22,15 +23,20 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         spacing: 4
         Text {
-            textFormat: Text.PlainText
             id: numberText
+            textFormat: Text.PlainText
             text: chip.number
             font: Styles.num12
             color: Theme.text_muted
         }
         TruncatedText {
-            width: Math.min(implicitWidth, row.width - numberText.width - 4)
+            id: titleText
+            objectName: "child-title"
+            visible: chip.title !== ""
+            width: Math.max(0, row.width - Math.ceil(numberText.implicitWidth) - 4)
             text: chip.title
+            // The chip's own tooltip names the child.
+            fullText: ""
             font.pixelSize: 12
             color: pointer.hovered ? Theme.text : Theme.text_secondary
         }
