@@ -747,7 +747,8 @@ void settings(Journey& run) {
 }
 
 // A line appended to a log while the window is open reaches the counts
-// within the watcher's delay, without a restart.
+// within the watcher's delay, without a restart, and the dashboard on
+// show within moments of the index.
 void live_append(Journey& run) {
   ASSERT_GT(run.today_tokens, 0);
   ASSERT_TRUE(run.app->key("ctrl+1"));
@@ -765,8 +766,9 @@ void live_append(Journey& run) {
   auto tooltip = wait_tooltip(*run.services, [before](const QString& t) { return tokens_in(t).value_or(0) > before; }, 30s);
   ASSERT_TRUE(tooltip && tokens_in(*tooltip).value_or(0) > before) << (tooltip ? tooltip->toStdString() : "no tooltip");
   run.today_tokens = *tokens_in(*tooltip);
+  // The dashboard follows the store's notification, not its 15 s clock.
   auto [shown, tree] = run.app->wait_tree(
-      [&](const ItemTree& t) { return dashboard_tokens(t).value_or(0) > before; }, 60s);
+      [&](const ItemTree& t) { return dashboard_tokens(t).value_or(0) > before; }, 3s);
   EXPECT_TRUE(shown) << tree.describe();
   run.shot("dashboard-after-append");
 }

@@ -6,6 +6,10 @@ namespace lumivore::dashboard {
 
 std::uint64_t StoreDashSource::generation() const { return store_.seen_generation(); }
 
+void StoreDashSource::observe(QObject* receiver, std::function<void()> changed) {
+  QObject::connect(&store_, &store::Store::changed, receiver, std::move(changed));
+}
+
 QuotaInputs StoreDashSource::quota_inputs(std::int64_t now) const {
   QuotaInputs in;
   auto claude = store_.claude_since(now - kClaudeCutoffMs);

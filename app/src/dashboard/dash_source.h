@@ -24,6 +24,9 @@ class DashSource {
  public:
   virtual ~DashSource() = default;
   virtual std::uint64_t generation() const = 0;
+  // `changed` runs on the UI thread at each store notification, while
+  // `receiver` lives.
+  virtual void observe(QObject* receiver, std::function<void()> changed) = 0;
   virtual QuotaInputs quota_inputs(std::int64_t now) const = 0;
   // The reply runs on the UI thread, never once `receiver` is gone.
   virtual void load(QObject* receiver, QuotaInputs inputs, std::int64_t now, LoadReply reply) = 0;
@@ -33,6 +36,7 @@ class StoreDashSource : public DashSource {
  public:
   explicit StoreDashSource(store::Store& store) : store_(store) {}
   std::uint64_t generation() const override;
+  void observe(QObject* receiver, std::function<void()> changed) override;
   QuotaInputs quota_inputs(std::int64_t now) const override;
   void load(QObject* receiver, QuotaInputs inputs, std::int64_t now, LoadReply reply) override;
 

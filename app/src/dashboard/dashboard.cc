@@ -42,6 +42,8 @@ double process_seconds() {
 
 Dashboard::Dashboard(std::unique_ptr<DashSource> source, DashClocks clocks, QObject* parent)
     : ViewModel(parent), source_(std::move(source)), data_(std::make_shared<const DashData>()) {
+  // New data shows as soon as the store has it, not at the next tick.
+  if (source_) source_->observe(this, [this] { refresh(false); });
   connect(&lists_, &DashLists::scopeProject, this, &Dashboard::scopeProject);
   refresh_timer_.setInterval(clocks.refresh);
   swim_timer_.setInterval(clocks.swim);

@@ -9,9 +9,11 @@
 #include <deque>
 
 #include "dashboard/dash_page.h"
+#include "dashboard/utc_test.h"
 #include "format/clock.h"
 #include "format/numbers.h"
-#include "dashboard/utc_test.h"
+#include "shell/store.h"
+#include "testing/index_fixture.h"
 
 namespace lumivore::dashboard {
 namespace {
@@ -28,6 +30,7 @@ class FakeSource : public DashSource {
   std::deque<LoadReply> replies;
 
   std::uint64_t generation() const override { return generation_value; }
+  void observe(QObject*, std::function<void()>) override {}
   QuotaInputs quota_inputs(std::int64_t) const override { return {}; }
   void load(QObject*, QuotaInputs, std::int64_t, LoadReply reply) override {
     ++loads;
@@ -119,6 +122,49 @@ TEST_F(DashboardRefresh, ALateReplyForAReleasedPageIsDropped) {
   QPointer<QObject> guard(receiver);
   dash.reset();
   EXPECT_TRUE(guard.isNull());
+}
+
+// The page over a real store whose "ui-queries" jobs the test holds: a
+// notification with new data sends a load at once; one for a status change
+// only sends none.
+class DashboardOverStore : public lumivore_core::testing::IndexFixture {};
+
+TEST_F(DashboardOverStore, AStoreNotificationWithNewDataReloads) {
+  auto shared = std::make_shared<store::Shared>(lumivore_core::settings::Settings{},
+                                                std::vector<lumivore_core::quota::claude::Reading>{});
+  auto [scan_tx, scan_rx] = shell::make_channel<shell::Wake>();
+  auto [quota_tx, quota_rx] = shell::make_channel<shell::Wake>();
+  auto [query_tx, queries] = shell::make_channel<store::QueryJob>();
+  auto thread_db = lumivore_core::index::Reader::open(index_path()).value();
+  store::Store store(lumivore_core::index::Reader::open(index_path()).value(), shared,
+                     store::Store::Senders{std::move(scan_tx), std::move(quota_tx), std::move(query_tx)},
+                     store::StoreTiming{.poll = std::chrono::hours(1), .delayed_trim = std::chrono::hours(1)});
+  auto now = std::chrono::steady_clock::now();
+  store.refresh(now);
+  Dashboard dash(std::make_unique<StoreDashSource>(store), DashClocks{std::chrono::hours(1), std::chrono::hours(1)});
+  const auto answer_all = [&] {
+    int sent = 0;
+    while (auto job = queries.try_receive()) {
+      (*job)(&thread_db);
+      ++sent;
+    }
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::sendPostedEvents();
+      QCoreApplication::processEvents();
+    }
+    return sent;
+  };
+  EXPECT_EQ(answer_all(), 1);  // the first load
+
+  now += std::chrono::seconds(3);
+  store.refresh(now);  // nothing new
+  EXPECT_EQ(answer_all(), 0);
+
+  shared->bump();
+  now += std::chrono::seconds(3);
+  store.refresh(now);
+  EXPECT_EQ(answer_all(), 1);
+  EXPECT_FALSE(dash.loading());
 }
 
 TEST(DashSwim, Table) {
