@@ -199,7 +199,7 @@ ListView {
                                 pair: modelData
                                 position: index
                                 monoFont: list.detail.monoFont // qmllint disable unqualified
-                                onLoadFull: seq => list.workbench.loadFullText(tools.index, seq) // qmllint disable unqualified
+                                onLoadFull: seq => list.workbench.loadFullText(seq) // qmllint disable unqualified
                                 onCopyFull: seq => list.workbench.copyFullText(seq) // qmllint disable unqualified
                             }
                         }

@@ -85,7 +85,7 @@ DetailSamples::DetailSamples(const std::filesystem::path& data_dir, Variant vari
         workbench_->spliceTranscript(static_cast<int>(i));
         for (const auto& pair : rows[i].pairs) {
           if (pair.result && pair.result->text.ends_with("…")) {
-            workbench_->loadFullText(static_cast<int>(i), pair.result->seq);
+            workbench_->loadFullText(pair.result->seq);
             break;
           }
         }

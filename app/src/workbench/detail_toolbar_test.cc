@@ -4,6 +4,7 @@
 
 #include <QSignalSpy>
 
+#include "jobs/pending.h"
 #include "testing/index_fixture.h"
 #include "workbench/session_menus.h"
 #include "workbench/transcript_texts.h"
@@ -106,14 +107,21 @@ TEST_F(DetailToolbarTest, AFailedLookupReplacesTheLinkInItsRowAlone) {
   ASSERT_GT(model->rowCount(), 1);
   QSignalSpy changed(model, &TranscriptModel::dataChanged);
   // A position no message holds: the lookup finds nothing, at once.
-  b.wb->loadFullText(1, 987654);
-  ASSERT_EQ(changed.count(), 1);
-  EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+  b.wb->loadFullText(987654);
+  EXPECT_EQ(changed.count(), 0);
   const std::string* stored = model->full_text(987654);
   ASSERT_NE(stored, nullptr);
   EXPECT_TRUE(stored->empty());
   EXPECT_TRUE(long_text_view("cut…", false, stored).missing);
   EXPECT_FALSE(long_text_view("cut…", false, stored).load);
+  // A message whose log is gone: its row alone says so.
+  const std::int64_t seq = model->data(model->index(1), TranscriptModel::LastPositionRole).toLongLong();
+  b.wb->loadFullText(seq);
+  ASSERT_TRUE(jobs::wait_until_idle());
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), 1);
+  ASSERT_NE(model->full_text(seq), nullptr);
+  EXPECT_TRUE(model->full_text(seq)->empty());
   // Another session starts with none looked up.
   b.wb->openSession("codex:q");
   b.settle();
@@ -127,7 +135,7 @@ TEST_F(DetailToolbarTest, CopyFullCopiesTheWholeText) {
   b.settle();
   ASSERT_NE(b.wb->detail(), nullptr);
   const std::string full(60'001, 'z');
-  b.wb->detail()->transcript()->set_full_text(0, 42, full);
+  b.wb->detail()->transcript()->set_full_text(42, full);
   b.wb->copyFullText(42);
   ASSERT_EQ(b.copied_texts.size(), 1u);
   EXPECT_EQ(b.copied_texts[0].size(), 60'001u);

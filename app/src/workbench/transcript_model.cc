@@ -156,12 +156,15 @@ void TranscriptModel::set_reveal(std::int64_t position) {
   }
 }
 
-void TranscriptModel::set_full_text(std::size_t row, std::int64_t seq, std::string text) {
+void TranscriptModel::set_full_text(std::int64_t seq, std::string text) {
   full_texts_[seq] = std::move(text);
-  if (row >= rows_.size()) return;
-  forget_pairs(row, row + 1);
-  const QModelIndex at = index(static_cast<int>(row));
-  Q_EMIT dataChanged(at, at, {PairsRole});
+  // The row holding the message now: rows may have come and gone since the ask.
+  for (std::size_t row = 0; row < rows_.size(); ++row) {
+    if (!spans(rows_[row], seq)) continue;
+    forget_pairs(row, row + 1);
+    const QModelIndex at = index(static_cast<int>(row));
+    Q_EMIT dataChanged(at, at, {PairsRole});
+  }
 }
 
 const std::string* TranscriptModel::full_text(std::int64_t seq) const {

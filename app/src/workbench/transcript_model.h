@@ -66,8 +66,9 @@ class TranscriptModel : public QAbstractListModel {
   // The position to reveal, highlighted in the rows spanning it; -1 none.
   void set_reveal(std::int64_t position);
   // A full text looked up for message `seq`, empty when none was found; only
-  // `row` is drawn again. Kept for the session through every rebuild.
-  void set_full_text(std::size_t row, std::int64_t seq, std::string text);
+  // the row holding that message is drawn again. Kept for the session
+  // through every rebuild.
+  void set_full_text(std::int64_t seq, std::string text);
   const std::string* full_text(std::int64_t seq) const;
 
   // How often row texts and opened groups' blocks were worked out, for

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 
 #include <string>
 #include <vector>
@@ -153,7 +154,7 @@ TEST(TranscriptModel, AnOpenedGroupsBlocksFollowItsFoldAndFullTexts) {
   const auto result = [&] { return role(model, 1, "pairs").toList().at(0).toMap().value("result").toMap(); };
   EXPECT_EQ(result().value("text").toString(), "no such file …");
   EXPECT_TRUE(result().value("load").toBool());
-  model.set_full_text(1, 2, "no such file at all");
+  model.set_full_text(2, "no such file at all");
   EXPECT_EQ(result().value("text").toString(), "no such file at all");
   EXPECT_TRUE(result().value("copy").toBool());
   detail.splice(1, false);
@@ -161,6 +162,53 @@ TEST(TranscriptModel, AnOpenedGroupsBlocksFollowItsFoldAndFullTexts) {
   // Opened again, the full text stays.
   detail.splice(1, false);
   EXPECT_EQ(result().value("text").toString(), "no such file at all");
+}
+
+// A full text answers the row that holds its message when the answer
+// comes: a turn unfolded above it meanwhile has moved that row down.
+TEST(TranscriptModel, AFullTextRedrawsTheRowHoldingItsMessageNow) {
+  const std::vector<Message> messages{message(0, MsgKind::User, "first"),
+                                      message(1, MsgKind::Assistant, "one"),
+                                      message(2, MsgKind::Assistant, "two"),
+                                      message(3, MsgKind::User, "second"),
+                                      message(4, MsgKind::ToolCall, "ls", "Bash"),
+                                      message(5, MsgKind::ToolResult, "cut …"),
+                                      message(6, MsgKind::Assistant, "done")};
+  SessionDetail detail(loaded(messages), true, false, -1);
+  TranscriptModel& model = *detail.transcript();
+  QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const auto row_of = [&](std::int64_t seq) {
+    for (int row = 0; row < model.rowCount(); ++row) {
+      if (role(model, row, "firstPosition").toLongLong() <= seq && seq <= role(model, row, "lastPosition").toLongLong() &&
+          !role(model, row, "group").toBool()) {
+        return row;
+      }
+    }
+    return -1;
+  };
+  const auto fold_of = [&](std::int64_t seq) {
+    for (int row = 0; row < model.rowCount(); ++row) {
+      if (role(model, row, "group").toBool() && role(model, row, "firstPosition").toLongLong() <= seq &&
+          seq <= role(model, row, "lastPosition").toLongLong()) {
+        return row;
+      }
+    }
+    return -1;
+  };
+  // The second turn opened, then the user asks for the result's full text.
+  ASSERT_GE(fold_of(5), 0);
+  detail.splice(static_cast<std::size_t>(fold_of(5)), true);
+  const int asked = row_of(5);
+  ASSERT_GE(asked, 0);
+  // Before the answer the first turn opens: rows come in above.
+  ASSERT_GE(fold_of(1), 0);
+  detail.splice(static_cast<std::size_t>(fold_of(1)), true);
+  const int now = row_of(5);
+  ASSERT_GT(now, asked);
+  QSignalSpy changed(&model, &TranscriptModel::dataChanged);
+  model.set_full_text(5, "the whole text");
+  ASSERT_EQ(changed.count(), 1);
+  EXPECT_EQ(changed.at(0).at(0).toModelIndex().row(), now);
 }
 
 }  // namespace
