@@ -25,27 +25,36 @@ Result<std::vector<dashboard::DatedDayRow>> journal_days_job(Reader& db, std::in
   return dashboard::collect_dated_usage_rows(std::move(days), map);
 }
 
+namespace {
+
+// A piece that fails reads as empty or 0; the other pieces still show.
+template <class T>
+T or_empty(Result<T> result) {
+  return result ? std::move(*result) : T{};
+}
+
+}  // namespace
+
 Result<SidebarCounts> sidebar_counts_job(Reader& db) {
   SidebarCounts counts;
-  LV_TRY(counts.starred, db.starred_count());
-  LV_TRY(counts.projects, db.projects());
-  LV_TRY(counts.all_sessions, db.session_count(std::nullopt));
+  counts.starred = or_empty(db.starred_count());
+  counts.projects = or_empty(db.projects());
+  counts.all_sessions = or_empty(db.session_count(std::nullopt));
   counts.by_agent.reserve(lumivore_core::model::Agent::kCount);
   for (const auto agent : lumivore_core::model::Agent::all()) {
-    LV_TRY(const std::int64_t n, db.session_count(agent));
-    counts.by_agent.emplace_back(agent, n);
+    counts.by_agent.emplace_back(agent, or_empty(db.session_count(agent)));
   }
   return counts;
 }
 
 Result<SessionPage> session_list_job(Reader& db, const lumivore_core::index::SessionFilter& filter) {
   SessionPage page;
-  LV_TRY(page.hidden, db.hidden_count(filter.agent, filter.project));
-  LV_TRY(page.sessions, db.sessions(filter));
+  page.hidden = or_empty(db.hidden_count(filter.agent, filter.project));
+  page.sessions = or_empty(db.sessions(filter));
   std::vector<std::string> keys;
   keys.reserve(page.sessions.size());
   for (const auto& session : page.sessions) keys.push_back(session.key);
-  LV_TRY(page.usage, db.session_usage(keys, true));
+  page.usage = or_empty(db.session_usage(keys, true));
   return page;
 }
 

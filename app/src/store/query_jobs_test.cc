@@ -8,7 +8,9 @@
 #include "analysis/days.h"
 #include "index/writer.h"
 #include "testing/index_fixture.h"
+#include "testing/session_delta.h"
 #include "testing/temp_env.h"
+#include "testing/test_index.h"
 
 namespace lumivore::store {
 namespace {
@@ -69,28 +71,39 @@ TEST_F(QueryJobs, SessionListFoldsSubAgentsIntoTheirParent) {
   EXPECT_NEAR(page->usage.at("claude:p").cost, 9.05, 1e-9);
 }
 
-// A query that fails hands its failure back: never an empty list or a 0.
-TEST(QueryJobFailures, AFailingQueryFailsTheJob) {
-  struct Case {
-    const char* name;
-    const char* drop;
-    std::function<bool(Reader&)> job_failed;
-  };
-  const Case cases[] = {
-      {"journal days", "DROP TABLE usage", [](Reader& db) { return !journal_days_job(db, 0).has_value(); }},
-      {"sidebar counts", "DROP TABLE sessions", [](Reader& db) { return !sidebar_counts_job(db).has_value(); }},
-      {"session list", "DROP TABLE sessions",
-       [](Reader& db) { return !session_list_job(db, lumivore_core::index::SessionFilter{}).has_value(); }},
-  };
-  for (const Case& c : cases) {
-    lumivore_core::testing::TempDir dir;
-    auto writer = lumivore_core::index::Writer::open(dir / "index.db");
-    ASSERT_TRUE(writer) << writer.error().to_string();
-    auto reader = Reader::open(dir / "index.db");
-    ASSERT_TRUE(reader) << reader.error().to_string();
-    ASSERT_TRUE(writer->conn().exec(c.drop)) << c.name;
-    EXPECT_TRUE(c.job_failed(*reader)) << c.name;
+// The journal's query that fails hands its failure back; a failed piece of
+// the sidebar counts or the list reads as empty or 0 beside the rest.
+TEST(QueryJobFailures, TheJournalFailsAndTheSidebarAndListKeepTheirOtherPieces) {
+  lumivore_core::testing::TempDir dir;
+  {
+    lumivore_core::testing::TestIndex index(dir / "index.db");
+    auto d = lumivore_core::testing::session_delta(Agent::Claude, "claude:a", "/w/p", 60'000, 120'000);
+    lumivore_core::model::MsgRow prompt;
+    prompt.kind = lumivore_core::model::MsgKind::User;
+    prompt.text = "work";
+    prompt.ts = 60'000;
+    d.messages.push_back(prompt);
+    d.user_msgs = 1;
+    index.apply({std::move(d)});
+    ASSERT_TRUE(index.writer().conn().exec("DROP TABLE usage; DROP TABLE usage_rollup"));
   }
+  auto reader = Reader::open(dir / "index.db");
+  ASSERT_TRUE(reader) << reader.error().to_string();
+  EXPECT_FALSE(journal_days_job(*reader, 0).has_value());
+
+  auto page = session_list_job(*reader, lumivore_core::index::SessionFilter{});
+  ASSERT_TRUE(page);
+  ASSERT_EQ(page->sessions.size(), 1u);  // without its usage
+  EXPECT_TRUE(page->usage.empty());
+
+  auto conn = reader->conn();
+  ASSERT_TRUE(conn);
+  ASSERT_TRUE((*conn)->exec("DROP TABLE temp.session_marks"));
+  auto counts = sidebar_counts_job(*reader);
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->starred, 0);
+  EXPECT_EQ(counts->all_sessions, 1);
+  ASSERT_EQ(counts->projects.size(), 1u);
 }
 
 }  // namespace
