@@ -226,6 +226,23 @@ KeyScope {
                 onContentYChanged: if (visible) pane.sharedY = contentY
                 onVisibleChanged: if (visible) contentY = pane.sharedY
             }
+            Row {
+                objectName: "list-searching"
+                visible: pane.model.body === 4
+                anchors.centerIn: parent
+                spacing: 8
+                Spinner {
+                    anchors.verticalCenter: parent.verticalCenter
+                    color: Theme.text_muted
+                }
+                TruncatedText {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: Math.min(fitWidth, pane.width - 80)
+                    text: pane.model.noHitTitle
+                    font.pixelSize: 12
+                    color: Theme.text_muted
+                }
+            }
             NoHitState {
                 visible: pane.model.body === 2
                 anchors.fill: parent

@@ -12,7 +12,7 @@ Composition compose(const CompositionState& state) {
   out.page = state.page;
   out.dialog = state.dialog_open;
   if (state.session_open) {
-    out.detail = DetailContent::Session;
+    out.detail = state.session_loaded ? DetailContent::Session : DetailContent::Empty;
   } else if (state.scope_all && state.search_length <= 1) {
     out.detail = DetailContent::Overview;
   }

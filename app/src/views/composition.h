@@ -16,7 +16,10 @@ enum class DetailContent : std::uint8_t { Session, Overview, Empty };
 struct CompositionState {
   bool guide_open = false;
   WorkbenchPage page = WorkbenchPage::Sessions;
+  // A session is selected; its details may still be on their way, or
+  // name no indexed session.
   bool session_open = false;
+  bool session_loaded = false;
   bool scope_all = true;
   // The search text's length in characters (code points).
   int search_length = 0;

@@ -314,7 +314,9 @@ TEST(Composition, WhatTheWindowShows) {
       {{.search_length = 1}, false, true, P::Sessions, D::Overview, false},
       {{.search_length = 2}, false, true, P::Sessions, D::Empty, false},
       {{.scope_all = false}, false, true, P::Sessions, D::Empty, false},
-      {{.session_open = true, .search_length = 5}, false, true, P::Sessions, D::Session, false},
+      {{.session_open = true, .session_loaded = true, .search_length = 5}, false, true, P::Sessions, D::Session, false},
+      // Loading, or a key that names no indexed session: never the overview.
+      {{.session_open = true}, false, true, P::Sessions, D::Empty, false},
       {{.page = P::Dashboard}, false, true, P::Dashboard, D::Overview, false},
       {{.page = P::Settings, .dialog_open = true}, false, true, P::Settings, D::Overview, true},
   };

@@ -50,6 +50,7 @@ class HitListModel : public QAbstractListModel {
 
   const std::vector<HitGroup>& groups() const { return groups_; }
   bool failed() const { return error_.has_value(); }
+  const std::optional<std::string>& error_text() const { return error_; }
   QString error() const { return error_ ? QString::fromStdString(*error_) : QString(); }
 
  Q_SIGNALS:

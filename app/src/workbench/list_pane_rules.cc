@@ -53,9 +53,21 @@ ListPaneState list_pane_state(const ListPaneInput& input) {
   state.title_closes_detail = input.scope.kind == ListScope::Kind::All && input.session_open;
   state.searching = searchable(input.search_text);
   if (state.searching) {
-    state.subtitle = search_summary(input.hits, input.search_elapsed);
     state.scope_text = scope_line(input.scope);
-    if (input.hits.empty()) {
+    // Until its first answer a search has found nothing yet, not nothing.
+    if (input.search_pending && input.hits.empty()) {
+      state.subtitle = "正在搜索…";
+      state.body = ListBody::Searching;
+      state.no_hit_title = "正在搜索「" + input.search_text + "」…";
+      return state;
+    }
+    state.subtitle = search_summary(input.hits, input.search_elapsed);
+    if (input.search_error) {
+      state.subtitle.clear();
+      state.body = ListBody::NoHits;
+      state.no_hit_title = "搜索「" + input.search_text + "」失败";
+      state.no_hit_description = *input.search_error;
+    } else if (input.hits.empty()) {
       state.body = ListBody::NoHits;
       state.no_hit_title = "没有找到「" + input.search_text + "」";
       state.widen = input.range_days.has_value();

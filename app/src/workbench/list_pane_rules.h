@@ -14,13 +14,16 @@
 
 namespace lumivore::workbench {
 
-enum class ListBody : std::uint8_t { FirstScan = 0, Sessions = 1, NoHits = 2, Hits = 3 };
+enum class ListBody : std::uint8_t { FirstScan = 0, Sessions = 1, NoHits = 2, Hits = 3, Searching = 4 };
 
 struct ListPaneInput {
   ListScope scope;
   bool session_open = false;
   std::string search_text;  // as searched (trimmed)
   std::span<const HitGroup> hits;
+  // The search asked has not answered yet.
+  bool search_pending = false;
+  std::optional<std::string> search_error;
   std::chrono::nanoseconds search_elapsed{0};
   std::optional<std::int64_t> range_days;
   bool list_loaded = false;

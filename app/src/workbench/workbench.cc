@@ -138,6 +138,8 @@ void Workbench::update_panes() {
   input.session_open = detail_ != nullptr;
   input.search_text = search_text_;
   input.hits = hits_.groups();
+  input.search_pending = search_pending_;
+  input.search_error = hits_.error_text();
   input.search_elapsed = search_elapsed_;
   input.range_days = range_days_;
   input.list_loaded = list_loaded_;
@@ -175,7 +177,7 @@ void Workbench::set_window(QQuickWindow* window) {
 bool Workbench::pane_focused(Pane pane) const { return focused_ == pane && window_ && window_->isActive(); }
 
 shell::CompositionState Workbench::composition_state() const {
-  return {guide_open_, page_, detail_ != nullptr, scope_.kind == ListScope::Kind::All,
+  return {guide_open_, page_, selected_key_.has_value(), detail_ != nullptr, scope_.kind == ListScope::Kind::All,
           static_cast<int>(lumivore_core::utf8::count(search_text_)), setup_.has_value()};
 }
 
@@ -265,9 +267,10 @@ void Workbench::open_session(const std::string& key, std::optional<std::int64_t>
   if (selected_key_ != key) {
     detail_switch_ = false;
     flush_note();
-    context_after_open_.reset();
   }
-  menu_after_open_.reset();
+  // What waited for the session shown before is for another open now.
+  after_open_.clear();
+  if (then) after_open_.push_back(std::move(then));
   selected_key_ = key;
   copied_.reset();
   sessions_.set_selected(selected_key_);
@@ -277,25 +280,27 @@ void Workbench::open_session(const std::string& key, std::optional<std::int64_t>
   // Until the answer the pane keeps what it shows.
   store_->query<std::optional<LoadedSession>>(
       this, [key](Reader& db) { return session_detail_job(db, key); },
-      [this, key, serial, reveal, then = std::move(then)](std::optional<Result<std::optional<LoadedSession>>> reply) {
-        if (!reply || !*reply) return;
+      [this, key, serial, reveal](std::optional<Result<std::optional<LoadedSession>>> reply) {
         if (serial != open_serial_ || selected_key_ != key) return;
+        std::vector<std::function<void()>> waiting = std::exchange(after_open_, {});
+        if (!reply || !*reply) return;
         set_detail(key, std::move(**reply), reveal);
         if (detail_) {
-          if (context_after_open_ == key) {
-            context_after_open_.reset();
-            loadContext(true);
-          }
-          if (menu_after_open_ && menu_after_open_->first == key) {
-            Q_EMIT rowMenuRequested(menu_after_open_->second);
-            menu_after_open_.reset();
-          }
-          if (then) then();
+          for (auto& action : waiting) action();
         }
         touch();
       });
   if (list_stale_) reload_list();
   touch();
+}
+
+void Workbench::when_shown(std::function<void()> action) {
+  if (!selected_key_) return;
+  if (detail_ && detail_->session_key() == *selected_key_) {
+    action();
+    return;
+  }
+  after_open_.push_back(std::move(action));
 }
 
 void Workbench::set_detail(const std::string& key, std::optional<LoadedSession> loaded,
@@ -399,11 +404,14 @@ void Workbench::write_mark(const std::string& key, bool starred, const std::stri
 }
 
 void Workbench::toggleStar() {
-  if (detail_) set_session_mark(detail_->starred() ? 0 : 1, std::nullopt);
+  when_shown([this] { set_session_mark(detail_->starred() ? 0 : 1, std::nullopt); });
 }
 
 void Workbench::toggleHidden() {
-  if (!detail_) return;
+  when_shown([this] { toggle_hidden(); });
+}
+
+void Workbench::toggle_hidden() {
   const std::string key = detail_->session_key();
   const std::optional<bool> flag = toggled_hidden_flag(detail_->loaded().session);
   store_->query<void>(
@@ -441,6 +449,7 @@ void Workbench::setSearchRange(int days) {
 
 void Workbench::run_search() {
   const std::uint64_t number = search_requests_.send();
+  search_pending_ = searchable(search_text_);
   if (!searchable(search_text_)) {
     // Nothing is asked; an answer still on its way is dropped.
     if (hits_.rowCount() > 0 || hits_.failed()) hits_.reset({});
@@ -451,8 +460,11 @@ void Workbench::run_search() {
   store_->query<SearchAnswer>(
       this, [text = search_text_, filter](Reader& db) { return search_job(db, text, filter); },
       [this, number](std::optional<Result<SearchAnswer>> reply) {
-        if (!reply || !search_requests_.is_latest(number)) return;
-        if (!*reply) {
+        if (!search_requests_.is_latest(number)) return;
+        search_pending_ = false;
+        if (!reply) {
+          hits_.fail("搜索没有完成");
+        } else if (!*reply) {
           hits_.fail(reply->error().to_string());
         } else {
           search_elapsed_ = seams_.search_time.value_or((*reply)->elapsed);
@@ -461,6 +473,7 @@ void Workbench::run_search() {
         }
         touch();
       });
+  touch();
 }
 
 void Workbench::openHit(int row) {
@@ -628,8 +641,8 @@ void Workbench::toggleDetailSwitch() {
 
 void Workbench::show_context() {
   // The session being opened takes the tab once it is there.
-  if (selected_key_ && (!detail_ || detail_->session_key() != *selected_key_)) {
-    context_after_open_ = selected_key_;
+  if (selected_key_) {
+    when_shown([this] { loadContext(true); });
     return;
   }
   loadContext(true);
@@ -693,12 +706,7 @@ void Workbench::drop_ai_setup() {
 }
 
 void Workbench::show_row_menu(QPointF at) {
-  if (!selected_key_) return;
-  if (detail_ && detail_->session_key() == *selected_key_) {
-    Q_EMIT rowMenuRequested(at);
-    return;
-  }
-  menu_after_open_.emplace(*selected_key_, at);
+  when_shown([this, at] { Q_EMIT rowMenuRequested(at); });
 }
 
 void Workbench::review_session(const std::string& key) { Q_EMIT reviewRequested(QString::fromStdString(key)); }
@@ -712,7 +720,10 @@ QString Workbench::resume_command() const {
 }
 
 void Workbench::copyToClipboard() {
-  if (!detail_) return;
+  when_shown([this] { copy_resume(); });
+}
+
+void Workbench::copy_resume() {
   const std::optional<std::string> text = resume_command_text(detail_->loaded().session);
   if (!text) return;
   seams_.copy_text(*text);
@@ -720,7 +731,10 @@ void Workbench::copyToClipboard() {
 }
 
 void Workbench::export_session(bool html) {
-  if (!detail_) return;
+  when_shown([this, html] { ask_export(html); });
+}
+
+void Workbench::ask_export(bool html) {
   const LoadedSession& loaded = detail_->loaded();
   pending_export_ = PendingExport{loaded.session, loaded.usage, loaded.messages};
   Q_EMIT exportRequested(html, QString::fromStdString(export_file_name(loaded.session.title, html)));
@@ -755,7 +769,7 @@ QUrl Workbench::exportTarget(const QString& name) const {
 }
 
 void Workbench::revealOpenSession() {
-  if (detail_) seams_.reveal_file(reveal_target(detail_->loaded().session.file_path));
+  when_shown([this] { seams_.reveal_file(reveal_target(detail_->loaded().session.file_path)); });
 }
 
 void Workbench::openProject() {
@@ -804,10 +818,11 @@ void Workbench::showMoreMenu(QPointF click) {
 }
 
 void Workbench::aiReview() {
-  if (!detail_) return;
-  detail_switch_ = true;
-  review_session(detail_->session_key());
-  touch();
+  when_shown([this] {
+    detail_switch_ = true;
+    review_session(detail_->session_key());
+    touch();
+  });
 }
 
 void Workbench::showSessionMenu(QPointF at) {
@@ -815,13 +830,13 @@ void Workbench::showSessionMenu(QPointF at) {
   commands::show_context_menu(session_row_menu(detail_->loaded().session), window_, at);
 }
 
-void Workbench::loadFullText(int row, qlonglong seq) {
-  if (!detail_ || row < 0) return;
+void Workbench::loadFullText(qlonglong seq) {
+  if (!detail_) return;
   const auto& messages = detail_->loaded().messages;
   const auto found = std::ranges::find(messages, static_cast<std::int64_t>(seq), &lumivore_core::model::Message::seq);
   SessionDetail* detail = detail_.get();
   if (found == messages.end()) {
-    detail->transcript()->set_full_text(static_cast<std::size_t>(row), seq, {});
+    detail->transcript()->set_full_text(seq, {});
     return;
   }
   // The answer goes to this session's rows only; another open drops it.
@@ -830,8 +845,8 @@ void Workbench::loadFullText(int row, qlonglong seq) {
       [log = std::filesystem::path(detail_->loaded().session.file_path), message = *found] {
         return lumivore_core::source::full_text(log, message).value_or(std::string());
       },
-      [detail, row, seq](Result<std::string> text) {
-        detail->transcript()->set_full_text(static_cast<std::size_t>(row), seq, text ? std::move(*text) : std::string());
+      [detail, seq](Result<std::string> text) {
+        detail->transcript()->set_full_text(seq, text ? std::move(*text) : std::string());
       });
 }
 
@@ -923,12 +938,9 @@ bool Workbench::handle_action(const Action& action) {
       return true;
     case ActionKind::SessionCommand:
       if (const auto* command = action.as<commands::SessionCommand>()) {
-        if (detail_ && detail_->session_key() == command->key) {
-          run_session_command(*command);
-        } else {
-          // The command waits for the session it names; a newer open drops it.
-          open_session(command->key, std::nullopt, [this, command = *command] { run_session_command(command); });
-        }
+        // The command waits for the session it names; a newer open drops it.
+        if (selected_key_ != command->key) open_session(command->key, std::nullopt);
+        when_shown([this, command = *command] { run_session_command(command); });
       }
       return true;
     case ActionKind::RevealInFinder:

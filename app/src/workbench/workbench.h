@@ -235,9 +235,9 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   // "AI 回顾": the review of the open session, its card unfolded.
   Q_INVOKABLE void aiReview();
   Q_INVOKABLE void showSessionMenu(QPointF at);
-  // A long text's full text: looked up on the pool, `row` redrawn with it;
+  // A long text's full text: looked up on the pool, its row redrawn with it;
   // "复制全文" copies all of it.
-  Q_INVOKABLE void loadFullText(int row, qlonglong seq);
+  Q_INVOKABLE void loadFullText(qlonglong seq);
   Q_INVOKABLE void copyFullText(qlonglong seq);
   QUrl export_folder() const;
   // The dialog's first choice: the suggested name in the first folder.
@@ -315,6 +315,12 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   void show_page(shell::WorkbenchPage page);
   void set_focused(Pane pane);
   void set_detail(const std::string& key, std::optional<LoadedSession> loaded, std::optional<std::int64_t> reveal);
+  // Runs `action` on the selected session: now when it is the one shown,
+  // else once its details arrive.
+  void when_shown(std::function<void()> action);
+  void toggle_hidden();
+  void copy_resume();
+  void ask_export(bool html);
   void refresh_detail(const std::string& key);
   void flush_note();
   void refill_note();
@@ -345,6 +351,7 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   std::string search_text_;   // trimmed
   std::chrono::nanoseconds search_elapsed_{0};
   RequestNumbers search_requests_;
+  bool search_pending_ = false;
   HitListModel hits_;
   std::optional<HitNav> hit_nav_;
 
@@ -371,9 +378,8 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   std::optional<std::string> selected_key_;
   std::unique_ptr<SessionDetail, DeleteLater> detail_;
   std::uint64_t open_serial_ = 0;
-  std::optional<std::string> context_after_open_;
-  // A right-press menu waits for the session it opened; a newer open drops it.
-  std::optional<std::pair<std::string, QPointF>> menu_after_open_;
+  // Actions on the selected session while it loads; a newer open drops them.
+  std::vector<std::function<void()>> after_open_;
   bool mine_only_ = false;
   bool detail_switch_ = false;
 

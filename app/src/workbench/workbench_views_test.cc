@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "shell/composition.h"
 #include "testing/index_fixture.h"
 #include "workbench/workbench.h"
 #include "workbench/workbench_test_bench.h"
@@ -247,6 +248,53 @@ TEST_F(WorkbenchViewsTest, WidenSearchesAgainOverAllTime) {
   b.run(std::move(again));
   EXPECT_FALSE(b.wb->list_pane()->state().widen);
   EXPECT_EQ(b.wb->list_pane()->state().no_hit_description, "换个词试试");
+}
+
+// The overview stands in the detail pane only while no session is open:
+// not while the one opened loads, nor for a key the index does not hold.
+TEST_F(WorkbenchViewsTest, TheOverviewShowsOnlyWithNoSessionOpen) {
+  Bench b(index_path(), analyses());
+  open_sessions_page(b, false);
+  const auto detail = [&] { return shell::compose(b.wb->composition_state()).detail; };
+  EXPECT_EQ(detail(), shell::DetailContent::Overview);
+  b.wb->openSession("codex:q");
+  EXPECT_EQ(detail(), shell::DetailContent::Empty);
+  b.settle();
+  EXPECT_EQ(detail(), shell::DetailContent::Session);
+  b.wb->openSession("claude:no-such-session");
+  b.settle();
+  EXPECT_EQ(detail(), shell::DetailContent::Empty);
+  b.wb->closeDetail();
+  EXPECT_EQ(detail(), shell::DetailContent::Overview);
+}
+
+// Until its answer a search says it is searching, not that it found
+// nothing; one that did not complete says so.
+TEST_F(WorkbenchViewsTest, ASearchShowsItIsSearchingThenWhatItFoundOrThatItFailed) {
+  Bench b(index_path(), analyses());
+  open_sessions_page(b, false);
+  b.wb->set_search("zzqx");
+  EXPECT_EQ(b.wb->list_pane()->state().body, ListBody::Searching);
+  EXPECT_EQ(b.wb->list_pane()->state().no_hit_title, "正在搜索「zzqx」…");
+  EXPECT_EQ(b.wb->list_pane()->state().subtitle, "正在搜索…");
+  b.settle();
+  EXPECT_EQ(b.wb->list_pane()->state().body, ListBody::NoHits);
+  EXPECT_EQ(b.wb->list_pane()->state().no_hit_title, "没有找到「zzqx」");
+
+  b.wb->set_search("zzqy");
+  EXPECT_EQ(b.wb->list_pane()->state().body, ListBody::Searching);
+  {
+    auto dropped = b.take();  // the query thread went away: no answer
+    ASSERT_EQ(dropped.size(), 1u);
+  }
+  b.deliver();
+  EXPECT_EQ(b.wb->list_pane()->state().body, ListBody::NoHits);
+  EXPECT_EQ(b.wb->list_pane()->state().no_hit_title, "搜索「zzqy」失败");
+  EXPECT_EQ(b.wb->list_pane()->state().no_hit_description, "搜索没有完成");
+  EXPECT_FALSE(b.wb->list_pane()->state().widen);
+  // One character leaves the search: the list again.
+  b.wb->set_search("z");
+  EXPECT_EQ(b.wb->list_pane()->state().body, ListBody::Sessions);
 }
 
 TEST_F(WorkbenchViewsTest, RowClicksFocusTheirPaneAndOpenEvenTheOpenSession) {

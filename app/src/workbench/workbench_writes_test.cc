@@ -1,7 +1,10 @@
 // The workbench's writes on a temporary index and analyses.db of its own.
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +81,60 @@ TEST_F(WorkbenchWrites, HidingWritesTheUsersFlagThreeWays) {
     // The open session is read again after the write: it shows what was stored.
     EXPECT_EQ(b.wb->detail()->hidden(), c.flag == true) << c.key;
   }
+}
+
+// Down then an action: the action is for the session now selected, whose
+// details are still on their way, never for the one shown before.
+TEST_F(WorkbenchWrites, AnActionWhileTheSelectedSessionLoadsWaitsForIt) {
+  using commands::Action;
+  using commands::ActionKind;
+  struct Case {
+    ActionKind action;
+    std::function<bool(Bench&)> done_on_s;
+  };
+  const Case cases[] = {
+      {ActionKind::ToggleStar, [this](Bench& b) { return stored(b, "claude:s")->starred == false; }},
+      {ActionKind::ToggleHideSession, [this](Bench& b) { return stored(b, "claude:s")->hidden == true; }},
+      {ActionKind::CopyResume,
+       [](Bench& b) { return b.copied_texts.size() == 1 && b.copied_texts[0].find(" s") != std::string::npos; }},
+      {ActionKind::RevealInFinder, [](Bench& b) { return b.revealed.size() == 1 && b.revealed[0] == "/logs/claude:s.jsonl"; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.action));
+    Bench b(dir / "index.db", analyses);
+    b.wb->navigatePage(0);
+    b.wb->openSession("claude:v");
+    b.settle();
+    b.wb->openSession("claude:s");
+    EXPECT_EQ(b.wb->detail()->session_key(), "claude:v");  // still shown
+    ASSERT_TRUE(b.wb->handle_action(Action::unit(c.action)));
+    b.settle();
+    EXPECT_TRUE(c.done_on_s(b));
+    EXPECT_EQ(stored(b, "claude:v")->hidden, std::nullopt);
+    EXPECT_FALSE(stored(b, "claude:v")->starred);
+  }
+  // The review and the export name the selected session too; a newer open
+  // drops what waited.
+  Bench b(dir / "index.db", analyses);
+  b.wb->navigatePage(0);
+  b.wb->openSession("claude:v");
+  b.settle();
+  QSignalSpy reviews(b.wb.get(), &Workbench::reviewRequested);
+  QSignalSpy exports(b.wb.get(), &Workbench::exportRequested);
+  b.wb->openSession("claude:s");
+  b.wb->handle_action(Action::unit(ActionKind::AiReview));
+  b.wb->handle_action(Action::unit(ActionKind::ExportMarkdown));
+  EXPECT_EQ(reviews.count() + exports.count(), 0);
+  b.settle();
+  ASSERT_EQ(reviews.count(), 1);
+  EXPECT_EQ(reviews.at(0).at(0).toString(), QStringLiteral("claude:s"));
+  ASSERT_EQ(exports.count(), 1);
+  b.wb->openSession("claude:v");
+  b.wb->handle_action(Action::unit(ActionKind::ToggleStar));
+  b.wb->openSession("claude:u");
+  b.settle();
+  EXPECT_FALSE(stored(b, "claude:v")->starred);
+  EXPECT_EQ(reviews.count(), 1);
 }
 
 TEST_F(WorkbenchWrites, UnstarringInStarredReloadsListAndCountsANoteNeither) {
