@@ -12,7 +12,7 @@
 #include "dashboard/utc_test.h"
 #include "format/clock.h"
 #include "format/numbers.h"
-#include "shell/store.h"
+#include "store/store.h"
 #include "testing/index_fixture.h"
 
 namespace lumivore::dashboard {

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "shell/composition.h"
+#include "views/composition.h"
 #include "testing/index_fixture.h"
 #include "workbench/workbench.h"
 #include "workbench/workbench_test_bench.h"
