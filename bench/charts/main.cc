@@ -35,6 +35,7 @@
 #include "../app_env.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
+Q_IMPORT_QML_PLUGIN(Lumivore_TestingPlugin)
 
 namespace {
 

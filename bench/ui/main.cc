@@ -31,6 +31,7 @@
 #include "../app_env.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
+Q_IMPORT_QML_PLUGIN(Lumivore_TestingPlugin)
 
 namespace {
 

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
+import Lumivore.Testing
 
 // The AI form's four parts as an owner lays them out: a fallback form that
 // may be cleared, with a saved choice whose tool is not installed.

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumivore
+import Lumivore.Testing
 
 // The AI set-up dialog four times: while probing, after a passed test, after
 // a failed one, and with an agent's many efforts in an open, searched select.

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumivore
+import Lumivore.Testing
 
 // The context tab's body as the detail pane holds it, over a demo
 // session, for the screenshot tool.

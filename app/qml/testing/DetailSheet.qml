@@ -1,5 +1,6 @@
 import QtQuick
 import Lumivore
+import Lumivore.Testing
 
 // The detail pane alone over a demo workbench, as a window 560 px wider
 // than the sheet holds it.

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumivore
+import Lumivore.Testing
 
 // Every agent's drag preview, one under the other on the canvas.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumivore
+import Lumivore.Testing
 
 // The settings page over its demo sample, for the screenshot tool.
 Item {

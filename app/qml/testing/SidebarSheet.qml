@@ -1,5 +1,6 @@
 import QtQuick
 import Lumivore
+import Lumivore.Testing
 
 // The sidebar alone, over the demo index.
 Rectangle {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumivore
+import Lumivore.Testing
 
 // The sessions page beside the sidebar, over the demo index.
 Rectangle {

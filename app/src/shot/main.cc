@@ -23,6 +23,7 @@
 #include "testing/view_catalogue.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
+Q_IMPORT_QML_PLUGIN(Lumivore_TestingPlugin)
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "testing/temp_env.h"
 
 Q_IMPORT_QML_PLUGIN(LumivorePlugin)
+Q_IMPORT_QML_PLUGIN(Lumivore_TestingPlugin)
 
 namespace {
 

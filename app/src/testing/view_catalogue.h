@@ -23,7 +23,8 @@ namespace lumivore::testing {
 
 struct ViewEntry {
   std::string_view name;
-  // Below the module's resource root, "testing/TokenSheet.qml".
+  // Below qrc:/qt/qml/Lumivore/: "overview/OverviewPage.qml", or a test view of
+  // the testing module, "Testing/TokenSheet.qml".
   std::string_view qml;
   QSize size;
   // Makes the view's model over a data directory; empty for views that

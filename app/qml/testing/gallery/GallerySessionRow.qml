@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
+import Lumivore.Testing
 
 // One session of the demo data as a clickable table row.
 TableRow {

@@ -1,5 +1,6 @@
 import QtQuick
 import Lumivore
+import Lumivore.Testing
 
 // Every control of the library in its states, the four sections one above
 // the other, each at the size it has on its own. A test view, not reachable

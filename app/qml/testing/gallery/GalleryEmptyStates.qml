@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
+import Lumivore.Testing
 
 // The gallery's empty states. Its own file: the action is a component made
 // here and instantiated by the empty state's loader, which a bound context

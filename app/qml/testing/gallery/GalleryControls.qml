@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
+import Lumivore.Testing
 
 // The choice controls, pills, chips, links, callouts, buttons, the AI card,
 // the input frame and the searchable select in their states, with texts of

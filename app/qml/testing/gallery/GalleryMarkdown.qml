@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
+import Lumivore.Testing
 
 // The gallery's Markdown section: rendered answers and reports, titles with
 // highlighted matches and the agents' logos, in the current mode.

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
+import Lumivore.Testing
 
 // The charts of the widget gallery over the demo data: the context curve,
 // the usage chart, both quota spans, a sheet of every layer kind with the

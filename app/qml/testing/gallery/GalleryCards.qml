@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Layouts
 import Lumivore
+import Lumivore.Testing
 
 // The gallery's section of cards, figures and rows: every widget in its
 // states, with the demo data's sessions, agents, tokens and costs.
