@@ -228,9 +228,7 @@ void RecordReader::user(const Record& r) {
     } else if (type == "tool_result") {
       const std::optional<logjson::Value> body = logjson::get(block, "content");
       std::optional<std::string> name;
-      if (auto id = logjson::get_str(block, "tool_use_id")) {
-        if (auto it = tool_names_.find(*id); it != tool_names_.end()) name = it->second;
-      }
+      if (auto id = logjson::get_str(block, "tool_use_id")) name = take_tool_name(state_, *id);
       add(r, MsgKind::ToolResult, model::clip(body ? content_text(*body) : std::string(), kToolChars),
           std::move(name), std::nullopt, logjson::get_bool(block, "is_error").value_or(false));
     }
@@ -323,13 +321,7 @@ void RecordReader::assistant_block(const Record& r, logjson::Value block) {
       add(r, MsgKind::Thinking, model::clip(*t, kThinkingChars));
   } else if (type == "tool_use") {
     std::string name(logjson::get_str(block, "name").value_or("tool"));
-    if (auto id = logjson::get_str(block, "id")) {
-      if (auto it = tool_names_.find(*id); it != tool_names_.end()) {
-        it->second = name;
-      } else {
-        tool_names_.emplace(std::string(*id), name);
-      }
-    }
+    if (auto id = logjson::get_str(block, "id")) remember_tool(state_, *id, name);
     const std::optional<logjson::Value> input = logjson::get(block, "input");
     add(r, MsgKind::ToolCall, input ? input_summary(*input) : "null", std::move(name),
         input ? pretty_clip(*input, kToolChars) : "null");

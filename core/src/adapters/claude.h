@@ -32,9 +32,9 @@ class Claude final : public Adapter {
 };
 
 // The record reader of one parse call: fills `delta` and `state` from the
-// log's lines, one call per line. Both must outlive it. Tool names are
-// remembered for the reader's lifetime only, so a tool result whose call
-// was read by an earlier parse gets no name.
+// log's lines, one call per line. Both must outlive it. The names of calls
+// still waiting for their result travel in the state, so a result that a
+// later parse reads is named as in a parse of the whole log.
 class RecordReader {
  public:
   RecordReader(model::FileDelta& delta, ParseState& state, bool main_log)
@@ -64,7 +64,6 @@ class RecordReader {
   ParseState& state_;
   const bool main_log_;
   logjson::LineParser parser_;
-  std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> tool_names_;
   // Position in the delta's usage rows of each dedup key read in this call.
   std::unordered_map<std::string, std::size_t, StringHash, std::equal_to<>> usage_at_;
 };

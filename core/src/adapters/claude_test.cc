@@ -248,15 +248,21 @@ TEST_F(ClaudeTest, ImageOnlyPromptAndFirstPromptOncePerSession) {
   EXPECT_EQ(describe(d), std::vector<std::string>{"user second @-"});
 }
 
-TEST_F(ClaudeTest, ToolNamesLiveForOneParseCall) {
+// A result read by a later parse than its call is named all the same; once
+// read, the call's name is no longer carried.
+TEST_F(ClaudeTest, ToolNamesOfPendingCallsTravelInTheState) {
   const fs::path log = projects_ / "p" / "tools.jsonl";
-  write(log, {R"({"type":"assistant","message":{"content":[{"type":"tool_use","id":"t1","name":"Read","input":"a"}]}})"});
+  write(log, {R"({"type":"assistant","message":{"content":[{"type":"tool_use","id":"t1","name":"Read","input":"a"},)"
+              R"({"type":"tool_use","id":"t2","name":"Bash","input":"b"}]}})"});
   FileDelta d = parse(log);
+  EXPECT_EQ(ParseState::from_json(d.state)->tool_names,
+            (std::map<std::string, std::string, std::less<>>{{"t1", "Read"}, {"t2", "Bash"}}));
   write(log, {R"({"type":"user","message":{"content":[{"type":"tool_result","tool_use_id":"t1","content":"body"}]}})"});
   d = parse(log, d.offset, ParseState::from_json(d.state).value());
-  EXPECT_EQ(describe(d), std::vector<std::string>{"tool_result body @-"});
+  EXPECT_EQ(describe(d), std::vector<std::string>{"tool_result [Read] body @-"});
+  EXPECT_EQ(ParseState::from_json(d.state)->tool_names, (std::map<std::string, std::string, std::less<>>{{"t2", "Bash"}}));
   EXPECT_EQ(describe(parse(log)),
-            (std::vector<std::string>{"tool_call [Read] a @-", "tool_result [Read] body @-"}));
+            (std::vector<std::string>{"tool_call [Read] a @-", "tool_call [Bash] b @-", "tool_result [Read] body @-"}));
 }
 
 TEST_F(ClaudeTest, FixtureTreeFillsTheIndex) {

@@ -1,6 +1,5 @@
 #include "adapters/grok.h"
 
-#include <unordered_map>
 
 #include "adapters/helpers.h"
 #include "adapters/level_walk.h"
@@ -101,7 +100,11 @@ class EventReader {
       : d_(delta), st_(state), session_id_(std::move(session_id)), is_main_(is_main) {}
 
   void read_line(std::string_view line, std::uint64_t offset);
-  void flush();
+  // Ends the streamed message being read. `open`: the read ends with it, so
+  // later lines may extend it and it is not the first prompt yet.
+  void flush(bool open = false);
+  // A streamed message is still open: later chunks may extend it.
+  bool pending() const { return pending_.has_value(); }
 
  private:
   struct Pending {
@@ -128,7 +131,6 @@ class EventReader {
   const bool is_main_;
   logjson::LineParser parser_;
   std::optional<Pending> pending_;
-  std::unordered_map<std::string, std::string> tool_names_;
 };
 
 void EventReader::read_line(std::string_view line, std::uint64_t offset) {
@@ -167,7 +169,7 @@ void EventReader::read_line(std::string_view line, std::uint64_t offset) {
     flush();
     span(t);
     std::string name = tool_name(*u, true).value_or("tool");
-    if (auto id = logjson::get_str(*u, "toolCallId")) tool_names_[std::string(*id)] = name;
+    if (auto id = logjson::get_str(*u, "toolCallId")) remember_tool(st_, *id, name);
     const std::optional<logjson::Value> input = logjson::get(*u, "rawInput");
     std::optional<std::string> detail;
     if (input && !logjson::is_null(*input)) detail = pretty_clip(*input, kToolChars);
@@ -179,9 +181,7 @@ void EventReader::read_line(std::string_view line, std::uint64_t offset) {
     flush();
     span(t);
     std::optional<std::string> name;
-    if (auto id = logjson::get_str(*u, "toolCallId")) {
-      if (auto it = tool_names_.find(std::string(*id)); it != tool_names_.end()) name = it->second;
-    }
+    if (auto id = logjson::get_str(*u, "toolCallId")) name = take_tool_name(st_, *id);
     if (!name) name = tool_name(*u, false);
     push(t, MsgKind::ToolResult, std::move(name), model::clip(result_text(*u), kToolChars), std::nullopt,
          status == "failed", offset);
@@ -205,7 +205,7 @@ void EventReader::chunk(MsgKind kind, std::optional<std::int64_t> t, std::string
   pending_ = Pending{t, std::move(text), static_cast<std::int64_t>(offset), kind};
 }
 
-void EventReader::flush() {
+void EventReader::flush(bool open) {
   if (!pending_) return;
   Pending p = std::move(*pending_);
   pending_.reset();
@@ -214,7 +214,7 @@ void EventReader::flush() {
   if (p.kind == MsgKind::User) {
     limit = kTextChars;
     ++d_.user_msgs;
-    if (!st_.has_prompt) {
+    if (!st_.has_prompt && !open) {
       st_.has_prompt = true;
       d_.first_prompt = first_line(p.text, kTitleChars);
     }
@@ -314,6 +314,9 @@ std::vector<FileRef> Grok::discover() const {
 
 Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, ParseState state,
                                      const LineSource& lines) const {
+  // The message the last read ended in may go on in the new lines: its
+  // row is already written, so the log is read again whole.
+  if (start != 0 && state.reread) return parse(file, 0, ParseState(), lines);
   const fs::path session_dir = file.path.parent_path();
   const std::string session_id = utf8::lossy(session_dir.filename().native());
   const std::string key = "grok:" + session_id;
@@ -347,7 +350,9 @@ Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, P
     }
   }
   if (auto branch = non_empty(field("head_branch")); branch && *branch != "HEAD") d.git_branch = std::move(branch);
-  d.model = non_empty(field("current_model_id"));
+  // A model the log named in an earlier read outranks the summary's, as it
+  // does in a read of the whole log.
+  d.model = state.model ? state.model : non_empty(field("current_model_id"));
   if (session_kind && !session_kind->empty()) {
     if (*session_kind == "subagent") {
       d.source = std::string(field("agent_name").value_or("subagent"));
@@ -374,7 +379,8 @@ Result<model::FileDelta> Grok::parse(const FileRef& file, std::uint64_t start, P
   auto read = lines.lines(file.path, start,
                           [&](std::string_view line, std::uint64_t offset) { reader.read_line(line, offset); });
   if (!read) return fail(std::move(read).error());
-  reader.flush();
+  state.reread = reader.pending();
+  reader.flush(true);
   d.offset = read->end;
   d.skipped_lines = read->skipped;
   state.key = key;

@@ -132,16 +132,31 @@ TEST_F(GrokTest, MainSessionStreamsChunksNamesToolsAndCountsTurns) {
   EXPECT_EQ(st->model, "grok-code");
   EXPECT_TRUE(st->has_prompt);
 
-  // A resumed parse does not take the first prompt again nor the summary's
-  // start time, and finds no name for a call read earlier.
+  // The read ended inside a streamed message, which the new lines go on
+  // with: the log is read again whole, as a parse of all of it is.
+  EXPECT_TRUE(st->reread);
   testing::append_file(dir / "updates.jsonl", "\n" + chunk(1020, "user_message_chunk", "again") +
                                                   ev(1021, R"({"sessionUpdate":"tool_call_update","toolCallId":"t1","status":"completed"})"));
   const FileDelta next = parse(dir / "updates.jsonl", d.offset, *st);
-  EXPECT_FALSE(next.first_prompt);
-  EXPECT_EQ(next.created_at, 1015);
-  EXPECT_EQ(describe(next), (std::vector<std::string>{"assistant half @1015#" + std::to_string(full),
-                                                       "user again @1020#" + std::to_string(next.messages[1].offset),
-                                                       "tool_result  @1021#" + std::to_string(next.messages[2].offset)}));
+  EXPECT_TRUE(next.full_replace);
+  EXPECT_EQ(describe(next), describe(parse(dir / "updates.jsonl")));
+  EXPECT_EQ(next.messages.at(10).text, "tailhalf");
+  EXPECT_EQ(next.first_prompt, "Fix it");
+  EXPECT_FALSE(ParseState::from_json(next.state)->reread);
+}
+
+// A read that ends inside the user's streamed prompt leaves the first
+// prompt to the read that sees it whole.
+TEST_F(GrokTest, FirstPromptWaitsForItsStreamedMessageToEnd) {
+  const fs::path dir = root_ / "proj" / "s1";
+  testing::write_file(dir / "summary.json", "{}");
+  testing::write_file(dir / "updates.jsonl", chunk(1000, "user_message_chunk", "Fix "));
+  const FileDelta d = parse(dir / "updates.jsonl");
+  EXPECT_EQ(d.first_prompt, std::nullopt);
+  EXPECT_EQ(describe(d), std::vector<std::string>{"user Fix  @1000#0"});
+  testing::append_file(dir / "updates.jsonl", chunk(1001, "user_message_chunk", "it") + chunk(1002, "agent_message_chunk", "ok"));
+  const FileDelta next = parse(dir / "updates.jsonl", d.offset, ParseState::from_json(d.state).value());
+  EXPECT_EQ(next.first_prompt, "Fix it");
 }
 
 TEST_F(GrokTest, SubagentFindsItsParentElsewhere) {

@@ -325,6 +325,22 @@ std::optional<logjson::Value> read_record(logjson::LineParser& parser, std::stri
   return value;
 }
 
+void remember_tool(ParseState& state, std::string_view id, const std::string& name) {
+  if (auto it = state.tool_names.find(id); it != state.tool_names.end()) {
+    it->second = name;
+  } else {
+    state.tool_names.emplace(std::string(id), name);
+  }
+}
+
+std::optional<std::string> take_tool_name(ParseState& state, std::string_view id) {
+  auto it = state.tool_names.find(id);
+  if (it == state.tool_names.end()) return std::nullopt;
+  std::string name = std::move(it->second);
+  state.tool_names.erase(it);
+  return name;
+}
+
 void widen(model::FileDelta& delta, std::optional<std::int64_t> ts) {
   if (!ts) return;
   delta.created_at = std::min(delta.created_at.value_or(*ts), *ts);

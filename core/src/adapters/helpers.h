@@ -14,6 +14,7 @@
 #include "model/agent.h"
 #include "base/logjson.h"
 #include "model/model.h"
+#include "model/parse_state.h"
 
 namespace lumivore_core::adapters {
 
@@ -102,6 +103,14 @@ void drop_absurd_counts(model::FileDelta& delta);
 // (a line of white space alone does not).
 std::optional<logjson::Value> read_record(logjson::LineParser& parser, std::string_view line,
                                           model::FileDelta& delta);
+
+// Remembers the name of the tool call `id` until its result is read; a
+// later call with the same id renames it.
+void remember_tool(ParseState& state, std::string_view id, const std::string& name);
+
+// The name of the call whose result this is, forgotten once taken (a call
+// has one result); none for an unknown id.
+std::optional<std::string> take_tool_name(ParseState& state, std::string_view id);
 
 // a + b, held at the int64 range: token counts come from logs and may be
 // anything.

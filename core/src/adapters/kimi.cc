@@ -130,7 +130,7 @@ Result<model::FileDelta> Kimi::parse(const FileRef& file, std::uint64_t start, P
                 .model = state.model,
                 .has_prompt = state.has_prompt,
                 .effort = state.effort,
-                .tool_names = {},
+                .state = state,
                 .session_id = session_id,
                 .agent_id = agent_id,
                 .parser = {}};

@@ -264,8 +264,8 @@ TEST_F(KimiTest, SubAgentUsageKeysNameTheAgentAndStateCarriesOver) {
   EXPECT_EQ(next.model, "k2");
   EXPECT_EQ(next.first_prompt, std::nullopt);
   EXPECT_EQ(next.user_msgs, 1);
-  // The call was read by the earlier parse: the result has no name.
-  EXPECT_EQ(describe(next), (std::vector<std::string>{"user second @3", "tool_result  @4"}));
+  // The call was read by the earlier parse: its name came in the state.
+  EXPECT_EQ(describe(next), (std::vector<std::string>{"user second @3", "tool_result [tool]  @4"}));
   EXPECT_EQ(describe_usage(next), (std::vector<std::string>{"k:s1/a1:request:5 k2  0/0/0/0/0/0 @5",
                                                             "k:s1/a1:u k2  0/0/0/0/0/0 @6"}));
   EXPECT_EQ(describe(first).back(), "tool_call [tool] null | null @2");

@@ -99,13 +99,7 @@ void step_end(RecordCtx& ctx, const Record& r, logjson::Value event) {
 void tool_call(RecordCtx& ctx, const Record& r, logjson::Value event) {
   widen(ctx, r);
   std::string name(logjson::get_str(event, "name").value_or("tool"));
-  if (auto id = logjson::get_str(event, "toolCallId")) {
-    if (auto it = ctx.tool_names.find(*id); it != ctx.tool_names.end()) {
-      it->second = name;
-    } else {
-      ctx.tool_names.emplace(std::string(*id), name);
-    }
-  }
+  if (auto id = logjson::get_str(event, "toolCallId")) remember_tool(ctx.state, *id, name);
   const std::optional<logjson::Value> input = logjson::get(event, "args");
   add(ctx, r, MsgKind::ToolCall, input ? input_summary(*input) : "null", std::move(name),
       input ? pretty_clip(*input, kToolChars) : "null");
@@ -121,9 +115,7 @@ void tool_result(RecordCtx& ctx, const Record& r, logjson::Value event) {
     is_error = logjson::get_bool(*result, "isError").value_or(false);
   }
   std::optional<std::string> name;
-  if (auto id = logjson::get_str(event, "toolCallId")) {
-    if (auto it = ctx.tool_names.find(*id); it != ctx.tool_names.end()) name = it->second;
-  }
+  if (auto id = logjson::get_str(event, "toolCallId")) name = take_tool_name(ctx.state, *id);
   add(ctx, r, MsgKind::ToolResult, model::clip(output ? content_text(*output) : std::string(), kToolChars),
       std::move(name), std::nullopt, is_error);
 }

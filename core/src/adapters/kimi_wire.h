@@ -4,27 +4,21 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "base/logjson.h"
 #include "model/model.h"
+#include "model/parse_state.h"
 
 namespace lumivore_core::adapters::kimi {
 
-struct StringHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-
 // What one parse of one wire log hands to the decoder for every line. The
-// references must outlive it; the model, effort and prompt flag are the
-// parse state's, so they carry over to the next incremental parse, while the
-// tool names live for this parse only.
+// references must outlive it; the model, effort, prompt flag and the names
+// of calls waiting for their result are the parse state's, so they carry
+// over to the next incremental parse.
 struct RecordCtx {
   model::FileDelta& delta;
   std::vector<model::MsgRow>& messages;
@@ -32,7 +26,7 @@ struct RecordCtx {
   std::optional<std::string>& model;
   bool& has_prompt;
   std::optional<std::string>& effort;
-  std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> tool_names;
+  ParseState& state;
   std::string session_id;
   std::string agent_id;
   logjson::LineParser parser;

@@ -181,7 +181,8 @@ Result<model::FileDelta> Pi::parse(const FileRef& file, std::uint64_t start, Par
   }
   if (start != 0 && agent_ == model::Agent::Omp) refresh_title(file.path, delta);
 
-  RecordCtx ctx{delta, agent_id, state, parent.has_value(), agent_};
+  const bool model_named = start != 0 && state.model.has_value();
+  RecordCtx ctx{delta, agent_id, state, parent.has_value(), agent_, model_named};
   logjson::LineParser parser;
   auto read = lines.lines(file.path, start, [&](std::string_view line, std::uint64_t offset) {
     if (const std::optional<logjson::Value> v = read_record(parser, line, delta)) record(ctx, unwrap(*v), offset);

@@ -255,7 +255,7 @@ void record(RecordCtx& ctx, logjson::Value rec, std::uint64_t offset) {
     if (!id) id = logjson::get_str(rec, "model");
     if (id && !model_tail(*id).empty()) {
       ctx.state.model = std::string(model_tail(*id));
-      if (!ctx.delta.model) ctx.delta.model = ctx.state.model;
+      if (!ctx.delta.model && !ctx.model_named) ctx.delta.model = ctx.state.model;
     }
   } else if (type == "thinking_level_change") {
     if (auto level = logjson::get_str(rec, "thinkingLevel"); level && !level->empty())

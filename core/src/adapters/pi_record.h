@@ -23,6 +23,9 @@ struct RecordCtx {
   ParseState& state;
   bool subagent = false;
   model::Agent agent = model::Agent::Pi;
+  // An earlier read of the log named a model: a model change gives the
+  // session none, as in a read of the whole log.
+  bool model_named = false;
 };
 
 // Adds what one record says to the delta and the state. Never fails: a

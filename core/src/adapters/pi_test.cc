@@ -281,6 +281,9 @@ TEST_F(PiTest, LogReadInGrowthsGivesTheSameIndexRows) {
                                      dir_.path());
 }
 
+// A resumed read gives the session no model from a model change once an
+// earlier read named one, so the session's model is the one a read of the
+// whole log gives.
 TEST_F(PiTest, ReadWithoutAssistantTakesItsFirstModelChange) {
   const fs::path log = root_ / "p" / "m.jsonl";
   write(log, {R"({"type":"message",)" + ts(1) + R"(,"message":{"role":"assistant","model":"a/one","content":[]}})",
@@ -291,8 +294,12 @@ TEST_F(PiTest, ReadWithoutAssistantTakesItsFirstModelChange) {
   EXPECT_EQ(state.model, "two");
   write(log, {R"({"type":"model_change","modelId":"three"})", R"({"type":"model_change","modelId":"four"})"});
   const FileDelta resumed = parse(Pi::pi(), log, once.offset, state);
-  EXPECT_EQ(resumed.model, "three");
+  EXPECT_EQ(resumed.model, std::nullopt);
   EXPECT_EQ(ParseState::from_json(resumed.state).value().model, "four");
+  const fs::path fresh = root_ / "p" / "n.jsonl";
+  write(fresh, {R"({"type":"model_change","modelId":"two"})"});
+  const FileDelta first = parse(Pi::pi(), fresh);
+  EXPECT_EQ(first.model, "two");
 }
 
 TEST_F(PiTest, ForkIgnoresTheCopiedHistory) {

@@ -9,8 +9,10 @@
 namespace lumivore_core::adapters {
 namespace {
 
-constexpr std::array<std::string_view, 7> kFields = {"key",         "model",  "has_prompt", "history_start",
-                                                     "has_records", "effort", "user_items"};
+constexpr std::array<std::string_view, 9> kFields = {"key",        "model",      "has_prompt",
+                                                     "history_start", "has_records", "effort",
+                                                     "user_items", "tool_names", "reread"};
+constexpr std::size_t kToolNames = 7;
 // The array form holds the first six fields only.
 constexpr std::size_t kArrayFields = 6;
 constexpr std::size_t kUnknown = kFields.size();
@@ -62,6 +64,10 @@ class StateReader {
   bool end_array() { return close(); }
 
   bool key(string_t& k) {
+    if (depth_ == 2 && in_tools_) {
+      tool_id_ = std::move(k);
+      return true;
+    }
     if (depth_ != 1) return true;
     current_ = kUnknown;
     for (std::size_t i = 0; i < kFields.size(); ++i) {
@@ -93,6 +99,9 @@ class StateReader {
   bool open(bool array) {
     if (depth_ == 0) {
       array_ = array;
+    } else if (depth_ == 1 && !array_ && current_ == kToolNames) {
+      if (array) return error("invalid type for `tool_names`: sequence, expected a map of strings");
+      in_tools_ = true;
     } else if (!value(Nested{})) {
       return false;
     }
@@ -101,7 +110,8 @@ class StateReader {
   }
 
   bool close() {
-    if (--depth_ > 0) return true;
+    if (--depth_ == 1) in_tools_ = false;
+    if (depth_ > 0) return true;
     done_ = true;
     if (array_ && index_ == 0) return error("invalid length 0, expected struct ParseState with 6 elements");
     if (!array_ && !seen_[0]) return error("missing field `key`");
@@ -110,6 +120,12 @@ class StateReader {
 
   bool value(Token t) {
     if (depth_ == 0) return error("invalid type: " + std::string(kind_of(t)) + ", expected struct ParseState");
+    if (depth_ == 2 && in_tools_) {
+      auto* s = std::get_if<std::string*>(&t);
+      if (!s) return error("invalid type for `tool_names` member: " + std::string(kind_of(t)) + ", expected a string");
+      state_.tool_names.insert_or_assign(std::move(tool_id_), std::move(**s));
+      return true;
+    }
     if (depth_ > 1) return true;
     std::size_t field = current_;
     if (array_) {
@@ -136,8 +152,11 @@ class StateReader {
       case 2:
       case 4:
       case 6:
+      case 8:
         if (auto* b = std::get_if<bool>(&t)) flag(field) = *b, ok = true;
         break;
+      case kToolNames:
+        break;  // an object is read member by member; anything else is refused
       case 3:
         if (auto* i = std::get_if<std::int64_t>(&t)) state_.history_start = *i, ok = true;
         if (std::holds_alternative<Null>(t)) state_.history_start.reset(), ok = true;
@@ -146,14 +165,20 @@ class StateReader {
         return true;  // an unknown member, read over
     }
     if (ok) return true;
-    static constexpr std::array<std::string_view, 7> kExpected = {
-        "a string", "a string or null", "a boolean", "an i64 or null", "a boolean", "a string or null", "a boolean"};
+    static constexpr std::array<std::string_view, 9> kExpected = {
+        "a string", "a string or null", "a boolean", "an i64 or null", "a boolean", "a string or null", "a boolean",
+        "a map of strings", "a boolean"};
     return error("invalid type for `" + std::string(kFields[field]) + "`: " + std::string(kind_of(t)) +
                  ", expected " + std::string(kExpected[field]));
   }
 
   bool& flag(std::size_t field) {
-    return field == 2 ? state_.has_prompt : field == 4 ? state_.has_records : state_.user_items;
+    switch (field) {
+      case 2: return state_.has_prompt;
+      case 4: return state_.has_records;
+      case 6: return state_.user_items;
+      default: return state_.reread;
+    }
   }
 
   ParseState state_;
@@ -162,6 +187,8 @@ class StateReader {
   std::size_t current_ = kUnknown;
   std::size_t index_ = 0;
   bool array_ = false;
+  bool in_tools_ = false;  // inside the `tool_names` object
+  std::string tool_id_;
   bool done_ = false;
   std::optional<std::string> error_;
 };
@@ -179,6 +206,12 @@ std::string ParseState::to_json() const {
   j["has_records"] = has_records;
   j["effort"] = optional_text(effort);
   if (user_items) j["user_items"] = true;
+  if (!tool_names.empty()) {
+    json::Json names = json::Json::object();
+    for (const auto& [id, name] : tool_names) names[id] = name;
+    j["tool_names"] = std::move(names);
+  }
+  if (reread) j["reread"] = true;
   return json::compact(j);
 }
 

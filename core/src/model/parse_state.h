@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,16 +22,24 @@ struct ParseState {
   bool has_records = false;                  // a per-adapter marker
   std::optional<std::string> effort;         // the reasoning effort the log last named
   bool user_items = false;                   // Codex: the log writes its prompts as user response items
+  // Claude Code: the names of tool calls whose result has not been read yet,
+  // by call id, for a result that a later parse reads.
+  std::map<std::string, std::string, std::less<>> tool_names;
+  // Grok: the last read ended inside a streamed message, so the next one
+  // reads the log again from its start.
+  bool reread = false;
 
   // One compact JSON object with the first six members in field order:
   // {"key":"","model":null,"has_prompt":false,"history_start":null,"has_records":false,"effort":null}
-  // followed by "user_items":true only when it is set, so every other
-  // state's text stays as it was.
+  // followed by "user_items":true only when it is set, "tool_names" (an
+  // object of texts) only when it holds a name and "reread":true only when
+  // set, so every other state's text stays as it was.
   std::string to_json() const;
 
   // Reads an object (members in any order, "key" required, others optional,
   // unknown ones ignored, duplicates refused) or an array of one to six
-  // fields in field order (`user_items` is read only as a member). Anything
+  // fields in field order (`user_items`, `tool_names` and `reread` are read
+  // only as members). Anything
   // but white space after the value, and a member of the wrong type, is an
   // error.
   static Result<ParseState> from_json(std::string_view text);

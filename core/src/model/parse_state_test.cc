@@ -41,6 +41,20 @@ TEST(ParseStateTest, UserItemsMarkIsWrittenOnlyWhenSet) {
   EXPECT_EQ(s.to_json().find("user_items"), std::string::npos);
 }
 
+// The names of calls still waiting for a result: written only when there
+// is one, escapes kept.
+TEST(ParseStateTest, ToolNamesAreWrittenOnlyWhenHeld) {
+  ParseState s;
+  s.key = "claude:a";
+  s.tool_names = {{"t\"1", "Read"}, {"t2", "B\\ash"}};
+  const std::string text = s.to_json();
+  EXPECT_EQ(text, R"({"key":"claude:a","model":null,"has_prompt":false,"history_start":null,"has_records":false,)"
+                  R"("effort":null,"tool_names":{"t\"1":"Read","t2":"B\\ash"}})");
+  EXPECT_EQ(ParseState::from_json(text).value(), s);
+  s.tool_names.clear();
+  EXPECT_EQ(s.to_json().find("tool_names"), std::string::npos);
+}
+
 TEST(ParseStateTest, ReadsLenientFormsOfValidText) {
   ParseState only_key;
   only_key.key = "k";
@@ -83,6 +97,11 @@ TEST(ParseStateTest, RefusesMalformedText) {
       {R"({"key":"k","user_items":null})", "invalid type for `user_items`"},
       {R"({"key":"k","user_items":true,"user_items":true})", "duplicate field `user_items`"},
       {R"({"key":"k","model":{}})", "invalid type for `model`"},
+      {R"({"key":"k","tool_names":[]})", "invalid type for `tool_names`"},
+      {R"({"key":"k","tool_names":"t1"})", "invalid type for `tool_names`"},
+      {R"({"key":"k","tool_names":{"t1":1}})", "invalid type for `tool_names` member"},
+      {R"({"key":"k","tool_names":{"t1":{}}})", "invalid type for `tool_names` member"},
+      {R"({"key":"k","tool_names":{},"tool_names":{}})", "duplicate field `tool_names`"},
       {R"([1])", "invalid type for `key`"},
       {R"("k")", "invalid type"},
       {R"({"key":"k")", ""},
