@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <unordered_set>
 
 #include "adapters/cursor_transcript.h"
 #include "adapters/helpers.h"
@@ -292,14 +293,16 @@ std::vector<FileRef> Cursor::discover() const {
   std::vector<FileRef> found = transcripts(cache_);
   refresh_composers(cache_);
 
+  // A conversation with a transcript is read from the transcript. The stems
+  // are taken once a pass: per composer they cost composers x transcripts.
+  std::unordered_set<std::string> stems;
+  stems.reserve(found.size());
+  for (const FileRef& f : found) stems.insert(utf8::lossy(f.path.stem().native()));
   std::vector<FileRef> out;
   out.reserve(found.size() + cache_.composers.size());
   const std::string db = utf8::lossy(state_db_.native());
   for (const ComposerRow& row : cache_.composers) {
-    const bool has_transcript = std::any_of(found.begin(), found.end(), [&](const FileRef& f) {
-      return utf8::lossy(f.path.stem().native()) == row.id;
-    });
-    if (has_transcript) continue;
+    if (stems.contains(row.id)) continue;
     out.push_back(FileRef{fs::path(db + "#" + row.id), row.size, row.mtime, model::Agent::Cursor});
   }
   out.insert(out.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));

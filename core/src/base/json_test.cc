@@ -109,5 +109,29 @@ TEST(LogJsonTest, IntegersBeyondSixtyFourBitsReadAsNull) {
   }
 }
 
+// An escaped NUL reads as U+FFFD in every text, keys too; an escaped
+// backslash before "u0000" is no such escape.
+TEST(LogJsonTest, EscapedNulReadsAsReplacementCharacter) {
+  struct Case {
+    std::string_view line;
+    std::string_view compact;
+  };
+  const Case cases[] = {
+      {R"({"a":"x\u0000y"})", "{\"a\":\"x\xEF\xBF\xBD" "y\"}"},
+      {R"({"a\u0000":"\u0000\u0000"})", "{\"a\xEF\xBF\xBD\":\"\xEF\xBF\xBD\xEF\xBF\xBD\"}"},
+      {R"({"a":"\\u0000"})", R"({"a":"\\u0000"})"},
+      {R"({"a":"\\\u0000"})", "{\"a\":\"\\\\\xEF\xBF\xBD\"}"},
+      {R"({"a":"\u00001"})", "{\"a\":\"\xEF\xBF\xBD" "1\"}"},
+  };
+  logjson::LineParser parser;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::optional<logjson::Value> v = parser.parse(c.line);
+    ASSERT_TRUE(v);
+    EXPECT_EQ(logjson::compact(*v), c.compact);
+    EXPECT_EQ(logjson::compact(*v).find('\0'), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace lumivore_core

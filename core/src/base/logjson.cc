@@ -55,16 +55,47 @@ std::string null_big_integers(std::string_view text) {
   return out;
 }
 
+constexpr std::string_view kNulEscape = "\\u0000";
+
+// Where `text` escapes a NUL character: a "\u0000" whose backslash is not
+// itself escaped. npos when none.
+std::size_t nul_escape(std::string_view text, std::size_t from = 0) {
+  for (std::size_t at = text.find(kNulEscape, from); at != std::string_view::npos; at = text.find(kNulEscape, at + 1)) {
+    std::size_t backslashes = 0;
+    while (backslashes < at && text[at - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
+// `text` with each escaped NUL written as U+FFFD: a NUL in a stored text
+// ends it early for C strings and reaches terminals raw.
+std::string replace_nul_escapes(std::string_view text, std::size_t first) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t done = 0;
+  for (std::size_t at = first; at != std::string_view::npos; at = nul_escape(text, done)) {
+    out.append(text.substr(done, at - done)).append("\\ufffd");
+    done = at + kNulEscape.size();
+  }
+  out.append(text.substr(done));
+  return out;
+}
+
 }  // namespace
 
 std::optional<Value> LineParser::parse(std::string_view line) {
+  std::string repaired;
+  if (const std::size_t nul = nul_escape(line); nul != std::string_view::npos) {
+    repaired = replace_nul_escapes(line, nul);
+    line = repaired;
+  }
   Value v;
   simdjson::error_code error = parser_.parse(line.data(), line.size(), true).get(v);
   // One bad byte (a tool output cut inside a character, a file read in
   // another encoding) must not cost the whole record: the line is read
   // again with each invalid sequence replaced by U+FFFD. The parser copies
   // its input, so the repaired text need not outlive the value.
-  std::string repaired;
   if (error == simdjson::UTF8_ERROR) {
     repaired = utf8::lossy(line);
     error = parser_.parse(repaired.data(), repaired.size(), true).get(v);

@@ -23,8 +23,8 @@ using Array = simdjson::dom::array;
 class LineParser {
  public:
   // None when the line is not one valid JSON value. Invalid UTF-8 is
-  // repaired first (each invalid sequence becomes U+FFFD), and an integer
-  // beyond 64 bits reads as null.
+  // repaired first (each invalid sequence becomes U+FFFD), an escaped NUL
+  // character reads as U+FFFD and an integer beyond 64 bits as null.
   std::optional<Value> parse(std::string_view line);
 
  private:

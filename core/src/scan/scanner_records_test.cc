@@ -119,6 +119,10 @@ TEST_F(ScannerRecordsTest, DamagedRecordsKeepTheirOtherFieldsAndAreCounted) {
            R"({"type":"user","timestamp":"2025-01-02T03:04:05.000Z","message":{"role":"user","content":"still read"}})" +
            "\n",
        std::string(kRows), "user||still read\n", {"2 damaged lines"}},
+      {"an escaped NUL is stored as U+FFFD", dir_ / "claude/projects/p/s4.jsonl",
+       R"({"type":"user","timestamp":"2025-01-02T03:04:05.000Z","message":{"role":"user","content":"a\u0000b"}})"
+       "\n",
+       "SELECT text, hex(text) FROM messages", "a\xEF\xBF\xBD" "b|61EFBFBD62\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
