@@ -2,6 +2,8 @@
 // driven as a click would, with the setting it must leave in the file.
 #include <gtest/gtest.h>
 
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
 
 #include <filesystem>
@@ -11,6 +13,8 @@
 #include "jobs/pending.h"
 #include "settings/settings_view.h"
 #include "settings/test_rig.h"
+#include "testing/harness.h"
+#include "testing/temp_env.h"
 
 namespace lumivore::settings_view {
 namespace {
@@ -87,13 +91,43 @@ TEST(SettingsActions, ReopenOnboardingAsksForTheGuide) {
 
 TEST(SettingsActions, TheIncludeCellNeverTogglesTheRowsList) {
   testing::StoreRig rig;
-  fs::create_directories(rig.root() / "agents/claude/projects");
-  fs::create_directories(rig.root() / "home/.claude/projects");
+  // Two places of one source: its row opens the list of them.
+  fs::create_directories(rig.root() / "agents/codex/sessions");
+  fs::create_directories(rig.root() / "agents/codex/archived_sessions");
   SettingsView view(&rig.store(), SettingsHooks::real());
   jobs::wait_until_idle();
   ASSERT_FALSE(view.sources().isEmpty());
-  view.setSourceIncluded(0, false);
-  EXPECT_FALSE(view.sources()[0].toMap()["expanded"].toBool());
+  ASSERT_TRUE(view.sources()[0].toMap()["expandable"].toBool());
+  // The page's row over the view, pressed where a user would.
+  lumivore_core::testing::TempDir dir;
+  lumivore_core::testing::write_file(dir.path() / "Row.qml", R"(import QtQuick
+import Lumivore
+Item {
+    id: scene
+    required property SettingsView view
+    SourceRow { width: 1000; view: scene.view; index: 0; modelData: scene.view.sources[0] }
+}
+)");
+  auto loaded = lumivore::testing::load_view(QUrl::fromLocalFile(QString::fromStdString((dir.path() / "Row.qml").string())),
+                                             {{"view", QVariant::fromValue(&view)}}, QSize(1000, 200));
+  ASSERT_TRUE(loaded) << loaded.error().to_string();
+  QQuickView& window = **loaded;
+  const auto item = [&](const char* name) { return lumivore::testing::find_item(window.contentItem(), name); };
+  const auto expanded = [&] { return view.sources()[0].toMap()["expanded"].toBool(); };
+  QQuickItem* cell = item("include-0");
+  QQuickItem* toggle = item("include-switch-0");
+  QQuickItem* row = item("source-0");
+  ASSERT_TRUE(cell && toggle && row);
+  // Beside the switch and on it: the list stays shut, the switch switches.
+  lumivore::testing::click(window, cell->mapToScene(QPointF(1, cell->height() / 2)));
+  EXPECT_FALSE(expanded());
+  lumivore::testing::click(window, toggle->mapToScene(QPointF(toggle->width() / 2, toggle->height() / 2)));
+  jobs::wait_until_idle();
+  EXPECT_FALSE(view.sources()[0].toMap()["included"].toBool());
+  EXPECT_FALSE(expanded());
+  // Anywhere else on the row opens it.
+  lumivore::testing::click(window, row->mapToScene(QPointF(20, row->height() / 2)));
+  EXPECT_TRUE(expanded());
 }
 
 struct GuideRow {
