@@ -161,7 +161,7 @@ ChartPlan usage_chart(const UsageChartInput& input) {
   return plan;
 }
 
-// --- quota chart -----------------------------------------------------------
+// --- quota scale -----------------------------------------------------------
 
 QuotaRange quota_range(QuotaSpan span, std::span<const QuotaPoint> points) {
   std::optional<double> smallest, largest;
@@ -190,41 +190,6 @@ QuotaRange quota_range(QuotaSpan span, std::span<const QuotaPoint> points) {
   const double low = std::max(low0, 0.0);
   const int steps = std::max(static_cast<int>(std::lround((high - low) / u)), 1);
   return {low, high, steps};
-}
-
-ChartPlan quota_chart(const QuotaChartInput& input) {
-  ChartPlan plan;
-  const bool today = input.span == QuotaSpan::Today;
-  plan.tips_id = today ? QStringLiteral("quota-today-tips") : QStringLiteral("quota-week-tips");
-  plan.height = 190;
-  plan.slots = today ? 385 : 169;
-  plan.hover_slots = plan.slots;
-  for (const QuotaPoint& point : input.points) plan.labels.push_back(point.label);
-  for (std::size_t i = 0; i < input.agents.size(); ++i) {
-    AreaSeries series;
-    series.stroke = Tint::of_agent(input.agents[i]);
-    series.style = today ? CurveStyle::Linear : CurveStyle::Step;
-    if (i == 0) series.fill = Tint::of_agent(input.agents[i], today ? 0.12f : 0.1f);
-    series.values.reserve(input.points.size());
-    for (const QuotaPoint& point : input.points) series.values.push_back(i < point.values.size() ? point.values[i] : 0);
-    plan.series.push_back(std::move(series));
-  }
-  const QuotaRange range = quota_range(input.span, input.points);
-  plan.low = range.low;
-  plan.high = range.high;
-  plan.ticks = percent_ticks(range.low, range.high, range.steps);
-  TickLayers ticks = tick_layers(plan.ticks);
-  plan.back = std::move(ticks.back);
-  const auto position = [&](double value) { return 1 - (value - plan.low) / (plan.high - plan.low); };
-  if (today && input.now_x) {
-    plan.back.push_back(Layer::shade(*input.now_x, Tint::of(&Palette::bg_subtle, 0.6f)));
-    plan.front.push_back(Layer::vrule(*input.now_x, Tint::of(&Palette::data_ref), true));
-  }
-  if (!today && input.agents.size() == 1 && !input.points.empty() && !input.points.front().values.empty()) {
-    plan.front.push_back(Layer::hrule(position(input.points.front().values.front()), Tint::of(&Palette::data_ref), true));
-  }
-  append(plan.front, std::move(ticks.front));
-  return plan;
 }
 
 }  // namespace lumivore::controls

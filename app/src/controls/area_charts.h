@@ -1,8 +1,8 @@
-// The application's three area charts as data: the context curve of one
-// session, the dashboard's usage chart and the quota chart. Each gives the
-// series with their colours, styles and fills, the pinned range, the slot
-// count, the layers under and over the areas and the chart's ids and
-// height. The hosting views feed the data and the tooltip rows.
+// The context curve of one session and the dashboard's usage chart as
+// data, and the quota charts' scale. Each chart gives the series with their
+// colours, styles and fills, the pinned range, the slot count, the layers
+// under and over the areas and the chart's ids and height. The hosting views
+// feed the data and the tooltip rows.
 #pragma once
 
 #include <QString>
@@ -92,7 +92,7 @@ struct UsageChartInput {
 };
 ChartPlan usage_chart(const UsageChartInput& input);
 
-// --- quota chart -----------------------------------------------------------
+// --- quota scale -----------------------------------------------------------
 
 enum class QuotaSpan { Today, Week };
 
@@ -107,14 +107,5 @@ struct QuotaRange {
   int steps = 5;
 };
 QuotaRange quota_range(QuotaSpan span, std::span<const QuotaPoint> points);
-
-struct QuotaChartInput {
-  std::span<const int> agents;  // enumeration values, in the card's order
-  QuotaSpan span = QuotaSpan::Today;
-  std::span<const QuotaPoint> points;
-  // Today: where the current time sits, as a fraction of the width.
-  std::optional<double> now_x;
-};
-ChartPlan quota_chart(const QuotaChartInput& input);
 
 }  // namespace lumivore::controls

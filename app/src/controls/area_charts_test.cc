@@ -189,37 +189,5 @@ TEST(QuotaChart, Ranges) {
   }
 }
 
-TEST(QuotaChart, WeekAtThreePercent) {
-  const int agents[] = {0};
-  const auto points = quota_points({{3}, {2}});
-  const ChartPlan plan = quota_chart({agents, QuotaSpan::Week, points, {}});
-  EXPECT_EQ(tick_labels(plan), (std::vector<QString>{"0%", "4%", "8%", "12%", "16%", "20%"}));
-  EXPECT_EQ(plan.slots, 169);
-  EXPECT_EQ(plan.tips_id, "quota-week-tips");
-  EXPECT_EQ(plan.series[0].style, CurveStyle::Step);
-  // One agent: its first value as a dashed line.
-  const Layer* ref = find_layer(plan.front, LayerKind::HRule, Tint::of(&Palette::data_ref));
-  ASSERT_NE(ref, nullptr);
-  EXPECT_DOUBLE_EQ(ref->at.y(), 1 - 3.0 / 20);
-}
-
-TEST(QuotaChart, TodayShadesOnlyTheFirstArea) {
-  const int agents[] = {1, 0};
-  const auto points = quota_points({{40, 10}, {42, 12}});
-  const ChartPlan plan = quota_chart({agents, QuotaSpan::Today, points, 0.5});
-  EXPECT_EQ(plan.tips_id, "quota-today-tips");
-  EXPECT_EQ(plan.slots, 385);
-  ASSERT_EQ(plan.series.size(), 2u);
-  EXPECT_EQ(plan.series[0].fill, Tint::of_agent(1, 0.12f));
-  EXPECT_FALSE(plan.series[1].fill.has_value());
-  EXPECT_EQ(plan.series[1].stroke, Tint::of_agent(0));
-  EXPECT_EQ(plan.series[1].values, (std::vector<double>{10, 12}));
-  EXPECT_EQ(plan.series[0].style, CurveStyle::Linear);
-  const Layer* band = find_layer(plan.back, LayerKind::Shade, Tint::of(&Palette::bg_subtle, 0.6f));
-  ASSERT_NE(band, nullptr);
-  EXPECT_DOUBLE_EQ(band->at.x(), 0.5);
-  EXPECT_NE(find_layer(plan.front, LayerKind::VRule, Tint::of(&Palette::data_ref)), nullptr);
-}
-
 }  // namespace
 }  // namespace lumivore::controls

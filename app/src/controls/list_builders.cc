@@ -4,14 +4,6 @@
 
 namespace lumivore::controls {
 
-std::vector<QString> integer_labels(std::int32_t first, std::int32_t end) {
-  std::vector<QString> out;
-  if (first >= end) return out;
-  out.reserve(static_cast<std::size_t>(static_cast<std::int64_t>(end) - first));
-  for (std::int64_t i = first; i < end; ++i) out.push_back(QString::number(i));
-  return out;
-}
-
 std::vector<double> series_deltas(std::span<const double> values) {
   std::vector<double> d;
   if (values.size() < 2) return d;
@@ -52,31 +44,6 @@ std::vector<double> monotone_smooth(std::span<const double> v, unsigned n) {
     }
   }
   out.push_back(v[len - 1]);
-  return out;
-}
-
-std::vector<std::vector<double>> series_for_drawing(std::span<const std::vector<double>> series, bool as_is) {
-  std::vector<std::vector<double>> out;
-  out.reserve(series.size());
-  for (const auto& values : series) out.push_back(as_is ? values : monotone_smooth(values, 4));
-  return out;
-}
-
-std::vector<std::vector<double>> series_by_agent(std::span<const lumivore_core::model::Agent> agents,
-                                                 const AgentSeries& series) {
-  std::vector<std::vector<double>> out;
-  out.reserve(agents.size());
-  for (const auto agent : agents) {
-    const auto found = series.find(agent);
-    out.push_back(found != series.end() ? found->second : std::vector<double>(kDaySlots, 0.0));
-  }
-  return out;
-}
-
-std::vector<QString> model_items(const lumivore_core::engine::AgentOption& option) {
-  std::vector<QString> out;
-  out.reserve(option.models.size());
-  for (const auto& [name, tokens] : option.models) out.push_back(QString::fromStdString(name));
   return out;
 }
 

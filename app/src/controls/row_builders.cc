@@ -80,13 +80,4 @@ std::vector<std::string> first_texts(std::span<const std::string> texts, std::in
   return {texts.begin(), texts.begin() + static_cast<std::ptrdiff_t>(count)};
 }
 
-std::vector<lumivore_core::settings::QuotaSource> menubar_preview_sources(
-    std::span<const lumivore_core::settings::QuotaSource> sources) {
-  std::vector<lumivore_core::settings::QuotaSource> shown;
-  for (const auto& source : sources) {
-    if (source.read && source.menubar) shown.push_back(source);
-  }
-  return shown;
-}
-
 }  // namespace lumivore::controls

@@ -1,18 +1,14 @@
 // The rules behind the shared list elements: table cells, share-bar and
-// context-bar segments, step bars, grid marks, dashes and badges, and the
-// lists that filter or number their items before rows are built. Pure
-// functions; the QML components lay out what they return.
+// context-bar segments, step bars, grid marks, dashes, badges and the first
+// few of a list. Pure functions; the QML components lay out what they return.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include "model/settings.h"
 
 namespace lumivore::controls {
 
@@ -74,24 +70,5 @@ std::vector<double> context_bar_fractions(std::span<const std::int64_t> counts, 
 
 // The first `n` texts (all of them when there are fewer).
 std::vector<std::string> first_texts(std::span<const std::string> texts, std::int64_t n);
-
-// The quota sources the menu-bar preview shows, in settings order: those
-// both read and shown in the menu bar.
-std::vector<lumivore_core::settings::QuotaSource> menubar_preview_sources(
-    std::span<const lumivore_core::settings::QuotaSource> sources);
-
-// Rows built from entries by `build(position, entry)`, which may yield none;
-// the position counts every entry, also those that yield no row, so it is
-// always the entry's index in its list.
-template <class Entry, class Build>
-auto indexed_rows(std::span<const Entry> entries, Build&& build) {
-  using Row = typename std::invoke_result_t<Build&, std::size_t, const Entry&>::value_type;
-  std::vector<Row> rows;
-  rows.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (std::optional<Row> row = build(i, entries[i])) rows.push_back(std::move(*row));
-  }
-  return rows;
-}
 
 }  // namespace lumivore::controls

@@ -8,8 +8,6 @@
 namespace lumivore::controls {
 namespace {
 
-using lumivore_core::settings::QuotaSource;
-
 TEST(TableCells, TheShorterListDecidesAndOnlyKindOneIsFixed) {
   EXPECT_EQ(paired_count(3, 2), 2u);
   EXPECT_EQ(paired_count(1, 4), 1u);
@@ -106,28 +104,6 @@ TEST(FirstTexts, AtMostN) {
   EXPECT_TRUE(first_texts(texts, 0).empty());
   EXPECT_TRUE(first_texts(texts, -1).empty());
   EXPECT_TRUE(first_texts({}, 3).empty());
-}
-
-TEST(MenubarPreview, ReadAndShownOnlyInSettingsOrder) {
-  const std::vector<QuotaSource> sources{
-      {"grok", true, true}, {"codex", true, false}, {"claude", false, true}, {"kimi", true, true}};
-  const auto shown = menubar_preview_sources(sources);
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].agent, "grok");
-  EXPECT_EQ(shown[1].agent, "kimi");
-  EXPECT_TRUE(menubar_preview_sources({}).empty());
-}
-
-TEST(IndexedRows, PositionsCountEntriesThatYieldNoRow) {
-  const std::vector<QuotaSource> sources{{"nobody", true, true}, {"codex", true, true}, {"claude", true, false}};
-  const auto rows = indexed_rows(std::span<const QuotaSource>(sources),
-                                 [](std::size_t position, const QuotaSource& source) -> std::optional<std::string> {
-                                   if (source.agent == "nobody") return std::nullopt;
-                                   return std::to_string(position) + ":" + source.agent;
-                                 });
-  EXPECT_EQ(rows, (std::vector<std::string>{"1:codex", "2:claude"}));
-  const std::vector<int> none;
-  EXPECT_TRUE(indexed_rows(std::span<const int>(none), [](std::size_t, int) { return std::optional<int>(1); }).empty());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dashboard/dash_charts.h"
@@ -178,6 +179,55 @@ TEST_F(DashCharting, QuotaTooltipAndEmpty) {
   EXPECT_FALSE(empty.tips(0));
   EXPECT_EQ(empty.title.size(), 1u);
   EXPECT_EQ(empty.title[0].level, QStringLiteral("Claude 0%"));
+}
+
+const controls::Layer* find_layer(const std::vector<controls::Layer>& layers, LayerKind kind, controls::Tint color) {
+  const auto found = std::find_if(layers.begin(), layers.end(),
+                                  [&](const controls::Layer& l) { return l.kind == kind && l.color == color; });
+  return found == layers.end() ? nullptr : &*found;
+}
+
+TEST_F(DashCharting, QuotaWeekAtThreePercent) {
+  DashData d = quota_day({});
+  d.week_left = {{3, 2}};
+  const auto plan = quota_card(d, QuotaRange::Week, 0).plan;
+  std::vector<QString> ticks;
+  for (const auto& tick : plan.ticks) ticks.push_back(tick.label);
+  EXPECT_EQ(ticks, (std::vector<QString>{"0%", "4%", "8%", "12%", "16%", "20%"}));
+  EXPECT_EQ(plan.slots, 169);
+  EXPECT_EQ(plan.tips_id, "quota-week-tips");
+  ASSERT_EQ(plan.series.size(), 1u);
+  EXPECT_EQ(plan.series[0].style, controls::CurveStyle::Step);
+  // One source: its first value as a dashed line.
+  const auto* ref = find_layer(plan.front, LayerKind::HRule, controls::Tint::of(&theme::Palette::data_ref));
+  ASSERT_NE(ref, nullptr);
+  EXPECT_DOUBLE_EQ(ref->at.y(), 1 - 3.0 / 20);
+}
+
+TEST_F(DashCharting, QuotaTodayShadesOnlyTheFirstArea) {
+  DashData d = quota_day({40, 42});
+  lumivore_core::model::Quota codex;
+  codex.agent = Agent::Codex;
+  d.quota_now.push_back(codex);
+  d.today_left.push_back({10, 12});
+  d.today_use.push_back(std::vector<double>(24, 0));
+  d.week_left.push_back({});
+  d.week_use.push_back(std::vector<double>(168, 0));
+  const auto plan = quota_card(d, QuotaRange::Today, 0).plan;
+  EXPECT_EQ(plan.tips_id, "quota-today-tips");
+  EXPECT_EQ(plan.slots, 385);
+  ASSERT_EQ(plan.series.size(), 2u);
+  const int claude = static_cast<int>(Agent(Agent::Claude).ordinal());
+  const int codex_colour = static_cast<int>(Agent(Agent::Codex).ordinal());
+  EXPECT_EQ(plan.series[0].fill, controls::Tint::of_agent(claude, 0.12f));
+  EXPECT_FALSE(plan.series[1].fill.has_value());
+  EXPECT_EQ(plan.series[1].stroke, controls::Tint::of_agent(codex_colour));
+  EXPECT_EQ(plan.series[0].style, controls::CurveStyle::Linear);
+  const double now_x = 4.0 / 384;
+  const auto* band = find_layer(plan.back, LayerKind::Shade, controls::Tint::of(&theme::Palette::bg_subtle, 0.6f));
+  ASSERT_NE(band, nullptr);
+  EXPECT_DOUBLE_EQ(band->at.x(), now_x);
+  EXPECT_NE(find_layer(plan.front, LayerKind::VRule, controls::Tint::of(&theme::Palette::data_ref)), nullptr);
 }
 
 TEST(BarGeometry, WidthsEdgesAndHover) {

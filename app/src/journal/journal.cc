@@ -12,6 +12,7 @@
 #include "journal/day_view.h"
 #include "journal/week_view.h"
 #include "store/store.h"
+#include "views/step_selection.h"
 
 namespace lumivore::journal {
 
@@ -169,13 +170,15 @@ void Journal::move_selection(int delta) {
   } else {
     for (const WeekEntry& w : weeks_) dates.push_back(w.week_start);
   }
-  if (dates.empty()) return;
   const std::optional<Date> selected = by_day ? selected_day_ : selected_week_;
-  const auto found = selected ? std::find(dates.begin(), dates.end(), *selected) : dates.end();
-  const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(dates.size()) - 1;
-  const std::ptrdiff_t target =
-      found == dates.end() ? 0 : std::clamp<std::ptrdiff_t>((found - dates.begin()) + delta, 0, last);
-  const Date date = dates[static_cast<std::size_t>(target)];
+  std::optional<std::size_t> at;
+  if (const auto found = selected ? std::find(dates.begin(), dates.end(), *selected) : dates.end();
+      found != dates.end()) {
+    at = static_cast<std::size_t>(found - dates.begin());
+  }
+  const std::optional<std::size_t> target = views::step_selection(at, dates.size(), delta);
+  if (!target) return;
+  const Date date = dates[*target];
   const std::optional<Date> loaded = by_day ? loaded_day() : loaded_week();
   if (selected == date && loaded == date) return;
   if (by_day) {

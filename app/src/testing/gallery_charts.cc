@@ -6,14 +6,11 @@
 
 #include "analysis/context.h"
 #include "analysis/days.h"
-#include "base/paths.h"
 #include "controls/area_charts.h"
-#include "controls/list_builders.h"
 #include "format/clock.h"
 #include "format/numbers.h"
 #include "format/time_labels.h"
 #include "index/reader.h"
-#include "quota/claude.h"
 
 namespace lumivore::testing {
 namespace {
@@ -116,65 +113,6 @@ void load_usage(core::index::Reader& db, std::int64_t now, std::int64_t other_da
   spark_count = static_cast<int>(now_bucket) + 1;
 }
 
-// The used percent of the newest reading at or before `ts`, or 0.
-template <typename Pick>
-double reading_at(const std::vector<core::quota::claude::Reading>& readings, std::int64_t ts, Pick pick) {
-  double value = 0;
-  for (const auto& reading : readings) {
-    if (reading.week.ts <= ts) value = pick(reading);
-  }
-  return value;
-}
-
-controls::TipSource quota_tips(std::vector<controls::QuotaPoint> points, double low, double high) {
-  return [points = std::move(points), low, high](int slot) -> std::optional<ChartTip> {
-    if (slot < 0 || static_cast<std::size_t>(slot) >= points.size()) return std::nullopt;
-    const auto& point = points[static_cast<std::size_t>(slot)];
-    const double value = point.values.front();
-    const int claude = static_cast<int>(core::model::Agent::Claude);
-    return ChartTip{point.label,
-                    {{Tint::of_agent(claude), QStringLiteral("Claude"), controls::percent_text(value)}},
-                    {{1 - (value - low) / (high - low), Tint::of_agent(claude)}}};
-  };
-}
-
-void load_quota(std::int64_t now, controls::AreaChartModel& today_chart, controls::AreaChartModel& week_chart,
-                QString& caption) {
-  const auto readings = core::quota::claude::load();
-  const int agents[] = {static_cast<int>(core::model::Agent::Claude)};
-  const auto five_hour = [](const core::quota::claude::Reading& r) {
-    return r.five_hour ? r.five_hour->used_percent : 0.0;
-  };
-  const auto week = [](const core::quota::claude::Reading& r) { return r.week.used_percent; };
-
-  // Today: one value a quarter hour up to now, smoothed for drawing.
-  const std::int64_t start = core::analysis::day_bounds(core::analysis::local_date(now)).first;
-  const std::int64_t quarters = std::clamp<std::int64_t>((now - start) / (kHourMs / 4), 0, 96);
-  std::vector<double> raw;
-  for (std::int64_t k = 0; k <= quarters; ++k) raw.push_back(reading_at(readings, start + k * kHourMs / 4, five_hour));
-  const std::vector<std::vector<double>> drawn = controls::series_for_drawing(std::span(&raw, 1), false);
-  std::vector<controls::QuotaPoint> today_points;
-  for (std::size_t s = 0; s < drawn.front().size(); ++s) {
-    const std::int64_t ts = start + static_cast<std::int64_t>(s) * kHourMs / 16;
-    today_points.push_back({{drawn.front()[s]}, QString::fromStdString(ui::format_month_day_time(ts))});
-  }
-  const double now_x = 4.0 * static_cast<double>(raw.size() - 1) / 384;
-  controls::ChartPlan today = controls::quota_chart({agents, controls::QuotaSpan::Today, today_points, now_x});
-  const double today_low = today.low, today_high = today.high;
-  today_chart.set_plan(std::move(today), quota_tips(std::move(today_points), today_low, today_high));
-
-  // The week: one value an hour over the seven days up to now.
-  std::vector<controls::QuotaPoint> week_points;
-  for (std::int64_t k = 0; k <= 168; ++k) {
-    const std::int64_t ts = now - (168 - k) * kHourMs;
-    week_points.push_back({{reading_at(readings, ts, week)}, QString::fromStdString(ui::format_month_day_time(ts))});
-  }
-  controls::ChartPlan week_plan = controls::quota_chart({agents, controls::QuotaSpan::Week, week_points, {}});
-  const double week_low = week_plan.low, week_high = week_plan.high;
-  week_chart.set_plan(std::move(week_plan), quota_tips(std::move(week_points), week_low, week_high));
-  caption = QStringLiteral("Claude · %1").arg(controls::percent_text(readings.empty() ? 0 : readings.back().week.used_percent));
-}
-
 // Every layer kind once, and the axis label builders' two placements.
 std::vector<Layer> every_layer_kind() {
   const Tint muted = Tint::of(&Palette::text_muted);
@@ -219,13 +157,6 @@ std::unique_ptr<GalleryChartsModel> GalleryChartsModel::make(const std::filesyst
     load_context(*db, model->context_, model->context_caption_, session_day);
     load_usage(*db, now, session_day, model->usage_, model->usage_caption_, model->spark_values_, model->spark_count_,
                model->spark_agent_);
-  }
-  // The quota file is found through the environment; read it only when
-  // that is the directory asked for, so a test's data never mixes with
-  // another folder's.
-  std::error_code ec;
-  if (std::filesystem::equivalent(core::paths::data_dir(), data_dir, ec)) {
-    load_quota(now, model->quota_today_, model->quota_week_, model->quota_caption_);
   }
   model->sheet_.set_layers(every_layer_kind());
   model->hours_.set_layers(hour_labels());

@@ -1,7 +1,7 @@
 // The data of the gallery's charts section, made once from the demo data
 // directory when the view is made: the Claude fixture session's context
-// curve, a fixture day's usage chart, the quota charts of the quota sample
-// file, a sheet of every layer kind and a sparkline.
+// curve, a fixture day's usage chart, a sheet of every layer kind and a
+// sparkline.
 #pragma once
 
 #include <QList>
@@ -23,13 +23,10 @@ class GalleryChartsModel : public QObject {
   QML_UNCREATABLE("made by the view catalogue")
   Q_PROPERTY(lumivore::controls::AreaChartModel* contextChart READ context_chart CONSTANT)
   Q_PROPERTY(lumivore::controls::AreaChartModel* usageChart READ usage_chart CONSTANT)
-  Q_PROPERTY(lumivore::controls::AreaChartModel* quotaToday READ quota_today CONSTANT)
-  Q_PROPERTY(lumivore::controls::AreaChartModel* quotaWeek READ quota_week CONSTANT)
   Q_PROPERTY(lumivore::controls::PlotLayers* layerSheet READ layer_sheet CONSTANT)
   Q_PROPERTY(lumivore::controls::PlotLayers* hourAxis READ hour_axis CONSTANT)
   Q_PROPERTY(QString contextCaption READ context_caption CONSTANT)
   Q_PROPERTY(QString usageCaption READ usage_caption CONSTANT)
-  Q_PROPERTY(QString quotaCaption READ quota_caption CONSTANT)
   Q_PROPERTY(QList<qreal> sparkValues READ spark_values CONSTANT)
   Q_PROPERTY(int sparkCount READ spark_count CONSTANT)
   Q_PROPERTY(int sparkAgent READ spark_agent CONSTANT)
@@ -37,19 +34,16 @@ class GalleryChartsModel : public QObject {
  public:
   explicit GalleryChartsModel(QObject* parent = nullptr);
 
-  // Reads the demo index and quota file below `data_dir`; what cannot be
-  // read leaves its chart empty.
+  // Reads the demo index below `data_dir`; what cannot be read leaves its
+  // chart empty.
   static std::unique_ptr<GalleryChartsModel> make(const std::filesystem::path& data_dir);
 
   controls::AreaChartModel* context_chart() { return &context_; }
   controls::AreaChartModel* usage_chart() { return &usage_; }
-  controls::AreaChartModel* quota_today() { return &quota_today_; }
-  controls::AreaChartModel* quota_week() { return &quota_week_; }
   controls::PlotLayers* layer_sheet() { return &sheet_; }
   controls::PlotLayers* hour_axis() { return &hours_; }
   QString context_caption() const { return context_caption_; }
   QString usage_caption() const { return usage_caption_; }
-  QString quota_caption() const { return quota_caption_; }
   QList<qreal> spark_values() const { return spark_values_; }
   int spark_count() const { return spark_count_; }
   int spark_agent() const { return spark_agent_; }
@@ -57,13 +51,10 @@ class GalleryChartsModel : public QObject {
  private:
   controls::AreaChartModel context_;
   controls::AreaChartModel usage_;
-  controls::AreaChartModel quota_today_;
-  controls::AreaChartModel quota_week_;
   controls::PlotLayers sheet_;
   controls::PlotLayers hours_;
   QString context_caption_;
   QString usage_caption_;
-  QString quota_caption_;
   QList<qreal> spark_values_;
   int spark_count_ = 0;
   int spark_agent_ = 0;

@@ -77,38 +77,6 @@ void Navigation::on_ai_setup_request(const AiSetupRequestEvent& event) {
   target_.open_ai_setup(event.purpose);
 }
 
-void Navigation::on_ai_setup_done(const AiSetupDoneEvent& event) {
-  target_.drop_ai_setup();
-  target_.restore_focus();
-  if (event.purpose) {
-    std::visit(
-        [this](const auto& purpose) {
-          using P = std::decay_t<decltype(purpose)>;
-          if constexpr (std::is_same_v<P, DailyPurpose>) {
-            target_.daily_report(purpose.day);
-          } else if constexpr (std::is_same_v<P, WeeklyPurpose>) {
-            target_.weekly_report(purpose.week);
-          } else if constexpr (std::is_same_v<P, ReviewPurpose>) {
-            target_.review_session(purpose.key);
-          } else {
-            target_.ask_text(purpose.question);
-          }
-        },
-        *event.purpose);
-  }
-  target_.mark_changed();
-}
-
-void Navigation::on_row_right_click(const std::string& key, QPointF at) {
-  target_.focus_workbench();
-  target_.open_session(key);
-  if (target_.open_session_key()) target_.show_row_menu(at);
-}
-
-void Navigation::on_detail_right_click(QPointF at) {
-  if (target_.open_session_key()) target_.show_row_menu(at);
-}
-
 void Navigation::on_curve_click(double pointer_x, double x0, double width, int calls) {
   const std::optional<int> call = curve_click_call(pointer_x, x0, width, calls);
   if (!call) return;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPointF>
 
 #include <optional>
 #include <span>
@@ -57,22 +56,10 @@ class NavigationTarget {
   virtual void open_guide() = 0;
   // Opens the AI set-up dialog over the page, replacing one it holds.
   virtual void open_ai_setup(const AiSetupPurpose& purpose) = 0;
-  virtual void drop_ai_setup() = 0;
   virtual void remember_focus() = 0;
-  virtual void restore_focus() = 0;
-
-  virtual void daily_report(Date day) = 0;
-  virtual void weekly_report(Date week) = 0;
-  virtual void review_session(const std::string& key) = 0;
-  virtual void ask_text(const std::string& question) = 0;
 
   virtual void set_search(const std::string& text) = 0;
   virtual void save_note(const std::string& key, const std::string& note) = 0;
-
-  // Keyboard focus to the workbench's own focus handle.
-  virtual void focus_workbench() = 0;
-  // The open session's row menu at a point of the window.
-  virtual void show_row_menu(QPointF at) = 0;
 
   virtual void mark_changed() = 0;
 };
@@ -94,17 +81,12 @@ class Navigation : public QObject {
   void on_onboarding_done(const OnboardingEvent& event);
   void on_open_guide(const OpenGuideEvent& event);
   void on_ai_setup_request(const AiSetupRequestEvent& event);
-  void on_ai_setup_done(const AiSetupDoneEvent& event);
 
   // The search input's text changed.
   void on_search_changed(std::string_view text);
   // The note input, on enter or blur, for the session it was showing.
   void on_note_committed(const std::string& shown_key, std::string_view text);
 
-  // Right-clicks: a session row focuses the workbench and opens its session
-  // before its menu shows; the detail pane shows the open session's menu.
-  void on_row_right_click(const std::string& key, QPointF at);
-  void on_detail_right_click(QPointF at);
   // A click on the context curve of the last painted bounds, over n calls.
   void on_curve_click(double pointer_x, double x0, double width, int calls);
 

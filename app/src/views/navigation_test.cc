@@ -66,20 +66,10 @@ class FakeWorkbench : public NavigationTarget {
   void open_ai_setup(const AiSetupPurpose& purpose) override {
     log.push_back("dialog " + std::to_string(purpose_kind(purpose)));
   }
-  void drop_ai_setup() override { log.push_back("drop dialog"); }
   void remember_focus() override { log.push_back("remember focus"); }
-  void restore_focus() override { log.push_back("restore focus"); }
-  void daily_report(Date d) override { log.push_back("daily " + text(d)); }
-  void weekly_report(Date d) override { log.push_back("weekly " + text(d)); }
-  void review_session(const std::string& key) override { log.push_back("review " + key); }
-  void ask_text(const std::string& question) override { log.push_back("ask " + question); }
   void set_search(const std::string& t) override { log.push_back("search [" + t + "]"); }
   void save_note(const std::string& key, const std::string& note) override {
     log.push_back("note " + key + " [" + note + "]");
-  }
-  void focus_workbench() override { log.push_back("focus workbench"); }
-  void show_row_menu(QPointF at) override {
-    log.push_back("menu " + std::to_string(int(at.x())) + "," + std::to_string(int(at.y())));
   }
   void mark_changed() override { log.push_back("changed"); }
 
@@ -246,24 +236,13 @@ TEST(Navigation, ScopesGuideAndOpenSession) {
                            "open guide", "open k"}));
 }
 
-TEST(Navigation, SetUpRequestAndDonePerPurpose) {
-  struct Case {
-    std::optional<AiSetupPurpose> purpose;
-    Log done;
-  };
-  const std::vector<Case> cases{
-      {DailyPurpose{date(5)}, {"drop dialog", "restore focus", "daily 5", "changed"}},
-      {WeeklyPurpose{date(2)}, {"drop dialog", "restore focus", "weekly 2", "changed"}},
-      {ReviewPurpose{"k9"}, {"drop dialog", "restore focus", "review k9", "changed"}},
-      {AnswerPurpose{"为什么?"}, {"drop dialog", "restore focus", "ask 为什么?", "changed"}},
-      {std::nullopt, {"drop dialog", "restore focus", "changed"}},
-  };
-  for (const Case& c : cases) {
+TEST(Navigation, SetUpRequestPerPurpose) {
+  const std::vector<AiSetupPurpose> purposes{DailyPurpose{date(5)}, WeeklyPurpose{date(2)}, ReviewPurpose{"k9"},
+                                             AnswerPurpose{"为什么?"}};
+  for (const AiSetupPurpose& purpose : purposes) {
     Fixture f;
-    f.navigation.on_ai_setup_request({c.purpose.value_or(DailyPurpose{date(1)})});
-    EXPECT_EQ(f.take(), (Log{"remember focus", "dialog " + std::to_string(c.purpose ? c.purpose->index() : 0)}));
-    f.navigation.on_ai_setup_done({c.purpose});
-    EXPECT_EQ(f.take(), c.done);
+    f.navigation.on_ai_setup_request({purpose});
+    EXPECT_EQ(f.take(), (Log{"remember focus", "dialog " + std::to_string(purpose.index())}));
   }
   EXPECT_EQ(purpose_kind(std::nullopt), -1);
   EXPECT_EQ(purpose_kind(AnswerPurpose{"q"}), 3);
@@ -281,16 +260,12 @@ TEST(Navigation, SearchAndNoteAreTrimmedAndTheNoteGoesToItsSession) {
   EXPECT_EQ(f.take(), (Log{"search [hello world]", "search []", "search [搜索]", "open b", "note a [记一下]"}));
 }
 
-TEST(Navigation, RightClicksAndCurveClicks) {
+TEST(Navigation, CurveClicks) {
   Fixture f;
-  f.navigation.on_detail_right_click({3, 4});
-  EXPECT_EQ(f.take(), Log{}) << "no session, no menu";
   f.navigation.on_curve_click(50, 0, 100, 5);
   EXPECT_EQ(f.take(), Log{"changed"}) << "no session: only redrawn";
-  f.navigation.on_row_right_click("r1", {12, 30});
-  EXPECT_EQ(f.take(), (Log{"focus workbench", "open r1", "menu 12,30"}));
-  f.navigation.on_detail_right_click({3, 4});
-  EXPECT_EQ(f.take(), Log{"menu 3,4"});
+  f.navigation.on_open_session({"r1"});
+  EXPECT_EQ(f.take(), Log{"open r1"});
   f.navigation.on_curve_click(50, 0, 100, 5);
   EXPECT_EQ(f.take(), (Log{"moment 2", "changed"}));
   f.navigation.on_curve_click(50, 0, 100, 0);

@@ -73,11 +73,6 @@ int purpose_kind(const std::optional<AiSetupPurpose>& purpose);
 struct AiSetupRequestEvent {
   AiSetupPurpose purpose;
 };
-// The dialog closes: its purpose after a tested choice was saved, none when
-// it was closed without one.
-struct AiSetupDoneEvent {
-  std::optional<AiSetupPurpose> purpose;
-};
 
 }  // namespace lumivore::shell
 
@@ -92,4 +87,3 @@ Q_DECLARE_METATYPE(lumivore::shell::AiFormChanged)
 Q_DECLARE_METATYPE(lumivore::shell::OnboardingEvent)
 Q_DECLARE_METATYPE(lumivore::shell::OpenGuideEvent)
 Q_DECLARE_METATYPE(lumivore::shell::AiSetupRequestEvent)
-Q_DECLARE_METATYPE(lumivore::shell::AiSetupDoneEvent)

@@ -19,16 +19,6 @@ std::vector<std::pair<Agent, std::int64_t>> sidebar_agent_entries(const std::map
   return out;
 }
 
-std::vector<commands::PopupMenuEntry> subagent_menu_entries(std::span<const SubagentEntry> entries) {
-  std::vector<commands::PopupMenuEntry> out;
-  out.reserve(entries.size());
-  for (const SubagentEntry& entry : entries) {
-    out.push_back(commands::PopupMenuEntry::action(QString::fromStdString(model::clip(entry.title, 60)),
-                                                   std::nullopt, commands::Action::open_session(entry.key)));
-  }
-  return out;
-}
-
 std::vector<ChildLabel> detail_child_session_labels(std::span<const SubagentEntry> children) {
   std::vector<ChildLabel> out;
   out.reserve(children.size());

@@ -1,5 +1,5 @@
-// List steps of the sessions pane: sidebar agent entries, the sub-agent menu,
-// the detail pane's child labels and the copied resume command.
+// List steps of the sessions pane: sidebar agent entries, the detail pane's
+// child labels and the copied resume command.
 #pragma once
 
 #include <QString>
@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "commands/popup_menu.h"
 #include "model/agent.h"
 #include "model/queries.h"
 
@@ -27,9 +26,6 @@ struct SubagentEntry {
   std::string key;
   std::string title;
 };
-
-// One entry per sub-agent, its title clipped to 60 characters, opening it.
-std::vector<commands::PopupMenuEntry> subagent_menu_entries(std::span<const SubagentEntry> entries);
 
 struct ChildLabel {
   std::string key;

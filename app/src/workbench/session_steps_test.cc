@@ -16,19 +16,6 @@ TEST(SessionSteps, AgentEntriesKeepAgentOrderAndDropEmptyOnes) {
   EXPECT_EQ(sidebar_agent_entries({{Agent::Grok, 5}, {Agent::Claude, 0}}).size(), 1u);
 }
 
-TEST(SessionSteps, SubagentMenuClipsCharactersAndOpensTheKey) {
-  const std::string sixty(60, 'x');
-  std::string han61;
-  for (int i = 0; i < 61; ++i) han61 += "中";
-  const SubagentEntry entries[] = {{"claude:a/1", sixty}, {"claude:a/2", han61}};
-  const auto menu = subagent_menu_entries(entries);
-  ASSERT_EQ(menu.size(), 2u);
-  EXPECT_EQ(menu[0].title(), QString::fromStdString(sixty));
-  EXPECT_EQ(menu[1].title().size(), 61);  // 60 characters and the ellipsis
-  EXPECT_TRUE(menu[1].title().endsWith(QStringLiteral("…")));
-  EXPECT_EQ(menu[1].entry_action(), commands::Action::open_session("claude:a/2"));
-}
-
 TEST(SessionSteps, ChildLabelsCountFromOne) {
   const SubagentEntry children[] = {{"k1", "plan"}, {"k2", ""}, {"k3", ""}};
   const auto labels = detail_child_session_labels(children);

@@ -606,8 +606,6 @@ void Workbench::focusPane(int delta) {
   }
 }
 
-void Workbench::focus_workbench() { set_focused(Pane::None); }
-
 // --- the open session's switches and context -------------------------------
 
 void Workbench::spliceTranscript(int row) {
@@ -774,13 +772,6 @@ void Workbench::revealOpenSession() {
 
 void Workbench::openProject() {
   if (detail_) seams_.open_directory(detail_->loaded().session.project_path);
-}
-
-void Workbench::showSubagentMenu(QPointF at) {
-  if (!detail_ || !window_) return;
-  std::vector<SubagentEntry> entries;
-  for (const auto& child : detail_->loaded().children) entries.push_back({child.key, child.title});
-  commands::show_context_menu(subagent_menu_entries(entries), window_, at);
 }
 
 // --- row and list clicks ----------------------------------------------------

@@ -167,6 +167,9 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   bool detail_switch() const { return detail_switch_; }
   bool guide_open() const { return guide_open_; }
   bool setup_open() const { return setup_.has_value(); }
+  // The set-up dialog went: the focus goes back where it was before.
+  void drop_ai_setup();
+  void restore_focus() { set_focused(remembered_focus_); }
   int focused_pane() const { return static_cast<int>(focused_); }
   Q_INVOKABLE void setFocusedPane(int pane);
   QString note_text() const { return QString::fromStdString(note_text_); }
@@ -218,7 +221,6 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   Q_INVOKABLE void revealOpenSession();
   // The save dialog's answer to `exportRequested`.
   Q_INVOKABLE void exportTo(const QString& path);
-  Q_INVOKABLE void showSubagentMenu(QPointF at);
   // Row clicks: the list takes the focus and the row opens, even the open
   // session again; a right press then asks for the opened session's menu.
   Q_INVOKABLE void sessionRowClicked(const QString& key);
@@ -271,18 +273,9 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
   void drop_guide() override;
   void open_guide() override;
   void open_ai_setup(const shell::AiSetupPurpose& purpose) override;
-  void drop_ai_setup() override;
   void remember_focus() override { remembered_focus_ = focused_; }
-  void restore_focus() override { set_focused(remembered_focus_); }
-  // The AI entity's jobs come with it; until then these ask nothing.
-  void daily_report(shell::Date) override {}
-  void weekly_report(shell::Date) override {}
-  void review_session(const std::string& key) override;
-  void ask_text(const std::string&) override {}
   void set_search(const std::string& text) override;
   void save_note(const std::string& key, const std::string& note) override;
-  void focus_workbench() override;
-  void show_row_menu(QPointF at) override;
   void mark_changed() override { touch(); }
 
  Q_SIGNALS:
@@ -311,6 +304,9 @@ class Workbench : public views::ViewModel, public shell::NavigationTarget, publi
 
   void touch();
   void on_store_changed();
+  void review_session(const std::string& key);
+  // The open session's row menu at a point of the window, once it is shown.
+  void show_row_menu(QPointF at);
   void apply_navigation();
   void show_page(shell::WorkbenchPage page);
   void set_focused(Pane pane);

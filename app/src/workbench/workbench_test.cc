@@ -355,15 +355,17 @@ TEST_F(WorkbenchTest, ARightPressMenuWaitsForItsSession) {
   Bench b(index_path(), analyses());
   b.settle();
   QSignalSpy menus(b.wb.get(), &Workbench::rowMenuRequested);
-  b.wb->navigation().on_row_right_click("claude:p", QPointF(3, 4));
+  // What a session row's right press calls.
+  b.wb->sessionRowRightPressed("claude:p", QPointF(3, 4));
   EXPECT_EQ(menus.count(), 0);
   b.settle();
   ASSERT_EQ(menus.count(), 1);
   EXPECT_EQ(menus.at(0).at(0).toPointF(), QPointF(3, 4));
+  EXPECT_EQ(b.wb->focused_pane(), static_cast<int>(Pane::List));
   // The open one's menu shows at once; one waiting is dropped by a newer open.
-  b.wb->navigation().on_detail_right_click(QPointF(5, 6));
+  b.wb->sessionRowRightPressed("claude:p", QPointF(5, 6));
   EXPECT_EQ(menus.count(), 2);
-  b.wb->navigation().on_row_right_click("codex:q", QPointF(1, 1));
+  b.wb->sessionRowRightPressed("codex:q", QPointF(1, 1));
   b.wb->openSession("claude:p");
   b.settle();
   EXPECT_EQ(menus.count(), 2);

@@ -4,7 +4,7 @@ import Lumivore
 import Lumivore.Testing
 
 // The charts of the widget gallery over the demo data: the context curve,
-// the usage chart, both quota spans, a sheet of every layer kind with the
+// the usage chart, a sheet of every layer kind with the
 // axis label placements, and a sparkline. A test view, not reachable from
 // the application.
 Rectangle {
@@ -84,24 +84,6 @@ Rectangle {
                 Layout.preferredHeight: 18
                 layers: gallery.model.hourAxis
                 background: Theme.bg_raised
-            }
-        }
-        Card {
-            Caption { text: "额度 · 今天" }
-            Note { text: gallery.model.quotaCaption }
-            AreaChart {
-                Layout.fillWidth: true
-                Layout.preferredHeight: implicitHeight
-                chart: gallery.model.quotaToday
-            }
-        }
-        Card {
-            Caption { text: "额度 · 7 天" }
-            Note { text: gallery.model.quotaCaption }
-            AreaChart {
-                Layout.fillWidth: true
-                Layout.preferredHeight: implicitHeight
-                chart: gallery.model.quotaWeek
             }
         }
         Card {
