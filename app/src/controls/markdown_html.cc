@@ -151,7 +151,8 @@ QString without_images(const QString& html) {
 
 QString markdown_view_html(std::string_view source, const MarkdownColours& colours, int line_height_percent) {
   if (source.empty()) return {};
-  const QString html = QString::fromStdString(lumivore_core::exporter::markdown_to_html(source));
+  // The ask page's citations ("cite:n") are the view's own links.
+  const QString html = QString::fromStdString(lumivore_core::exporter::markdown_to_html(source, "cite"));
   return styled_tags(code_blocks(without_images(html), colours), colours, line_height_percent);
 }
 

@@ -75,6 +75,17 @@ class MarkdownViewTest : public ::testing::Test {
     }
     return nullptr;
   }
+  // The link targets as the document holds them, in order.
+  static QStringList anchors_of(QQuickItem* md) {
+    QStringList anchors;
+    for (QTextBlock b = document(md)->begin(); b.isValid(); b = b.next()) {
+      for (auto it = b.begin(); !it.atEnd(); ++it) {
+        if (it.fragment().charFormat().isAnchor()) anchors.append(it.fragment().charFormat().anchorHref());
+      }
+    }
+    return anchors;
+  }
+
   static QTextDocument* document(QQuickItem* markdown) {
     return text_edit(markdown)->property("textDocument").value<QQuickTextDocument*>()->textDocument();
   }
@@ -205,12 +216,7 @@ TEST_F(MarkdownViewTest, LinksGoThroughTheLinkOpener) {
   ASSERT_NE(md, nullptr);
   testing::UrlRecorder fake({"https", "mailto", "javascript"});
   // The anchors as the document holds them: the dangerous one is empty.
-  QStringList anchors;
-  for (QTextBlock b = document(md)->begin(); b.isValid(); b = b.next()) {
-    for (auto it = b.begin(); !it.atEnd(); ++it) {
-      if (it.fragment().charFormat().isAnchor()) anchors.append(it.fragment().charFormat().anchorHref());
-    }
-  }
+  const QStringList anchors = anchors_of(md);
   EXPECT_EQ(anchors, (QStringList{"https://example.com/x", "mailto:a@example.com", ""}));
   for (const QString& anchor : anchors) QMetaObject::invokeMethod(text_edit(md), "linkActivated", Q_ARG(QString, anchor));
   QMetaObject::invokeMethod(text_edit(md), "linkActivated", Q_ARG(QString, "javascript:alert(1)"));
@@ -236,6 +242,9 @@ TEST_F(MarkdownViewTest, AnOwnLinkHandlerAndLineHeight) {
     EXPECT_EQ(b.blockFormat().lineHeight(), 165) << b.text().toStdString();
   }
   EXPECT_EQ(blocks, 2);
+  // The citation keeps its target, though no opener would open it.
+  const QStringList anchors = anchors_of(md);
+  EXPECT_EQ(anchors, QStringList{"cite:1"});
   testing::UrlRecorder fake({"cite", "https"});
   QMetaObject::invokeMethod(text_edit(md), "linkActivated", Q_ARG(QString, "cite:1"));
   EXPECT_TRUE(fake.opened.isEmpty());

@@ -29,8 +29,10 @@ std::string tool_output(std::string_view text);
 std::string escape(std::string_view text);
 
 // CommonMark to HTML, with raw HTML shown as escaped text and the targets
-// of links that are not live (links::live) left out.
-std::string markdown_to_html(std::string_view markdown);
+// of links that are not live (links::live) left out; links to
+// `own_scheme` ("scheme", without the colon) are the caller's own, which it
+// handles itself, and keep their targets.
+std::string markdown_to_html(std::string_view markdown, std::string_view own_scheme = {});
 
 // The text as Markdown that any viewer shows as written: outside code
 // blocks and code spans every "<" is "&lt;" (an autolink to a live target

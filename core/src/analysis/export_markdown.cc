@@ -51,15 +51,20 @@ void neutralise_raw_html(cmark_node* root) {
   }
 }
 
+bool own_link(std::string_view url, std::string_view own_scheme) {
+  return !own_scheme.empty() && url.size() > own_scheme.size() && url.starts_with(own_scheme) &&
+         url[own_scheme.size()] == ':';
+}
+
 // Links whose target is not live keep their text and lose the target.
-void drop_dead_links(cmark_node* root) {
+void drop_dead_links(cmark_node* root, std::string_view own_scheme) {
   cmark_iter* iter = cmark_iter_new(root);
   for (cmark_event_type ev; (ev = cmark_iter_next(iter)) != CMARK_EVENT_DONE;) {
     cmark_node* node = cmark_iter_get_node(iter);
     const cmark_node_type type = cmark_node_get_type(node);
     if (ev != CMARK_EVENT_ENTER || (type != CMARK_NODE_LINK && type != CMARK_NODE_IMAGE)) continue;
-    const char* url = cmark_node_get_url(node);
-    if (!links::live(url ? url : "")) cmark_node_set_url(node, "");
+    const std::string_view url = cmark_node_get_url(node) ? cmark_node_get_url(node) : "";
+    if (!links::live(url) && !own_link(url, own_scheme)) cmark_node_set_url(node, "");
   }
   cmark_iter_free(iter);
 }
@@ -287,11 +292,11 @@ std::string inert_markdown(std::string_view markdown) {
   return text;
 }
 
-std::string markdown_to_html(std::string_view markdown) {
+std::string markdown_to_html(std::string_view markdown, std::string_view own_scheme) {
   std::unique_ptr<cmark_node, FreeNode> doc(cmark_parse_document(markdown.data(), markdown.size(), CMARK_OPT_DEFAULT));
   if (!doc) return escape(markdown);
   neutralise_raw_html(doc.get());
-  drop_dead_links(doc.get());
+  drop_dead_links(doc.get(), own_scheme);
   std::unique_ptr<char, FreeChars> out(cmark_render_html(doc.get(), CMARK_OPT_DEFAULT));
   return out ? std::string(out.get()) : std::string();
 }

@@ -177,6 +177,10 @@ TEST_F(ExportTest, RawHtmlIsEscapedAndDangerousLinksAreDropped) {
   EXPECT_EQ(markdown_to_html("<div onclick=\"x\">hi</div>\n\ntext <span>in</span> [a](javascript:x) [b](https://e.x)"),
             "&lt;div onclick=&quot;x&quot;&gt;hi&lt;/div&gt;\n<p>text &lt;span&gt;in&lt;/span&gt; <a href=\"\">a</a> "
             "<a href=\"https://e.x\">b</a></p>\n");
+  // A caller's own scheme keeps its links, and only its own.
+  EXPECT_EQ(markdown_to_html("[1](cite:1) [2](cite:2) [x](citex:1) [y](javascript:x)", "cite"),
+            "<p><a href=\"cite:1\">1</a> <a href=\"cite:2\">2</a> <a href=\"\">x</a> <a href=\"\">y</a></p>\n");
+  EXPECT_EQ(markdown_to_html("[1](cite:1)"), "<p><a href=\"\">1</a></p>\n");
 }
 
 struct TextCase {
