@@ -132,9 +132,31 @@ Result<std::vector<ScanJob>> Scanner::plan(Candidates candidates, ScanStats& sta
       jobs.push_back(ScanJob{f.adapter, std::move(file), plan->start, std::move(plan->state)});
     }
   }
-  // A gone file with a row is indexed already.
+  // A gone file with a row is indexed up to its offset. Lines archived after
+  // that parse, before the log went, exist only in the archive: the parse
+  // resumes there. A log back on disk is the discovered file's to read.
+  const std::size_t found_count = at;
   for (ScanJob& job : candidates.gone) {
-    if (stored[at++]) continue;
+    const std::optional<index::FileProgress>& progress = stored[at];
+    const std::string_view key = key_of[at++];
+    bool found = false;
+    for (auto it = std::lower_bound(keys.begin(), keys.end(), key,
+                                    [](const Key& k, std::string_view p) { return k.text < p; });
+         it != keys.end() && it->text == key; ++it) {
+      found = found || it->at < found_count;
+    }
+    if (found) continue;
+    if (progress) {
+      const auto offset = static_cast<std::uint64_t>(std::max<std::int64_t>(progress->offset, 0));
+      if (job.file.size <= offset) continue;
+      LV_TRY(std::string text, writer_.file_state(key));
+      // Without its state the parse starts over, which the archive allows:
+      // it holds the log from its first line.
+      if (Result<adapters::ParseState> state = adapters::ParseState::from_json(text)) {
+        job.start = offset;
+        job.state = std::move(state).value();
+      }
+    }
     ++stats.discovered;
     jobs.push_back(std::move(job));
   }

@@ -14,6 +14,7 @@
 #include "index/agents_off.h"
 #include "scan/lock.h"
 #include "scan/writer.h"
+#include "testing/sql_rows.h"
 #include "testing/temp_env.h"
 #include "index/writer.h"
 
@@ -254,6 +255,53 @@ TEST_F(ScannerTest, GoneFilesAreParsedFromTheArchive) {
   st = scan(s);
   EXPECT_EQ(st.discovered, 0u);
   EXPECT_EQ(st.parsed, 0u);
+}
+
+// What the index holds of its sessions, as a clean scan would write it.
+std::string indexed_rows(Scanner& s) {
+  sqlite::Connection& c = s.writer().conn();
+  return testing::sql_rows(c, "SELECT key, first_prompt, created_at, updated_at, user_msgs, assistant_msgs "
+                              "FROM sessions ORDER BY key") +
+         testing::sql_rows(c, "SELECT session_key, seq, ts, kind, text, offset FROM messages ORDER BY session_key, seq") +
+         testing::sql_rows(c, "SELECT * FROM usage ORDER BY dedup_key");
+}
+
+TEST_F(ScannerTest, AnArchivedTailOfAGoneLogReachesTheIndex) {
+  const std::string head = user_line("one", "2025-01-02T03:04:05.000Z") +
+                           assistant_line("two", "m1", "2025-01-02T03:04:06.000Z");
+  const std::string tail = user_line("three", "2025-01-02T03:04:07.000Z") +
+                           assistant_line("four", "m2", "2025-01-02T03:04:08.000Z");
+  // Gone for good, or back on disk after the archive marked it gone: the
+  // growth is read once either way.
+  for (const bool restored : {false, true}) {
+    SCOPED_TRACE(restored ? "restored" : "gone");
+    fs::remove_all(dir_ / "data");
+    testing::write_file(log("s1.jsonl"), head);
+    Scanner s = open();
+    scan(s);
+    // The log grows, the archive takes the growth, and the log goes before
+    // the next pass.
+    testing::append_file(log("s1.jsonl"), tail);
+    ASSERT_TRUE(archive::sync_all(s.archive_path(), {}));
+    fs::remove(log("s1.jsonl"));
+    ASSERT_TRUE(archive::sync_all(s.archive_path(), {}));
+    if (restored) testing::write_file(log("s1.jsonl"), head + tail);
+    ScanStats st = scan(s);
+    EXPECT_EQ(st.parsed, 1u);
+    EXPECT_EQ(st.messages, 2u);
+    EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"one", "two", "three", "four"}));
+    EXPECT_EQ(scan(s).parsed, 0u);
+
+    // Equal to a scan of the whole log.
+    TempDir other;
+    ScopedEnv env;
+    env.set("CLAUDE_CONFIG_DIR", (other / "claude").string()).set("LUMIVORE_DATA_DIR", (other / "data").string());
+    testing::write_file(other / "claude" / "projects" / "-work-p" / "s1.jsonl", head + tail);
+    auto whole = Scanner::open(other / "data" / "index.db");
+    ASSERT_TRUE(whole);
+    ASSERT_TRUE(whole->scan({}));
+    EXPECT_EQ(indexed_rows(s), indexed_rows(*whole));
+  }
 }
 
 // Adapters of the write tests: one file's parse succeeds, fails or throws
