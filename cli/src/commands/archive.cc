@@ -7,6 +7,7 @@
 
 #include "archive/archive.h"
 #include "index/path.h"
+#include "failures.h"
 #include "format.h"
 #include "progress.h"
 
@@ -31,12 +32,21 @@ Result<void> archive_command(const Invocation& inv) {
                line.end(), stats.checked, stats.archived, static_cast<double>(stats.read_bytes) / 1e6, stats.merged,
                stats.newly_gone, elapsed_text(elapsed, 1).c_str());
 
+  print_failures(stats.failures_total, std::span<const archive::SyncFailure>(stats.failures), "archive error",
+                 "archive errors");
+
   LV_TRY(archive::Archive ro, archive::Archive::open_ro(path));
   LV_TRY(const archive::ArchiveSize size, ro.size());
   std::printf("archive: %" PRId64 " files (%" PRId64 " gone) · %.0f MB of logs stored in %.0f MB (%" PRId64
               " chunks) · %s\n",
               size.files, size.gone, static_cast<double>(size.logged_bytes) / 1e6,
               static_cast<double>(size.stored_bytes) / 1e6, size.chunks, path.c_str());
+  // A log left out is retried by the next sync, but this one did not do
+  // its work.
+  if (stats.failures_total > 0) {
+    return lumivore_core::fail("the archive is not complete: " + std::to_string(stats.failures_total) +
+                               (stats.failures_total == 1 ? " archive error" : " archive errors") + " (listed above)");
+  }
   return {};
 }
 

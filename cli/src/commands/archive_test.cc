@@ -134,6 +134,37 @@ TEST_F(ArchiveCommandTest, VanishedLogsComeBackFromTheArchive) {
   EXPECT_EQ(index_rows(), first);
 }
 
+// A write that fails (here every new chunk, as on a full disk) is an error:
+// each log it stopped is listed with the reason, the run ends with status
+// 1, and the next run with room archives them.
+TEST_F(ArchiveCommandTest, FailedWritesAreErrors) {
+  ASSERT_EQ(testing::run_cli({"archive"}).status, 0);
+  {
+    auto conn = lumivore_core::sqlite::Connection::open(archive_db(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->exec("CREATE TRIGGER full BEFORE INSERT ON chunks "
+                           "BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END;"));
+  }
+  const fs::path grown = logs() / "projects" / "-work-p" / "grown.jsonl";
+  lumivore_core::testing::write_file(grown, "{\"type\":\"user\"}\n");
+  auto run = testing::run_cli({"archive"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("\n1 archive error:\n  " + grown.string() + ": database or disk is full\n"), std::string::npos)
+      << run.err;
+  EXPECT_TRUE(run.err.ends_with("Error: the archive is not complete: 1 archive error (listed above)\n")) << run.err;
+
+  {
+    auto conn = lumivore_core::sqlite::Connection::open(archive_db(), SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(conn->exec("DROP TRIGGER full"));
+  }
+  run = testing::run_cli({"archive"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::smatch m;
+  const ArchiveOutput out = read_archive_output(run.err);
+  ASSERT_TRUE(std::regex_match(out.summary_line, m, kSummary)) << out.summary_line;
+  EXPECT_EQ(m[2], "1");
+}
+
 TEST_F(ArchiveCommandTest, ArchiveThatCannotBeOpenedFails) {
   lumivore_core::testing::write_file(dir_ / "blocker", "a file, not a directory");
   env_.set("LUMIVORE_DB", (dir_ / "blocker" / "index.db").string());

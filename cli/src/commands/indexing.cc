@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "adapters/adapter.h"
+#include "failures.h"
 #include "format.h"
 #include "progress.h"
 #include "base/paths.h"
@@ -20,21 +21,6 @@ using lumivore_core::Result;
 namespace {
 
 const char* plural(std::uint64_t n, const char* one, const char* many) { return n == 1 ? one : many; }
-
-// The logs the pass could not read whole under its summary, one a line:
-// those whose parse failed (the summary's errors) and those read with lines
-// lost.
-void print_failures(const lumivore_core::scan::ScanStats& stats) {
-  if (stats.failures_total == 0) return;
-  std::fprintf(stderr, "%" PRIu64 " %s not read whole:\n", stats.failures_total,
-               plural(stats.failures_total, "log", "logs"));
-  for (const lumivore_core::scan::ScanFailure& f : stats.failures) {
-    std::fprintf(stderr, "  %s: %s\n", f.file.c_str(), f.reason.c_str());
-  }
-  if (stats.failures_total > stats.failures.size()) {
-    std::fprintf(stderr, "  … and %" PRIu64 " more\n", stats.failures_total - stats.failures.size());
-  }
-}
 
 }  // namespace
 
@@ -55,7 +41,10 @@ Result<void> scan_command(const Invocation& inv) {
                        " messages, %" PRIu64 " usage rows in %s\n",
                line.end(), stats.discovered, stats.parsed, stats.errors, plural(stats.errors, "error", "errors"),
                stats.messages, stats.usage_rows, elapsed_text(stats.elapsed, 1).c_str());
-  print_failures(stats);
+  // The logs the pass could not read whole: those whose parse failed (the
+  // summary's errors) and those read with lines lost.
+  print_failures(stats.failures_total, std::span<const lumivore_core::scan::ScanFailure>(stats.failures),
+                 "log not read whole", "logs not read whole");
   // The process ends here: the log is truncated for the size below, but
   // handing freed memory back to the system would only cost time.
   if (stats.parsed >= lumivore_core::scan::kShrinkJobs) scanner.shrink();

@@ -2,6 +2,7 @@
 
 #include <zstd.h>
 
+#include <charconv>
 #include <cstdlib>
 
 #include "index/path.h"
@@ -41,6 +42,23 @@ constexpr std::string_view kSteps[] = {kSchemaV1};
 }  // namespace
 
 std::span<const std::string_view> schema_steps() { return kSteps; }
+
+std::string earlier_path(std::string_view path, std::uint64_t generation) {
+  return std::string(path) + "~" + std::to_string(generation);
+}
+
+std::optional<std::uint64_t> earlier_generation(std::string_view path) {
+  // Only JSON Lines logs are archived, so a log's own path never ends so.
+  const std::size_t tilde = path.rfind('~');
+  if (tilde == std::string_view::npos || !path.substr(0, tilde).ends_with(".jsonl")) return std::nullopt;
+  const std::string_view digits = path.substr(tilde + 1);
+  std::uint64_t n = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty() || digits[0] == '0') {
+    return std::nullopt;
+  }
+  return n;
+}
 
 Result<Archive> Archive::open(const std::filesystem::path& path) {
   LV_TRY(sqlite::Connection conn, sqlite_rw::open(path));

@@ -67,6 +67,18 @@ struct ArchiveSize {
   friend bool operator==(const ArchiveSize&, const ArchiveSize&) = default;
 };
 
+// A log the sync could not archive, or damage it found in what the archive
+// held of one.
+struct SyncFailure {
+  std::string file;    // the log's path text
+  std::string reason;  // the error chain
+
+  friend bool operator==(const SyncFailure&, const SyncFailure&) = default;
+};
+
+// A sync keeps this many failures; the rest are only counted.
+inline constexpr std::size_t kKeptSyncFailures = 20;
+
 // What one sync did.
 struct SyncStats {
   std::uint64_t checked = 0;     // discovered files that take part, changed or not
@@ -74,9 +86,19 @@ struct SyncStats {
   std::uint64_t read_bytes = 0;  // source bytes of the lines archived
   std::uint64_t merged = 0;      // files whose chunks were re-packed
   std::uint64_t newly_gone = 0;  // rows newly marked gone
+  // The first kKeptSyncFailures failures; failures_total counts them all.
+  std::vector<SyncFailure> failures{};
+  std::uint64_t failures_total = 0;
 
   friend bool operator==(const SyncStats&, const SyncStats&) = default;
 };
+
+// The lines archived from an earlier content of a log (one that got shorter
+// or was replaced by another file) stay under the log's path with "~" and a
+// number from 1 appended, marked gone: they read back like a vanished log.
+std::string earlier_path(std::string_view path, std::uint64_t generation);
+// The generation of such a path; none for any other.
+std::optional<std::uint64_t> earlier_generation(std::string_view path);
 
 // Called on the syncing thread with (files done, files to do).
 using SyncProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
@@ -106,7 +128,9 @@ class Archive {
   // Copies into the archive every complete line that the JSON Lines logs
   // among `files` gained since the last sync, and marks archived logs whose
   // source is gone. Only the logs themselves are read; a file that fails is
-  // left at its old offset for the next sync. See sync.cc.
+  // reported in the stats and left at its old offset for the next sync. A
+  // log that got shorter or was replaced keeps its old lines as an earlier
+  // generation. See sync.cc.
   Result<SyncStats> sync(std::span<const adapters::FileRef> files, const SyncProgress& progress);
 
   // Every archived line of `path` whose source offset is at or after

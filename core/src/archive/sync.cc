@@ -5,6 +5,7 @@
 #include "archive/archive.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 #include "adapters/adapter.h"
 #include "index/agents_off.h"
 #include "base/timefmt.h"
+#include "base/unique_fd.h"
 #include "base/utf8.h"
 
 namespace lumivore_core::archive {
@@ -62,41 +64,71 @@ Result<void> insert_chunk(sqlite::Connection& conn, const std::string& key, Chun
 
 // What one file's archiving came to.
 struct FileOutcome {
-  bool committed = false;  // false: the file failed and was rolled back
+  bool committed = false;  // false: the log vanished before it could be read
   std::uint64_t read_bytes = 0;
 };
 
-// A failure that concerns this file alone rolls it back and is dropped;
-// only the DELETE of a shrunk file's chunks ends the whole sync.
+// What happens to what the archive holds of a log archived again from its
+// start.
+enum class Restart {
+  None,   // archived from `from` on
+  Keep,   // an earlier content: kept as an earlier generation
+  Drop,   // damaged chunks: the log itself holds their lines
+};
+
+// Moves the rows of `key` to its first free earlier path, in the caller's
+// transaction. The new row keeps the first sight of the log.
+Result<void> keep_earlier(sqlite::Connection& conn, const std::string& key, std::int64_t now) {
+  std::string earlier;
+  for (std::uint64_t n = 1;; ++n) {
+    earlier = earlier_path(key, n);
+    LV_TRY(sqlite::Statement q, conn.cached("SELECT count(*) FROM files WHERE path = ?1"));
+    q.bind(1, earlier);
+    LV_TRY(const bool row, q.step());
+    if (row && q.i64(0) == 0) break;
+  }
+  LV_TRY(sqlite::Statement chunks, conn.cached("UPDATE chunks SET path = ?2 WHERE path = ?1"));
+  chunks.bind_all(key, earlier);
+  LV_CHECK(chunks.run());
+  LV_TRY(sqlite::Statement file,
+         conn.cached("INSERT INTO files (path, agent, archived_to, mtime, gone, first_ms, updated_ms) "
+                     "SELECT ?2, agent, archived_to, mtime, 1, first_ms, ?3 FROM files WHERE path = ?1"));
+  file.bind_all(key, earlier, now);
+  LV_CHECK(file.run());
+  LV_TRY(sqlite::Statement reset, conn.cached("UPDATE files SET archived_to = 0, updated_ms = ?2 WHERE path = ?1"));
+  reset.bind_all(key, now);
+  return reset.run();
+}
+
+// Archives one log's complete lines from `from` in one transaction: a
+// failure rolls back everything of it, the old copy included, and is the
+// error. A log gone since its discovery is not one.
 Result<FileOutcome> archive_file(Archive& archive, const adapters::FileRef& file, const std::string& key,
-                              std::uint64_t from, bool shrunk, std::int64_t now, Scratch& scratch) {
+                                 std::uint64_t from, Restart restart, std::int64_t now, Scratch& scratch) {
   sqlite::Connection& conn = archive.conn();
-  Result<sqlite::Transaction> tx = archive.begin();
-  if (!tx) return FileOutcome{};
-  // Inside the file's transaction: if the new copy fails part-way, the old
-  // one is kept.
-  if (shrunk) {
+  LV_TRY(sqlite::Transaction tx, archive.begin());
+  if (restart == Restart::Keep) LV_CHECK(keep_earlier(conn, key, now));
+  if (restart == Restart::Drop) {
     LV_TRY(sqlite::Statement del, conn.cached(kDeleteChunks));
     del.bind(1, key);
     LV_CHECK(del.run());
   }
   {
-    Result<sqlite::Statement> ins = conn.cached(kInsertFile);
-    if (!ins) return FileOutcome{};
-    ins->bind_all(key, file.agent.id(), to_i64(from), file.mtime, now);
-    if (!ins->run()) return FileOutcome{};
+    LV_TRY(sqlite::Statement ins, conn.cached(kInsertFile));
+    ins.bind_all(key, file.agent.id(), to_i64(from), file.mtime, now);
+    LV_CHECK(ins.run());
   }
 
   ChunkBuilder& builder = scratch.builder;
   std::string& stripped = scratch.stripped;
   builder.reset(from);
   std::uint64_t read_bytes = 0;
-  bool failed = false;
+  std::optional<Error> failed;
   Result<adapters::LinesRead> read =
       adapters::read_file_lines(file.path, from, [&](std::string_view line, std::uint64_t offset) {
         stripped.clear();
         strip_blobs(line, stripped);
-        failed = !builder.append(stripped, line.size());
+        if (Result<void> added = builder.append(stripped, line.size()); !added) failed = std::move(added).error();
         if (stripped.capacity() > kReleaseAbove) {
           stripped = std::string();
           stripped.reserve(kLineBuffer);
@@ -104,19 +136,75 @@ Result<FileOutcome> archive_file(Archive& archive, const adapters::FileRef& file
         if (failed) return false;
         read_bytes += line.size();
         if (builder.full()) {
-          failed = !insert_chunk(conn, key, builder);
+          if (Result<void> put = insert_chunk(conn, key, builder); !put) failed = std::move(put).error();
           builder.reset(offset + line.size());
         }
         return !failed;
       });
-  if (!read || failed) return FileOutcome{};
-  if (builder.lines() > 0 && !insert_chunk(conn, key, builder)) return FileOutcome{};
+  if (!read) {
+    if (read.error().root_cause() == os_error_text(ENOENT)) return FileOutcome{};
+    return fail(std::move(read).error().context("read the log"));
+  }
+  if (failed) return fail(std::move(*failed));
+  if (builder.lines() > 0) LV_CHECK(insert_chunk(conn, key, builder));
 
-  Result<sqlite::Statement> up = conn.cached(kUpdateFile);
-  if (!up) return FileOutcome{};
-  up->bind_all(key, to_i64(read->end), file.mtime, now);
-  if (!up->run() || !tx->commit()) return FileOutcome{};
+  LV_TRY(sqlite::Statement up, conn.cached(kUpdateFile));
+  up.bind_all(key, to_i64(read->end), file.mtime, now);
+  LV_CHECK(up.run());
+  LV_CHECK(tx.commit());
   return FileOutcome{true, read_bytes};
+}
+
+// Whether the log still holds, just before the archived offset, the last
+// line the archive took from it: a log replaced by another file (written
+// elsewhere and renamed over it) may well be longer than the old one.
+enum class Continuity { Same, Other, Damaged };
+
+struct ContinuityCheck {
+  Continuity continuity = Continuity::Same;
+  std::optional<Error> damage;  // what is wrong with the last chunk
+};
+
+Result<ContinuityCheck> check_continuity(Archive& archive, const adapters::FileRef& file, const std::string& key,
+                                         std::uint64_t archived_to, Scratch& scratch) {
+  if (archived_to == 0) return ContinuityCheck{};
+  LV_TRY(sqlite::Statement q,
+         archive.conn().cached("SELECT start, data, lens FROM chunks WHERE path = ?1 ORDER BY start DESC LIMIT 1"));
+  q.bind(1, key);
+  LV_TRY(const bool row, q.step());
+  const auto damaged = [](std::string why) {
+    return ContinuityCheck{Continuity::Damaged, Error(std::move(why))};
+  };
+  if (!row) return damaged("no archived chunk ends at offset " + std::to_string(archived_to));
+  const std::int64_t start = q.i64(0);
+  Result<std::string_view> text = scratch.z.run(q.blob(1));
+  if (!text) {
+    return ContinuityCheck{Continuity::Damaged,
+                           std::move(text).error().context("archived chunk at " + std::to_string(start))};
+  }
+  std::string_view last;
+  std::uint64_t last_at = 0, end = static_cast<std::uint64_t>(std::max<std::int64_t>(start, 0));
+  for_each_stored_line(*text, q.blob(2), end, [&](std::string_view line, std::uint64_t offset) {
+    last = line;
+    last_at = offset;
+  });
+  // The end of the last line is where the next chunk would start.
+  {
+    std::string_view lens = q.blob(2);
+    while (const std::optional<std::uint64_t> length = get_varint(lens)) end += *length;
+  }
+  if (last.empty() || end != archived_to || last_at >= archived_to) {
+    return damaged("archived chunk at " + std::to_string(start) + ": its lines do not end at the archived offset");
+  }
+  std::string source;
+  Result<adapters::LinesRead> read =
+      adapters::read_file_lines(file.path, last_at, [&](std::string_view line, std::uint64_t) {
+        strip_blobs(line, source);
+        return false;
+      });
+  if (!read) return fail(std::move(read).error().context("read the log"));
+  if (read->end != archived_to || source != last) return ContinuityCheck{Continuity::Other, std::nullopt};
+  return ContinuityCheck{};
 }
 
 struct OldChunk {
@@ -256,45 +344,81 @@ Result<SyncStats> Archive::sync(std::span<const adapters::FileRef> files, const 
   struct Work {
     const Item* item;
     std::uint64_t from;
-    bool shrunk;
+    Restart restart;
   };
+  const auto add_failure = [&stats](const std::string& file, Error error) {
+    ++stats.failures_total;
+    if (stats.failures.size() < kKeptSyncFailures) stats.failures.push_back({file, error.to_string()});
+  };
+  Scratch scratch;
+  scratch.stripped.reserve(kLineBuffer);
   std::vector<Work> work;
   for (const Item& it : kept) {
     const auto row = before.find(it.key);
     if (row == before.end()) {
-      work.push_back(Work{&it, 0, false});
+      work.push_back(Work{&it, 0, Restart::None});
       continue;
     }
     const auto archived_to = static_cast<std::uint64_t>(std::max<std::int64_t>(row->second, 0));
     // The modification time is not compared: size alone decides.
     if (it.file->size == archived_to) continue;
-    if (it.file->size > archived_to) work.push_back(Work{&it, archived_to, false});
-    else work.push_back(Work{&it, 0, true});  // shrunk or replaced
+    // Shorter, or another file: what the archive holds is an earlier content.
+    if (it.file->size < archived_to) {
+      work.push_back(Work{&it, 0, Restart::Keep});
+      continue;
+    }
+    Result<ContinuityCheck> check = check_continuity(*this, *it.file, it.key, archived_to, scratch);
+    if (!check) {
+      add_failure(it.key, std::move(check).error());
+      continue;
+    }
+    switch (check->continuity) {
+      case Continuity::Same:
+        work.push_back(Work{&it, archived_to, Restart::None});
+        break;
+      case Continuity::Other:
+        work.push_back(Work{&it, 0, Restart::Keep});
+        break;
+      case Continuity::Damaged:
+        add_failure(it.key, std::move(*check->damage).context("damaged, archived again from the log"));
+        work.push_back(Work{&it, 0, Restart::Drop});
+        break;
+    }
   }
 
-  std::optional<Error> corrupt;
-  Scratch scratch;
-  scratch.stripped.reserve(kLineBuffer);
   const std::uint64_t n = work.size();
   for (std::uint64_t i = 0; i < n; ++i) {
     if (progress) progress(i, n);
     const Work& w = work[i];
-    LV_TRY(const FileOutcome done, archive_file(*this, *w.item->file, w.item->key, w.from, w.shrunk, now, scratch));
-    if (!done.committed) continue;
-    if (done.read_bytes > 0) ++stats.archived;
-    stats.read_bytes += done.read_bytes;
-    LV_TRY(Repack packed, repack(*this, w.item->key, scratch));
-    if (packed.merged) ++stats.merged;
-    // One damaged file must not keep the others from their sync; it is
-    // reported once everything else is done.
-    if (packed.corrupt && !corrupt) corrupt = std::move(*packed.corrupt).context("re-pack " + w.item->key);
+    const std::string& key = w.item->key;
+    // A failure is this file's alone: it keeps its old copy for the next
+    // sync, and the others still sync.
+    Result<FileOutcome> done = archive_file(*this, *w.item->file, key, w.from, w.restart, now, scratch);
+    if (!done) {
+      add_failure(key, std::move(done).error());
+      continue;
+    }
+    if (!done->committed) continue;
+    if (done->read_bytes > 0) ++stats.archived;
+    stats.read_bytes += done->read_bytes;
+    Result<Repack> packed = repack(*this, key, scratch);
+    if (!packed) {
+      add_failure(key, std::move(packed).error().context("re-pack"));
+      continue;
+    }
+    if (packed->merged) ++stats.merged;
+    if (!packed->corrupt) continue;
+    // Reported once: the log still holds the damaged chunk's lines, so the
+    // file is archived again from it.
+    add_failure(key, std::move(*packed->corrupt).context("damaged, archived again from the log"));
+    Result<FileOutcome> again = archive_file(*this, *w.item->file, key, 0, Restart::Drop, now, scratch);
+    if (!again) add_failure(key, std::move(again).error());
   }
   if (progress) progress(n, n);
 
   std::unordered_set<std::string> discovered;
   for (const Item& it : kept) discovered.insert(it.key);
   LV_TRY(stats.newly_gone, mark_gone(*this, before, discovered, now));
-  if (corrupt) return fail(std::move(*corrupt));
   return stats;
 }
 

@@ -6,6 +6,7 @@
 
 #include "archive/archive.h"
 #include "archive/fallback.h"
+#include "base/unique_fd.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_core::archive {
@@ -213,25 +214,69 @@ TEST_F(SyncTest, NoWorkStillReportsProgressOnce) {
   EXPECT_EQ(progress_, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 0}}));
 }
 
-TEST_F(SyncTest, ShrunkFileIsArchivedAgainFromTheStart) {
-  const fs::path a = log("a.jsonl");
-  write_file(a, "{\"old\":1}\n{\"old\":2}\n");
-  sync({ref(a)});
-  const FileRow before = *row(a);
+// A log that got shorter or was replaced by another file is archived
+// again from its start; the lines of its earlier content stay, as a gone
+// log of their own. A log that only grew keeps one copy.
+TEST_F(SyncTest, ShorterOrReplacedLogKeepsItsEarlierContent) {
+  const std::string blob_line = "{\"image\":\"" + base64(1500) + "\"}\n";
+  struct Case {
+    std::string name;
+    std::string before, after;
+    std::string want_earlier;  // the replay of the earlier generation; empty: none
+  };
+  const Case cases[] = {
+      {"shorter", "{\"old\":1}\n{\"old\":2}\n", "{\"new\":1}\n", "0:{\"old\":1}\n10:{\"old\":2}\n"},
+      {"replaced by a longer file, the old offset inside a line", "{\"new\":1}\n", "{\"other\":12345}\n",
+       "0:{\"new\":1}\n"},
+      {"replaced by a longer file, the old offset at a line's end", "{\"n\":1}\n", "{\"m\":1}\n{\"m\":2}\n",
+       "0:{\"n\":1}\n"},
+      {"grown", "{\"n\":1}\n", "{\"n\":1}\n{\"n\":2}\n", ""},
+      {"grown after a line with a blob", blob_line, blob_line + "{}\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    archive_->conn().exec("DELETE FROM files; DELETE FROM chunks;").value();
+    const fs::path a = log("a.jsonl");
+    write_file(a, c.before);
+    sync({ref(a)});
+    const FileRow before = *row(a);
 
-  write_file(a, "{\"new\":1}\n");
-  const SyncStats s = sync({ref(a)});
-  EXPECT_EQ(s, (SyncStats{1, 1, 10, 0, 0}));
-  EXPECT_EQ(replay(a), "0:{\"new\":1}\n");
-  EXPECT_EQ(chunks(a), (std::vector<ChunkRow>{{0, 10, 1}}));
-  EXPECT_EQ(row(a)->first_ms, before.first_ms);
-  expect_invariants(a);
+    write_file(a, c.after);
+    const SyncStats s = sync({ref(a)});
+    EXPECT_EQ(s.failures_total, 0u);
+    std::string want;
+    for (std::size_t at = 0, nl; (nl = c.after.find('\n', at)) != std::string::npos; at = nl + 1) {
+      want += std::to_string(at) + ":" + stripped(std::string_view(c.after).substr(at, nl + 1 - at));
+    }
+    EXPECT_EQ(replay(a), want);
+    expect_invariants(a);
+    EXPECT_EQ(row(a)->first_ms, before.first_ms);
+    const fs::path earlier = a.string() + "~1";
+    if (c.want_earlier.empty()) {
+      EXPECT_FALSE(row(earlier));
+      continue;
+    }
+    EXPECT_EQ(replay(earlier), c.want_earlier);
+    expect_invariants(earlier);
+    EXPECT_EQ(*archive_->gone_files(),
+              (std::vector<GoneFile>{{model::Agent::Claude, earlier.string(),
+                                      static_cast<std::int64_t>(c.before.size()), 1000}}));
+    // Again: a second earlier generation beside the first.
+    write_file(a, "{}\n");
+    sync({ref(a)});
+    EXPECT_EQ(replay(earlier), c.want_earlier);
+    EXPECT_EQ(replay(a.string() + "~2"), want);
+  }
+}
 
-  // A replacement that is not shorter counts as grown, even when the old
-  // offset falls inside one of its lines.
-  write_file(a, "{\"other\":12345}\n");
-  sync({ref(a)});
-  EXPECT_EQ(replay(a), "0:{\"new\":1}\n10:2345}\n");
+TEST(EarlierPathTest, NamesAGenerationOfAJsonLinesLog) {
+  EXPECT_EQ(earlier_path("/l/a.jsonl", 3), "/l/a.jsonl~3");
+  const std::pair<std::string, std::optional<std::uint64_t>> cases[] = {
+      {"/l/a.jsonl~3", 3}, {"/l/a.jsonl~12", 12}, {"/l/a.jsonl", std::nullopt}, {"/l/a.jsonl~", std::nullopt},
+      {"/l/a.jsonl~0", std::nullopt}, {"/l/a.jsonl~1x", std::nullopt}, {"/l/a.json~1", std::nullopt},
+      {"/l/a~1.jsonl", std::nullopt},
+  };
+  for (const auto& [path, want] : cases) EXPECT_EQ(earlier_generation(path), want) << path;
 }
 
 TEST_F(SyncTest, FailedCopyOfAShrunkFileKeepsTheOldOne) {
@@ -242,9 +287,57 @@ TEST_F(SyncTest, FailedCopyOfAShrunkFileKeepsTheOldOne) {
   fs::remove(a);
   fs::create_directories(a);
   const SyncStats s = sync({adapters::FileRef{a, 5, 1000, model::Agent::Claude}});
-  EXPECT_EQ(s, (SyncStats{1, 0, 0, 0, 0}));
+  EXPECT_EQ(s.archived, 0u);
+  ASSERT_EQ(s.failures_total, 1u);
+  EXPECT_EQ(s.failures[0].file, a.string());
+  EXPECT_EQ(s.failures[0].reason, "read the log: " + os_error_text(EISDIR));
   EXPECT_EQ(replay(a), "0:{\"old\":1}\n10:{\"old\":2}\n");
   EXPECT_EQ(row(a)->archived_to, 20);
+  EXPECT_FALSE(row(a.string() + "~1"));
+}
+
+// Lines that do not compress, each short enough to be kept as it is.
+std::string noise_lines(std::size_t count, unsigned seed) {
+  std::string out;
+  std::uint64_t x = seed * 2654435761u + 1;
+  for (std::size_t i = 0; i < count; ++i) {
+    out += "{\"n\":\"";
+    for (int j = 0; j < 900; ++j) {
+      x = x * 6364136223846793005u + 1442695040888963407u;
+      out += static_cast<char>('a' + (x >> 59));
+    }
+    out += "\"}\n";
+  }
+  return out;
+}
+
+// A full disk: every log whose copy did not fit is a failure with the
+// reason, keeps its old copy and is archived by the next sync that has room.
+TEST_F(SyncTest, AFullDiskFailsEachLogItStopped) {
+  const fs::path a = log("a.jsonl"), b = log("b.jsonl");
+  write_file(a, "{\"a\":1}\n");
+  write_file(b, "{\"b\":1}\n");
+  sync({ref(a), ref(b)});
+  const std::int64_t pages = archive_->conn().query_i64("PRAGMA page_count")->value_or(0);
+  ASSERT_TRUE(archive_->conn().exec("PRAGMA max_page_count=" + std::to_string(pages)));
+  append_file(a, noise_lines(200, 1));
+  append_file(b, noise_lines(200, 2));
+
+  SyncStats s = sync({ref(a), ref(b)});
+  EXPECT_EQ(s.archived, 0u);
+  ASSERT_EQ(s.failures_total, 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(s.failures[i].file, (i == 0 ? a : b).string());
+    EXPECT_TRUE(s.failures[i].reason.ends_with("database or disk is full")) << s.failures[i].reason;
+  }
+  EXPECT_EQ(row(a)->archived_to, 8);
+  EXPECT_EQ(replay(b), "0:{\"b\":1}\n");
+
+  ASSERT_TRUE(archive_->conn().exec("PRAGMA max_page_count=1073741823"));
+  s = sync({ref(a), ref(b)});
+  EXPECT_EQ(s.failures_total, 0u);
+  EXPECT_EQ(s.archived, 2u);
+  EXPECT_EQ(row(a)->archived_to, static_cast<std::int64_t>(fs::file_size(a)));
 }
 
 TEST_F(SyncTest, GoneFilesAreCountedOnce) {
@@ -292,18 +385,26 @@ TEST_F(SyncTest, TwentyFifthChunkRepacks) {
   EXPECT_EQ(chunks(other).size(), 1u);
 }
 
-// Damaged chunks found while re-packing: that file is reported and keeps
-// its chunks; every other file still syncs.
-TEST_F(SyncTest, CorruptChunkIsReportedForItsFileOnly) {
+// Damaged chunks, found while re-packing or in the last chunk of a grown
+// log: reported once with their file, which is archived again from the log
+// with every line; every other file still syncs, and so do later syncs.
+TEST_F(SyncTest, DamagedChunkIsReportedOnceAndArchivedAgainFromTheLog) {
   struct Damage {
     std::string name;
     std::string sql;
+    std::string reason;
   };
   const Damage damages[] = {
-      {"bad frame", "UPDATE chunks SET data = x'00112233' WHERE path = ?1 AND start = 20"},
-      {"lengths that do not add up", "UPDATE chunks SET lens = x'05' WHERE path = ?1 AND start = 20"},
-      {"more lengths than lines", "UPDATE chunks SET lens = x'0a01' WHERE path = ?1 AND start = 20"},
-      {"a gap", "UPDATE chunks SET start = 21 WHERE path = ?1 AND start = 20"},
+      {"bad frame", "UPDATE chunks SET data = x'00112233' WHERE path = ?1 AND start = 20",
+       "archived chunk at 20: "},
+      {"lengths that do not add up", "UPDATE chunks SET lens = x'05' WHERE path = ?1 AND start = 20",
+       "archived chunk at 30: does not follow the chunk before it"},
+      {"more lengths than lines", "UPDATE chunks SET lens = x'0a01' WHERE path = ?1 AND start = 20",
+       "archived chunk at 20: lengths do not match its lines"},
+      {"a gap", "UPDATE chunks SET start = 21 WHERE path = ?1 AND start = 20",
+       "archived chunk at 21: does not follow the chunk before it"},
+      {"the last chunk's frame", "UPDATE chunks SET data = x'00112233' WHERE path = ?1 AND start = 230",
+       "archived chunk at 230: "},
   };
   ChunkBuilder chunk(0);
   for (const Damage& d : damages) {
@@ -331,21 +432,29 @@ TEST_F(SyncTest, CorruptChunkIsReportedForItsFileOnly) {
     auto st = archive_->conn().prepare(d.sql);
     st->bind(1, a.string());
     ASSERT_TRUE(st->run());
-    const std::vector<ChunkRow> damaged = chunks(a);
 
     fs::remove(gone);
     append_file(a, "{\"i\":\"x\"}\n");
     append_file(b, "{\"b\":2}\n");
-    auto s = archive_->sync(std::vector{ref(a), ref(b)}, {});
-    ASSERT_FALSE(s);
-    EXPECT_TRUE(s.error().to_string().starts_with("re-pack " + a.string() + ": ")) << s.error().to_string();
-    // The new line of the damaged file is committed, its old chunks kept.
-    std::vector<ChunkRow> want = damaged;
-    want.push_back({240, 250, 1});
-    EXPECT_EQ(chunks(a), want);
+    SyncStats s = sync({ref(a), ref(b)});
+    ASSERT_EQ(s.failures_total, 1u);
+    EXPECT_EQ(s.failures[0].file, a.string());
+    EXPECT_TRUE(s.failures[0].reason.starts_with("damaged, archived again from the log: " + d.reason))
+        << s.failures[0].reason;
+    // Every line of the log is back, in chunks without a gap.
+    std::string want;
+    for (int i = 0; i < 24; ++i) want += std::to_string(10 * i) + ":{\"i\":\"" + std::to_string(i % 10) + "\"}\n";
+    want += "240:{\"i\":\"x\"}\n";
+    EXPECT_EQ(replay(a), want);
+    expect_invariants(a);
     EXPECT_EQ(row(a)->archived_to, 250);
     EXPECT_EQ(replay(b), "0:{\"b\":1}\n8:{\"b\":2}\n");
     EXPECT_EQ(row(gone)->gone, 1);
+
+    append_file(a, "{\"i\":\"y\"}\n");
+    s = sync({ref(a), ref(b)});
+    EXPECT_EQ(s.failures_total, 0u);
+    EXPECT_EQ(s.archived, 1u);
   }
 }
 

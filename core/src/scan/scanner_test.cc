@@ -304,6 +304,25 @@ TEST_F(ScannerTest, AnArchivedTailOfAGoneLogReachesTheIndex) {
   }
 }
 
+// A log rewritten shorter: the index reads what it holds now, and the
+// archive's copy of what it held before comes back as a session of its own.
+TEST_F(ScannerTest, AnEarlierContentOfALogIsASessionOfItsOwn) {
+  testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z") +
+                                           assistant_line("two", "m1", "2025-01-02T03:04:06.000Z"));
+  Scanner s = open();
+  scan(s);
+  ASSERT_TRUE(archive::sync_all(s.archive_path(), {}));
+  testing::write_file(log("s1.jsonl"), user_line("new", "2025-01-03T03:04:05.000Z"));
+  ASSERT_TRUE(archive::sync_all(s.archive_path(), {}));
+  const ScanStats st = scan(s);
+  EXPECT_EQ(st.parsed, 2u);
+  EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"new"}));
+  EXPECT_EQ(texts(s, "claude:s1~1"), (std::vector<std::string>{"one", "two"}));
+  // Its call was counted once already.
+  EXPECT_EQ(count(s, "SELECT count(*) FROM usage"), 1);
+  EXPECT_EQ(scan(s).parsed, 0u);
+}
+
 // Adapters of the write tests: one file's parse succeeds, fails or throws
 // as its name says.
 class ScriptedAdapter : public adapters::Adapter {

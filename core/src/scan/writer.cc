@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "adapters/helpers.h"
+#include "archive/archive.h"
 #include "base/ai_scratch.h"
 #include "base/utf8.h"
 
@@ -41,9 +42,16 @@ struct IndexSink {
 void parse_job(const Parsers& parsers, ResultChannel& channel, std::size_t i, ScanJob& job) {
   const adapters::LineSource& lines =
       job.origin == LineOrigin::Archive ? parsers.archived : adapters::log_files();
+  std::string path = utf8::lossy(job.file.path.native());
   ParseResult result = parse_guarded(*parsers.adapters[job.adapter], lines, job);
   if (result) adapters::drop_absurd_counts(*result);
-  channel.send(Parsed{i, utf8::lossy(job.file.path.native()), std::move(result)});
+  // The earlier content of a log is a session of its own: under the log's
+  // key it would replace the transcript of what the log holds now.
+  if (const std::optional<std::uint64_t> generation = archive::earlier_generation(path);
+      generation && result && !result->key.empty()) {
+    result->key = archive::earlier_path(result->key, *generation);
+  }
+  channel.send(Parsed{i, std::move(path), std::move(result)});
 }
 
 void parse_driver_thread(const Parsers& parsers, ParsePool& pool, std::vector<ScanJob>& jobs,
