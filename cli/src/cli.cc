@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "index/agents_off.h"
+#include "index/damage.h"
 #include "commands/ai_tools.h"
 #include "commands/archive.h"
 #include "commands/ask.h"
@@ -276,7 +277,9 @@ Result<void> run(const Args& args, std::string program) {
   // "SUBCOMMAND --help" asks for the usage wherever "--help" stands, even
   // where a positional argument is expected.
   if (std::ranges::find(args.begin() + 1, args.end(), "--help") != args.end()) return print_usage(inv);
-  return found(inv);
+  Result<void> done = found(inv);
+  if (!done) return fail(lumivore_core::index::explain_damage(std::move(done).error(), inv.index_path));
+  return done;
 }
 
 int main_entry(const Args& args, std::string program) {

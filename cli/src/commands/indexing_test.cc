@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "cli_process_test.h"
 #include "archive/archive.h"
@@ -191,6 +192,68 @@ TEST_F(IndexingCommandTest, ScanThatCannotOpenTheIndexFails) {
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(run.err.starts_with("Error: ")) << run.err;
   EXPECT_TRUE(run.err.ends_with("\n"));
+}
+
+// Overwrites the index from its third page on, its header left whole.
+void damage_pages(const fs::path& index) {
+  std::string bytes = lumivore_core::testing::read_file(index);
+  ASSERT_GT(bytes.size(), 3 * 4096u);
+  for (std::size_t i = 2 * 4096; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 131 % 251);
+  lumivore_core::testing::write_file(index, bytes);
+}
+
+// A damaged index, a file that is no database and another application's
+// database: every command names the file, and the index says how to build
+// it again.
+TEST_F(IndexingCommandTest, DamagedIndexIsNamedWithHowToRebuildIt) {
+  const std::string rebuild = "Error: the index " + index().string() +
+                              " is damaged: delete it and run `lumivore-cli scan` to build it again (the logs and "
+                              "the archive hold everything it held)\n";
+  struct Case {
+    std::string name;
+    std::function<void()> make;
+    std::string first_line;  // of every command's error
+  };
+  const Case cases[] = {
+      {"damaged pages",
+       [&] {
+         ASSERT_EQ(testing::run_cli({"scan"}).status, 0);
+         // As a pass killed while it wrote leaves it.
+         auto conn = lumivore_core::sqlite::Connection::open(index(), SQLITE_OPEN_READWRITE);
+         ASSERT_TRUE(conn->exec("PRAGMA wal_checkpoint(TRUNCATE); INSERT INTO meta VALUES ('pass_open', '1')"));
+         conn = lumivore_core::sqlite::Connection::open(index(), SQLITE_OPEN_READONLY);
+         ASSERT_TRUE(conn->exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+         damage_pages(index());
+       },
+       rebuild},
+      {"random bytes",
+       [&] {
+         std::string noise(64 * 1024, '\0');
+         for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>(i * 7919 % 253);
+         lumivore_core::testing::write_file(index(), noise);
+       },
+       rebuild},
+      {"another application's database",
+       [&] {
+         fs::create_directories(index().parent_path());
+         auto conn = lumivore_core::sqlite::Connection::open(index(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+         ASSERT_TRUE(conn->exec("CREATE TABLE sessions (id INTEGER PRIMARY KEY, title TEXT)"));
+       },
+       "Error: " + index().string() +
+           " is not a Lumivore index: it holds another application's tables (user_version 0); left untouched\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    c.make();
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"scan"}, {"sessions", "--all"}, {"search", "hello"}, {"stats"}, {"turns", "claude:x"}}) {
+      SCOPED_TRACE(args[0]);
+      const auto run = testing::run_cli(args);
+      EXPECT_EQ(run.status, 1);
+      EXPECT_TRUE(run.err.starts_with(c.first_line)) << run.err;
+    }
+  }
 }
 
 TEST_F(IndexingCommandTest, PathsMarksEachRootAndOpensNothing) {

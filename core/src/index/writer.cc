@@ -4,6 +4,7 @@
 
 #include "base/sqlite_rw.h"
 #include "index/attach.h"
+#include "index/damage.h"
 #include "index/reread.h"
 #include "index/rollup.h"
 #include "index/schema.h"
@@ -12,24 +13,6 @@ namespace lumivore_core::index {
 namespace {
 
 constexpr const char* kCacheSize = "PRAGMA cache_size=-8000;";
-
-// The rebuild on another version is only for files that are ours: a rebuild
-// that a mistaken LUMIVORE_DB pointed at another application's database
-// would drop nothing of it (the drop list names only our tables) but would
-// add ours and switch its journal mode. At version 0 a file is ours when it
-// has no tables yet, or our meta and files tables (a rebuild cut short
-// before the version was written).
-Result<void> check_ours(sqlite::Connection& conn, const std::filesystem::path& path, std::int64_t version) {
-  if (version != 0) return {};
-  LV_TRY(sqlite::Statement stmt,
-         conn.prepare("SELECT count(*), count(CASE WHEN name IN ('meta', 'files') THEN 1 END) "
-                      "FROM sqlite_master WHERE type = 'table'"));
-  LV_TRY(bool row, stmt.step());
-  if (!row || stmt.i64(0) == 0 || stmt.i64(1) == 2) return {};
-  return fail(path_text(path) +
-              " is not a Lumivore index: it holds another application's tables (user_version 0); "
-              "left untouched");
-}
 
 Result<std::int64_t> user_version(sqlite::Connection& conn) {
   LV_TRY(std::optional<std::int64_t> v, conn.query_i64("PRAGMA user_version"));
@@ -92,6 +75,10 @@ Result<Writer> Writer::open(const std::filesystem::path& path) {
   LV_CHECK(conn.exec("PRAGMA busy_timeout=5000;"));
   LV_TRY(const std::int64_t version, user_version(conn));
   // Checked before the pragmas below, which already change a file's header.
+  // The rebuild on another version is only for files that are ours: one
+  // that a mistaken LUMIVORE_DB pointed at another application's database
+  // would drop nothing of it but would add our tables and switch its
+  // journal mode.
   LV_CHECK(check_ours(conn, path, version));
   // Temporary data goes to files: each batch's savepoint keeps the prior
   // content of every page it changes, which in memory grew with the index
@@ -142,6 +129,21 @@ Result<std::string> Writer::file_state(std::string_view path) {
   stmt.bind(1, path);
   LV_TRY(const bool row, stmt.step());
   return row ? stmt.text(0) : std::string();
+}
+
+Result<void> Writer::check_unfinished_pass() {
+  LV_TRY(const std::optional<std::int64_t> marked,
+         conn_.query_i64("SELECT count(*) FROM meta WHERE key = 'pass_open'"));
+  if (marked.value_or(0) == 0) return {};
+  if (std::optional<Error> found = quick_check(conn_)) {
+    return fail(std::move(*found).context(damaged_index_text(path_)));
+  }
+  return mark_pass(false);
+}
+
+Result<void> Writer::mark_pass(bool writing) {
+  return conn_.exec(writing ? "INSERT OR REPLACE INTO meta (key, value) VALUES ('pass_open', '1')"
+                            : "DELETE FROM meta WHERE key = 'pass_open'");
 }
 
 void Writer::shrink() { (void)conn_.exec("PRAGMA shrink_memory;"); }

@@ -112,6 +112,13 @@ class Writer {
   Result<void> end_bulk();
   bool in_bulk() const { return fts_from_.has_value(); }
 
+  // A pass marks the index while it writes. A mark found at the start of a
+  // pass was left by one that never ended (killed, or the machine went
+  // down): the quick check looks the file over before anything is written
+  // on, and a damaged index is the error, with how to rebuild it.
+  Result<void> check_unfinished_pass();
+  Result<void> mark_pass(bool writing);
+
   // Returns the connection's cache memory; failures are ignored.
   void shrink();
   // Checkpoints and truncates the write-ahead log when it has grown past

@@ -8,6 +8,7 @@
 #include "archive/fallback.h"
 #include "index/agents_off.h"
 #include "index/path.h"
+#include "scan/identity.h"
 #include "scan/lock.h"
 #include "scan/writer.h"
 #include "base/memory.h"
@@ -129,6 +130,12 @@ Result<std::vector<ScanJob>> Scanner::plan(Candidates candidates, ScanStats& sta
       }
       std::optional<Plan> plan = plan_file(file.size, row ? &*row : nullptr);
       if (!plan) continue;
+      // Only the same file resumes: another one at this path starts over.
+      if (plan->start > 0) {
+        const std::optional<std::string> stored_id = identity_of(row->state);
+        const std::optional<LogIdentity> now = stored_id ? log_identity(file.path, plan->start) : std::nullopt;
+        if (stored_id && (!now || now->text() != *stored_id)) plan = Plan{};
+      }
       jobs.push_back(ScanJob{f.adapter, std::move(file), plan->start, std::move(plan->state)});
     }
   }
@@ -168,6 +175,7 @@ Result<ScanStats> Scanner::scan(const Progress& progress) {
   // Planned after the wait, from the rows the other pass left.
   const Clock::time_point start = Clock::now();
   ScanStats stats;
+  LV_CHECK(writer_.check_unfinished_pass());
   // A bulk pass killed before its end left full-text rows to build.
   LV_CHECK(index::finish_deferred(writer_.conn()));
   const std::vector<std::string> off = index::agents_off();
@@ -188,7 +196,11 @@ Result<ScanStats> Scanner::scan(const Progress& progress) {
     const std::uint64_t total = jobs.size();
     if (progress) progress(0, total);
     const archive::ArchivedLines archived(archive_path_);
-    LV_CHECK(write_deltas(writer_, adapters_, archived, *pool_, std::move(jobs), stats, progress, total));
+    LV_CHECK(writer_.mark_pass(true));
+    Result<void> written = write_deltas(writer_, adapters_, archived, *pool_, std::move(jobs), stats, progress, total);
+    // A pass that failed still ended: its transactions rolled back whole.
+    (void)writer_.mark_pass(false);
+    LV_CHECK(written);
   }
   stats.elapsed = Clock::now() - start;
   return stats;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <random>
 #include <stdexcept>
@@ -12,6 +13,7 @@
 #include "archive/archive.h"
 #include "archive/fallback.h"
 #include "index/agents_off.h"
+#include "index/damage.h"
 #include "scan/lock.h"
 #include "scan/writer.h"
 #include "testing/sql_rows.h"
@@ -196,6 +198,70 @@ TEST_F(ScannerTest, GrowthResumesAndARewriteStartsOver) {
   EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"new"}));
 }
 
+// A log resumes only where it is the file that was read: one replaced by
+// another file, or rewritten in place, is read again from its start even
+// when it is longer than the offset.
+TEST_F(ScannerTest, AReplacedLogIsReadFromTheStart) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 6; ++i) lines.push_back(user_line("m" + std::to_string(i), "2025-01-02T03:04:0" + std::to_string(i) + ".000Z"));
+  const auto join = [&](std::initializer_list<int> at) {
+    std::string out;
+    for (const int i : at) out += lines[i];
+    return out;
+  };
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> change;
+    std::vector<std::string> want;
+    std::uint64_t messages;  // parsed by the second pass
+  };
+  const std::string longer = user_line("other0", "2025-01-03T03:04:00.000Z") + user_line("other1", "2025-01-03T03:04:01.000Z") +
+                             user_line("other2", "2025-01-03T03:04:02.000Z") + user_line("other3", "2025-01-03T03:04:03.000Z");
+  const Case cases[] = {
+      {"grown", [&](const fs::path& p) { testing::append_file(p, join({3})); }, {"m0", "m1", "m2", "m3"}, 1},
+      {"renamed over by a longer file",
+       [&](const fs::path& p) {
+         testing::write_file(p.string() + ".tmp", longer);
+         fs::rename(p.string() + ".tmp", p);
+       },
+       {"other0", "other1", "other2", "other3"}, 4},
+      {"renamed over by a copy that grew",
+       [&](const fs::path& p) {
+         testing::write_file(p.string() + ".tmp", join({0, 1, 2, 3}));
+         fs::rename(p.string() + ".tmp", p);
+       },
+       {"m0", "m1", "m2", "m3"}, 4},
+      {"rewritten in place, longer", [&](const fs::path& p) { testing::write_file(p, longer); },
+       {"other0", "other1", "other2", "other3"}, 4},
+      {"rewritten in place, longer, the last line read kept",
+       [&](const fs::path& p) { testing::write_file(p, join({4, 5, 2, 3})); }, {"m4", "m5", "m2", "m3"}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_ / "data");
+    testing::write_file(log("s1.jsonl"), join({0, 1, 2}));
+    Scanner s = open();
+    scan(s);
+    c.change(log("s1.jsonl"));
+    const ScanStats st = scan(s);
+    EXPECT_EQ(st.messages, c.messages);
+    EXPECT_EQ(texts(s, "claude:s1"), c.want);
+    EXPECT_EQ(scan(s).parsed, 0u);
+  }
+}
+
+// A state stored before it named its file resumes by size, as it did.
+TEST_F(ScannerTest, AStateWithoutItsFileResumesBySize) {
+  testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z"));
+  Scanner s = open();
+  scan(s);
+  EXPECT_EQ(count(s, "SELECT count(*) FROM files WHERE state LIKE '%\"source\":\"%'"), 1);
+  ASSERT_TRUE(s.writer().conn().exec("UPDATE files SET state = json_remove(state, '$.source')"));
+  testing::append_file(log("s1.jsonl"), user_line("two", "2025-01-02T03:04:06.000Z"));
+  EXPECT_EQ(scan(s).messages, 1u);
+  EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"one", "two"}));
+}
+
 TEST_F(ScannerTest, UnreadableStoredStateStartsOver) {
   testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z"));
   Scanner s = open();
@@ -206,6 +272,34 @@ TEST_F(ScannerTest, UnreadableStoredStateStartsOver) {
   EXPECT_EQ(st.messages, 2u);
   EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(count(s, "SELECT count(*) FROM files WHERE state LIKE '{\"key\":\"claude:s1\"%'"), 1);
+}
+
+// A pass marks the index while it writes. One that finds the mark of a pass
+// that never ended checks the index first and refuses a damaged one.
+TEST_F(ScannerTest, APassThatNeverEndedHasTheIndexChecked) {
+  testing::write_file(log("s1.jsonl"), user_line("one", "2025-01-02T03:04:05.000Z") +
+                                           assistant_line("two", "m1", "2025-01-02T03:04:06.000Z"));
+  std::int64_t page = 0, page_size = 0;
+  {
+    Scanner s = open();
+    scan(s);
+    EXPECT_EQ(count(s, "SELECT count(*) FROM meta WHERE key = 'pass_open'"), 0);
+    page = count(s, "SELECT rootpage FROM sqlite_master WHERE name = 'messages'");
+    page_size = count(s, "PRAGMA page_size");
+    ASSERT_TRUE(s.writer().conn().exec("PRAGMA wal_checkpoint(TRUNCATE)"));
+  }
+  // The messages' first page overwritten: damage that a pass with nothing
+  // to do never reads.
+  std::string bytes = testing::read_file(index());
+  ASSERT_GE(bytes.size(), static_cast<std::size_t>(page * page_size));
+  for (std::int64_t i = (page - 1) * page_size; i < page * page_size; ++i) bytes[i] = static_cast<char>(i % 7 + 3);
+  testing::write_file(index(), bytes);
+  Scanner s = open();
+  EXPECT_EQ(scan(s).parsed, 0u);
+  ASSERT_TRUE(s.writer().conn().exec("INSERT INTO meta VALUES ('pass_open', '1')"));
+  const Result<ScanStats> checked = s.scan({});
+  ASSERT_FALSE(checked);
+  EXPECT_TRUE(checked.error().to_string().starts_with(index::damaged_index_text(index()))) << checked.error().to_string();
 }
 
 TEST_F(ScannerTest, SwitchedOffAgentsAreNotAsked) {
@@ -288,7 +382,8 @@ TEST_F(ScannerTest, AnArchivedTailOfAGoneLogReachesTheIndex) {
     if (restored) testing::write_file(log("s1.jsonl"), head + tail);
     ScanStats st = scan(s);
     EXPECT_EQ(st.parsed, 1u);
-    EXPECT_EQ(st.messages, 2u);
+    // A file written back is another file: it may be read from its start.
+    if (!restored) EXPECT_EQ(st.messages, 2u);
     EXPECT_EQ(texts(s, "claude:s1"), (std::vector<std::string>{"one", "two", "three", "four"}));
     EXPECT_EQ(scan(s).parsed, 0u);
 

@@ -10,6 +10,7 @@
 #include "archive/archive.h"
 #include "base/ai_scratch.h"
 #include "base/utf8.h"
+#include "scan/identity.h"
 
 namespace lumivore_core::scan {
 namespace {
@@ -43,8 +44,20 @@ void parse_job(const Parsers& parsers, ResultChannel& channel, std::size_t i, Sc
   const adapters::LineSource& lines =
       job.origin == LineOrigin::Archive ? parsers.archived : adapters::log_files();
   std::string path = utf8::lossy(job.file.path.native());
+  const bool from_log = job.origin == LineOrigin::Log;
+  const std::optional<LogIdentity> before = from_log ? log_identity(job.file.path, 0) : std::nullopt;
   ParseResult result = parse_guarded(*parsers.adapters[job.adapter], lines, job);
   if (result) adapters::drop_absurd_counts(*result);
+  // The state remembers which file its offset belongs to. A log replaced
+  // while it was read is read again by the next pass.
+  if (from_log && result) {
+    const std::optional<LogIdentity> after = log_identity(job.file.path, result->offset);
+    if (before && after && !before->same_file(*after)) {
+      result = fail("the log was replaced while it was read");
+    } else {
+      result->state = with_identity(result->state, after);
+    }
+  }
   // The earlier content of a log is a session of its own: under the log's
   // key it would replace the transcript of what the log holds now.
   if (const std::optional<std::uint64_t> generation = archive::earlier_generation(path);
