@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "index/reader.h"
+#include "base/sqlite.h"
 #include "format.h"
 #include "output.h"
 #include "scan/scanner.h"
@@ -59,12 +60,30 @@ std::string new_call_lines(std::span<const RecentCall> newest_first, std::int64_
   return out;
 }
 
-Result<void> watch(const std::filesystem::path& index_path, std::FILE* out, const std::function<bool()>& pause) {
+Result<void> watch(const std::filesystem::path& index_path, std::FILE* out, std::FILE* err,
+                   const std::function<bool()>& pause) {
   using lumivore_core::scan::Scanner;
   const lumivore_core::scan::Progress silent = [](std::uint64_t, std::uint64_t) {};
   LV_TRY(Scanner scanner, Scanner::open(index_path));
-  LV_TRY(const lumivore_core::scan::ScanStats first, scanner.scan(silent));
-  if (first.parsed >= lumivore_core::scan::kShrinkJobs) scanner.return_memory();
+  // A pass that failed for a reason that may pass (a full disk) is
+  // reported once and tried again at the next round.
+  std::string failing;
+  const auto pass = [&]() -> Result<bool> {
+    Result<lumivore_core::scan::ScanStats> stats = scanner.scan(silent);
+    if (stats) {
+      if (!failing.empty()) std::fputs("watch: indexing again\n", err);
+      failing.clear();
+      return stats->parsed >= lumivore_core::scan::kShrinkJobs;
+    }
+    if (!lumivore_core::sqlite::is_transient(stats.error())) return lumivore_core::fail(std::move(stats).error());
+    const std::string text = stats.error().to_string();
+    if (text != failing) std::fprintf(err, "watch: the scan failed, trying again: %s\n", text.c_str());
+    failing = text;
+    std::fflush(err);
+    return false;
+  };
+  LV_TRY(const bool large, pass());
+  if (large) scanner.return_memory();
   LV_TRY(lumivore_core::index::Reader db, lumivore_core::index::Reader::open(index_path));
   std::int64_t cursor = 0;
   {
@@ -72,7 +91,7 @@ Result<void> watch(const std::filesystem::path& index_path, std::FILE* out, cons
     if (!newest.empty()) cursor = newest[0].ts;
   }
   while (pause()) {
-    LV_CHECK(scanner.scan(silent));
+    LV_CHECK(pass());
     LV_TRY(const std::vector<RecentCall> newest, db.recent_calls(kNewest));
     const std::string lines = new_call_lines(newest, cursor);
     if (lines.empty()) continue;
@@ -83,7 +102,7 @@ Result<void> watch(const std::filesystem::path& index_path, std::FILE* out, cons
 }
 
 Result<void> watch_command(const Invocation& inv) {
-  return watch(inv.index_path, stdout, [] {
+  return watch(inv.index_path, stdout, stderr, [] {
     std::this_thread::sleep_for(kPause);
     return true;
   });

@@ -23,8 +23,10 @@ std::string call_line(const lumivore_core::index::RecentCall& call);
 std::string new_call_lines(std::span<const lumivore_core::index::RecentCall> newest_first, std::int64_t& cursor);
 
 // Indexes once, then after each `pause` indexes again and writes the calls
-// that arrived to `out`, until `pause` returns false or a step fails.
-lumivore_core::Result<void> watch(const std::filesystem::path& index_path, std::FILE* out,
+// that arrived to `out`, until `pause` returns false or a step fails. A
+// pass that fails for a reason that may pass (a full disk) is reported to
+// `err` and tried again.
+lumivore_core::Result<void> watch(const std::filesystem::path& index_path, std::FILE* out, std::FILE* err,
                                   const std::function<bool()>& pause);
 
 // watch() with a pause of two seconds, for as long as the process runs.

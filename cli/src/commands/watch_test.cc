@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "base/sqlite.h"
 #include "testing/temp_env.h"
 
 namespace lumivore_cli {
@@ -121,7 +122,7 @@ TEST_F(WatchTest, PrintsEachNewCallOnceAndAtMostFiftyARound) {
   std::vector<std::string> rounds;
   std::size_t printed = 0;
   int round = 0;
-  auto result = watch(dir_ / "data" / "index.db", out, [&] {
+  auto result = watch(dir_ / "data" / "index.db", out, stderr, [&] {
     // What the previous round printed.
     std::fflush(out);
     const std::string all = lumivore_core::testing::read_file(out_path);
@@ -153,10 +154,57 @@ TEST_F(WatchTest, PrintsEachNewCallOnceAndAtMostFiftyARound) {
   EXPECT_EQ(rounds[2], "");
 }
 
+// A full disk does not end the watch: the failure is reported once, and the
+// calls it held back print once the index takes writes again.
+TEST_F(WatchTest, AFullDiskIsReportedAndTheWatchGoesOn) {
+  using lumivore_core::testing::append_file;
+  append_file(log_(), R"({"type":"user","timestamp":"2030-01-01T00:00:00Z","cwd":"/work/proj",)"
+                      R"("message":{"content":"go"}})"
+                      "\n");
+  const fs::path index = dir_ / "data" / "index.db";
+  const fs::path out_path = dir_ / "out", err_path = dir_ / "err";
+  std::FILE* out = std::fopen(out_path.c_str(), "w");
+  std::FILE* err = std::fopen(err_path.c_str(), "w");
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(err, nullptr);
+  const auto exec = [&](const char* sql) {
+    auto conn = lumivore_core::sqlite::Connection::open(index, SQLITE_OPEN_READWRITE);
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE(conn->exec(sql));
+  };
+  std::vector<std::string> reports;
+  int round = 0;
+  auto result = watch(index, out, err, [&] {
+    std::fflush(err);
+    reports.push_back(lumivore_core::testing::read_file(err_path));
+    switch (round++) {
+      case 0:
+        exec("CREATE TRIGGER full BEFORE INSERT ON messages "
+             "BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END;");
+        append_file(log_(), claude_call(1, 5));
+        return true;
+      case 1:
+      case 2:
+        return true;
+      case 3:
+        exec("DROP TRIGGER full");
+        return true;
+      default:
+        return false;
+    }
+  });
+  std::fclose(out);
+  std::fclose(err);
+  ASSERT_TRUE(result) << result.error().to_string();
+  const std::string report = "watch: the scan failed, trying again: database or disk is full\n";
+  EXPECT_EQ(reports, (std::vector<std::string>{"", report, report, report, report + "watch: indexing again\n"}));
+  EXPECT_EQ(times(lumivore_core::testing::read_file(out_path)), (std::vector<std::string>{"00:00:05"}));
+}
+
 TEST_F(WatchTest, FailureToOpenTheIndexEndsTheWatch) {
   lumivore_core::testing::write_file(dir_ / "blocker", "a file, not a directory");
   bool paused = false;
-  auto result = watch(dir_ / "blocker" / "index.db", stdout, [&] { return paused = true; });
+  auto result = watch(dir_ / "blocker" / "index.db", stdout, stderr, [&] { return paused = true; });
   EXPECT_FALSE(result);
   EXPECT_FALSE(paused);
 }

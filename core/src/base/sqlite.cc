@@ -7,6 +7,14 @@ Error error_of(sqlite3* db, int code) {
   return Error(msg ? msg : sqlite3_errstr(code));
 }
 
+bool is_transient(const Error& error) {
+  const std::string& cause = error.root_cause();
+  for (const int code : {SQLITE_FULL, SQLITE_BUSY, SQLITE_LOCKED, SQLITE_IOERR}) {
+    if (cause == sqlite3_errstr(code)) return true;
+  }
+  return false;
+}
+
 Statement::Statement(Statement&& other) noexcept
     : stmt_(other.stmt_), owned_(other.owned_), in_use_(other.in_use_) {
   other.stmt_ = nullptr;

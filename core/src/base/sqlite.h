@@ -22,6 +22,11 @@ namespace lumivore_core::sqlite {
 // The SQLite library's error for a connection ("database is locked").
 Error error_of(sqlite3* db, int code);
 
+// Whether an error is one that may pass by itself: a full disk, a database
+// another process holds, a failed read or write of the disk. A loop meant
+// to run for days reports it and tries again.
+bool is_transient(const Error& error);
+
 class Statement {
  public:
   Statement() = default;
