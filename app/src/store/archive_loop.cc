@@ -13,6 +13,14 @@ void sync_once(store::Shared& shared, const ArchiveLoopDeps& deps, const LoopClo
     if (outcome) {
       status.stats = outcome.value();
       status.error.reset();
+      // The logs it could not archive wait for the next sync; until then
+      // the first says why.
+      if (const auto& failures = outcome->failures; !failures.empty()) {
+        status.error = failures.front().file + ": " + failures.front().reason;
+        if (outcome->failures_total > 1) {
+          status.error->append(" (and " + std::to_string(outcome->failures_total - 1) + " more)");
+        }
+      }
     } else {
       status.error = outcome.error().to_string();
     }

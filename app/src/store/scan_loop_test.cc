@@ -197,6 +197,18 @@ TEST(ArchiveLoop, ARequestDuringASyncGivesASecondSyncAndOtherwiseEveryFiveMinute
   EXPECT_EQ(run.shared.generation.load(), 1u + 3u);
 }
 
+TEST(ArchiveLoop, LogsASyncCouldNotArchiveShowAsItsError) {
+  ArchiveRun run;
+  run.shared.scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
+  lumivore_core::archive::SyncStats full = synced(1);
+  full.failures = {{"/l/a.jsonl", "database or disk is full"}, {"/l/b.jsonl", "database or disk is full"}};
+  full.failures_total = 3;
+  run.run(1, [&](int) { return Result<lumivore_core::archive::SyncStats>(full); });
+  const store::ArchiveStatus status = run.shared.archive.copy();
+  EXPECT_EQ(status.stats, full);
+  EXPECT_EQ(status.error, "/l/a.jsonl: database or disk is full (and 2 more)");
+}
+
 TEST(ArchiveLoop, AFailedSyncKeepsTheStats) {
   ArchiveRun run;
   run.shared.scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
