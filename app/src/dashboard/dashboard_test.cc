@@ -113,36 +113,18 @@ TEST_F(DashboardRefresh, AnErrorKeepsTheDocument) {
   EXPECT_EQ(source->loads, 3);
 }
 
-TEST_F(DashboardRefresh, ALateReplyForAReleasedPageIsDropped) {
-  // The store drops replies whose receiver is gone; the page is that
-  // receiver, so nothing of it runs after its release.
-  FakeSource* source = nullptr;
-  auto dash = page(source);
-  QObject* receiver = dash.get();
-  QPointer<QObject> guard(receiver);
-  dash.reset();
-  EXPECT_TRUE(guard.isNull());
-}
-
 // The page over a real store whose "ui-queries" jobs the test holds: a
 // notification with new data sends a load at once; one for a status change
 // only sends none.
-class DashboardOverStore : public lumivore_core::testing::IndexFixture {};
-
-TEST_F(DashboardOverStore, AStoreNotificationWithNewDataReloads) {
-  auto shared = std::make_shared<store::Shared>(lumivore_core::settings::Settings{},
-                                                std::vector<lumivore_core::quota::claude::Reading>{});
-  auto [scan_tx, scan_rx] = shell::make_channel<shell::Wake>();
-  auto [quota_tx, quota_rx] = shell::make_channel<shell::Wake>();
-  auto [query_tx, queries] = shell::make_channel<store::QueryJob>();
-  auto thread_db = lumivore_core::index::Reader::open(index_path()).value();
-  store::Store store(lumivore_core::index::Reader::open(index_path()).value(), shared,
-                     store::Store::Senders{std::move(scan_tx), std::move(quota_tx), std::move(query_tx)},
-                     store::StoreTiming{.poll = std::chrono::hours(1), .delayed_trim = std::chrono::hours(1)});
-  auto now = std::chrono::steady_clock::now();
-  store.refresh(now);
-  Dashboard dash(std::make_unique<StoreDashSource>(store), DashClocks{std::chrono::hours(1), std::chrono::hours(1)});
-  const auto answer_all = [&] {
+class DashboardOverStore : public lumivore_core::testing::IndexFixture {
+ protected:
+  std::unique_ptr<Dashboard> page() {
+    return std::make_unique<Dashboard>(std::make_unique<StoreDashSource>(store),
+                                       DashClocks{std::chrono::hours(1), std::chrono::hours(1)});
+  }
+  // Runs the jobs sent so far as the query thread would, then delivers
+  // their replies; the number of jobs run.
+  int answer_all() {
     int sent = 0;
     while (auto job = queries.try_receive()) {
       (*job)(&thread_db);
@@ -153,7 +135,25 @@ TEST_F(DashboardOverStore, AStoreNotificationWithNewDataReloads) {
       QCoreApplication::processEvents();
     }
     return sent;
-  };
+  }
+
+  std::shared_ptr<store::Shared> shared = std::make_shared<store::Shared>(
+      lumivore_core::settings::Settings{}, std::vector<lumivore_core::quota::claude::Reading>{});
+  std::pair<shell::Sender<shell::Wake>, shell::Receiver<shell::Wake>> scan = shell::make_channel<shell::Wake>();
+  std::pair<shell::Sender<shell::Wake>, shell::Receiver<shell::Wake>> quota = shell::make_channel<shell::Wake>();
+  std::pair<shell::Sender<store::QueryJob>, shell::Receiver<store::QueryJob>> channel =
+      shell::make_channel<store::QueryJob>();
+  shell::Receiver<store::QueryJob>& queries = channel.second;
+  lumivore_core::index::Reader thread_db = lumivore_core::index::Reader::open(index_path()).value();
+  store::Store store{lumivore_core::index::Reader::open(index_path()).value(), shared,
+                     store::Store::Senders{std::move(scan.first), std::move(quota.first), std::move(channel.first)},
+                     store::StoreTiming{.poll = std::chrono::hours(1), .delayed_trim = std::chrono::hours(1)}};
+};
+
+TEST_F(DashboardOverStore, AStoreNotificationWithNewDataReloads) {
+  auto now = std::chrono::steady_clock::now();
+  store.refresh(now);
+  auto dash = page();
   EXPECT_EQ(answer_all(), 1);  // the first load
 
   now += std::chrono::seconds(3);
@@ -164,7 +164,18 @@ TEST_F(DashboardOverStore, AStoreNotificationWithNewDataReloads) {
   now += std::chrono::seconds(3);
   store.refresh(now);
   EXPECT_EQ(answer_all(), 1);
-  EXPECT_FALSE(dash.loading());
+  EXPECT_FALSE(dash->loading());
+}
+
+TEST_F(DashboardOverStore, ALateReplyForAReleasedPageIsDropped) {
+  store.refresh(std::chrono::steady_clock::now());
+  auto dash = page();
+  QPointer<Dashboard> released(dash.get());
+  dash.reset();
+  ASSERT_TRUE(released.isNull());
+  // Its first load runs after the page went; the reply finds no receiver
+  // and nothing of the page runs (a freed page would be read here).
+  EXPECT_EQ(answer_all(), 1);
 }
 
 TEST(DashSwim, Table) {

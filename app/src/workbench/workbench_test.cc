@@ -196,11 +196,16 @@ TEST_F(WorkbenchTest, AnOpenContextEventSelectsItsCallWhenTheContextArrives) {
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->tab(), 1);
   ASSERT_EQ(detail->calls().size(), 2u);
-  EXPECT_EQ(detail->selected_call(), 0);  // the load alone picks the last
-  // The journal's event picks the largest context.
+  EXPECT_EQ(detail->selected_call(), 0);  // the call nearest the moment
+  const auto context = [](const shell::CallContext& c) { return c.input + c.cache_writes + c.cache_reads; };
+  const int largest = context(detail->calls()[1]) >= context(detail->calls()[0]) ? 1 : 0;
+  // From the other call, the journal's event picks the largest context.
+  b.wb->navigation().on_open_context({"claude:p", detail->calls()[1 - largest].time_ms});
+  b.settle();
+  ASSERT_EQ(b.wb->detail()->selected_call(), 1 - largest);
   b.wb->navigation().on_journal_open_context({"claude:p"});
   b.settle();
-  EXPECT_EQ(b.wb->detail()->selected_call(), 0);
+  EXPECT_EQ(b.wb->detail()->selected_call(), largest);
 }
 
 TEST_F(WorkbenchTest, PendingRequestsArePagesAndSessions) {
