@@ -403,43 +403,14 @@ Result<model::FileDelta> Cursor::parse_composer(const FileRef& file, ParseState 
   auto split = split_store_path(file.path.native());
   if (!split) return fail("not a cursor session path");
   auto& [db, id] = *split;
-  model::FileDelta delta = model::FileDelta::make(file, 0, "cursor:" + id);
-  delta.offset = file.size;
-  delta.native_id = id;
-  delta.source = "ide";
-
   LV_TRY(sqlite::Connection conn, store_ro::open(fs::path(db)));
   logjson::LineParser doc_parser;
   const std::optional<logjson::Value> composer = fetch_composer(conn, id, doc_parser);
   if (!composer) return fail("cursor composer " + id + " not in store");
 
-  conversation_fields(*composer, delta);
-  if (auto p = text_at(*composer, "/workspaceIdentifier/uri/fsPath")) {
-    delta.project_path = std::string(*p);
-  } else if (auto r = text_at(*composer, "/trackedGitRepos/0/repoPath")) {
-    delta.project_path = std::string(*r);
-  }
-  const std::optional<logjson::Value> info = logjson::get(*composer, "subagentInfo");
-  const std::optional<std::string_view> parent = info ? logjson::get_str(*info, "parentComposerId") : std::nullopt;
-  if (parent && !parent->empty() && *parent != id) {
-    delta.parent_key = "cursor:" + std::string(*parent);
-    delta.kind = model::SessionKind::Subagent;
-  } else {
-    delta.kind = model::SessionKind::Main;
-  }
-  for (std::string_view key : {"createdAt", "lastUpdatedAt"}) {
-    widen(delta, log_time(logjson::get_i64(*composer, key)));
-  }
-  std::uint64_t skip = 0;
-  if (info && logjson::get_str(*info, "forkedFromComposerId")) {
-    if (auto n = logjson::get_i64(*info, "conversationLengthAtSpawn"); n && *n > 0)
-      skip = static_cast<std::uint64_t>(*n);
-  }
-
-  // Bubble texts by bubble id; each is parsed when its header comes up.
   const std::string lo = "bubbleId:" + id + ":";
   const std::string hi = "bubbleId:" + id + ";";
-  std::unordered_map<std::string, std::string> bubbles;
+  Bubbles bubbles;
   {
     LV_TRY(sqlite::Statement stmt,
            conn.prepare("SELECT key, CAST(value AS TEXT) FROM cursorDiskKV WHERE key >= ?1 AND key < ?2"));
@@ -452,10 +423,43 @@ Result<model::FileDelta> Cursor::parse_composer(const FileRef& file, ParseState 
       bubbles.emplace(std::string(key.substr(std::min(lo.size(), key.size()))), stmt.text(1));
     }
   }
+  return read_composer(file, id, *composer, bubbles, std::move(state));
+}
 
+model::FileDelta read_composer(const FileRef& file, std::string_view id, logjson::Value composer,
+                               const Bubbles& bubbles, ParseState state) {
+  model::FileDelta delta = model::FileDelta::make(file, 0, "cursor:" + std::string(id));
+  delta.offset = file.size;
+  delta.native_id = std::string(id);
+  delta.source = "ide";
+
+  conversation_fields(composer, delta);
+  if (auto p = text_at(composer, "/workspaceIdentifier/uri/fsPath")) {
+    delta.project_path = std::string(*p);
+  } else if (auto r = text_at(composer, "/trackedGitRepos/0/repoPath")) {
+    delta.project_path = std::string(*r);
+  }
+  const std::optional<logjson::Value> info = logjson::get(composer, "subagentInfo");
+  const std::optional<std::string_view> parent = info ? logjson::get_str(*info, "parentComposerId") : std::nullopt;
+  if (parent && !parent->empty() && *parent != id) {
+    delta.parent_key = "cursor:" + std::string(*parent);
+    delta.kind = model::SessionKind::Subagent;
+  } else {
+    delta.kind = model::SessionKind::Main;
+  }
+  for (std::string_view key : {"createdAt", "lastUpdatedAt"}) {
+    widen(delta, log_time(logjson::get_i64(composer, key)));
+  }
+  std::uint64_t skip = 0;
+  if (info && logjson::get_str(*info, "forkedFromComposerId")) {
+    if (auto n = logjson::get_i64(*info, "conversationLengthAtSpawn"); n && *n > 0)
+      skip = static_cast<std::uint64_t>(*n);
+  }
+
+  // Each bubble is parsed when its header comes up.
   ComposerReader reader(delta);
   logjson::LineParser bubble_parser;
-  if (auto headers = logjson::get_array(*composer, "fullConversationHeadersOnly")) {
+  if (auto headers = logjson::get_array(composer, "fullConversationHeadersOnly")) {
     std::uint64_t i = 0;
     for (logjson::Value header : *headers) {
       const std::uint64_t at = i++;

@@ -99,4 +99,14 @@ std::optional<logjson::Value> fetch_composer(sqlite::Connection& conn, std::stri
 // The title and model of a conversation document, for both kinds of session.
 void conversation_fields(logjson::Value composer, model::FileDelta& delta);
 
+// A composer conversation's bubble texts by bubble id.
+using Bubbles = std::unordered_map<std::string, std::string>;
+
+// The delta of the composer session `file` (the conversation `id`) from its
+// conversation document and its bubbles: read whole every time, so its
+// offset is the file's change marker. Bubbles the document's headers do not
+// name are passed over.
+model::FileDelta read_composer(const FileRef& file, std::string_view id, logjson::Value composer,
+                               const Bubbles& bubbles, ParseState state);
+
 }  // namespace lumivore_core::adapters::cursor

@@ -260,7 +260,6 @@ Result<void> read_new_layout(sqlite::Connection& conn, std::string_view session_
          conn.prepare("SELECT id, type, seq, time_created, data FROM session_message WHERE session_id = ?1 ORDER BY seq"));
   st.bind(1, session_id);
   logjson::LineParser parser;
-  model::FileDelta& d = c.delta;
   while (true) {
     LV_TRY(bool row, st.step());
     if (!row) break;
@@ -272,50 +271,57 @@ Result<void> read_new_layout(sqlite::Connection& conn, std::string_view session_
     if (!text) continue;
     const std::optional<logjson::Value> data = parser.parse(*text);
     if (!data) continue;
-    const std::int64_t offset = seq && *seq >= 0 ? *seq : 0;
-    const std::optional<std::int64_t> ts = record_time(*data, row_time);
-
-    if (type == "user") {
-      widen(d, ts);
-      std::string body(str_or_empty(*data, "text"));
-      if (auto files = logjson::get_array(*data, "files")) {
-        for (logjson::Value file : *files) append_line(body, file_label(file));
-      }
-      push_user(c, ts, body, offset);
-    } else if (type == "shell") {
-      widen(d, ts);
-      const std::string_view command = str_or_empty(*data, "command");
-      push_message(d, ts, MsgKind::ToolCall, "shell", first_line(command, kSummaryChars),
-                   model::clip(command, kToolChars), false, offset);
-      if (auto output = logjson::get_str(*data, "output"))
-        push_message(d, ts, MsgKind::ToolResult, "shell", model::clip(*output, kToolChars), std::nullopt, false,
-                     offset);
-    } else if (type == "system" || type == "synthetic") {
-      widen(d, ts);
-      push_meta(d, ts, type, str_or_empty(*data, "text"), offset);
-    } else if (type == "assistant") {
-      widen(d, ts);
-      const std::string model = note_model(c, at(*data, {"model", "id"}));
-      if (auto content = logjson::get_array(*data, "content")) {
-        for (logjson::Value part : *content) add_part(d, ts, part, false, offset);
-      }
-      if (auto error = logjson::get(*data, "error"); error && (logjson::is_object(*error) || logjson::str(*error)))
-        push_error(d, ts, *error, offset);
-      if (is_complete(*data)) {
-        const std::optional<std::int64_t> when = time_at(*data, "time", "completed");
-        add_usage(d, id, when ? when : ts, model, logjson::get(*data, "tokens"));
-      }
-    } else if (type == "compaction") {
-      widen(d, ts);
-      push_compaction(d, ts, str_or_empty(*data, "summary"), offset);
-      if (is_complete(*data)) {
-        const std::optional<logjson::Value> model_id = at(*data, {"model", "id"});
-        const std::string_view model = model_id ? short_model(logjson::str(*model_id).value_or("")) : "";
-        add_usage(d, id, ts, model, logjson::get(*data, "tokens"));
-      }
-    }
+    read_session_message(c, {id, type, seq, row_time}, *data);
   }
   return {};
+}
+
+void read_session_message(Collector& c, const SessionMessage& row, logjson::Value data) {
+  model::FileDelta& d = c.delta;
+  const std::string_view id = row.id;
+  const std::string_view type = row.type;
+  const std::int64_t offset = row.seq && *row.seq >= 0 ? *row.seq : 0;
+  const std::optional<std::int64_t> ts = record_time(data, row.time_created);
+
+  if (type == "user") {
+    widen(d, ts);
+    std::string body(str_or_empty(data, "text"));
+    if (auto files = logjson::get_array(data, "files")) {
+      for (logjson::Value file : *files) append_line(body, file_label(file));
+    }
+    push_user(c, ts, body, offset);
+  } else if (type == "shell") {
+    widen(d, ts);
+    const std::string_view command = str_or_empty(data, "command");
+    push_message(d, ts, MsgKind::ToolCall, "shell", first_line(command, kSummaryChars),
+                 model::clip(command, kToolChars), false, offset);
+    if (auto output = logjson::get_str(data, "output"))
+      push_message(d, ts, MsgKind::ToolResult, "shell", model::clip(*output, kToolChars), std::nullopt, false,
+                   offset);
+  } else if (type == "system" || type == "synthetic") {
+    widen(d, ts);
+    push_meta(d, ts, std::string(type), str_or_empty(data, "text"), offset);
+  } else if (type == "assistant") {
+    widen(d, ts);
+    const std::string model = note_model(c, at(data, {"model", "id"}));
+    if (auto content = logjson::get_array(data, "content")) {
+      for (logjson::Value part : *content) add_part(d, ts, part, false, offset);
+    }
+    if (auto error = logjson::get(data, "error"); error && (logjson::is_object(*error) || logjson::str(*error)))
+      push_error(d, ts, *error, offset);
+    if (is_complete(data)) {
+      const std::optional<std::int64_t> when = time_at(data, "time", "completed");
+      add_usage(d, id, when ? when : ts, model, logjson::get(data, "tokens"));
+    }
+  } else if (type == "compaction") {
+    widen(d, ts);
+    push_compaction(d, ts, str_or_empty(data, "summary"), offset);
+    if (is_complete(data)) {
+      const std::optional<logjson::Value> model_id = at(data, {"model", "id"});
+      const std::string_view model = model_id ? short_model(logjson::str(*model_id).value_or("")) : "";
+      add_usage(d, id, ts, model, logjson::get(data, "tokens"));
+    }
+  }
 }
 
 Result<void> read_old_layout(sqlite::Connection& conn, std::string_view session_id, Collector& c) {

@@ -55,6 +55,16 @@ std::string_view short_model(std::string_view id);
 // Fills the collector's delta from the session's records in either layout.
 // A failing statement or a column of an unexpected type fails the read.
 Result<void> read_new_layout(sqlite::Connection& conn, std::string_view session_id, Collector& c);
+
+// The columns of a session_message row besides its data.
+struct SessionMessage {
+  std::string_view id;
+  std::string_view type;
+  std::optional<std::int64_t> seq;           // the record's order, its messages' offset
+  std::optional<std::int64_t> time_created;  // when the data gives no time
+};
+// One session_message row of the new layout, its data parsed.
+void read_session_message(Collector& c, const SessionMessage& row, logjson::Value data);
 Result<void> read_old_layout(sqlite::Connection& conn, std::string_view session_id, Collector& c);
 
 // Typed column reads that refuse a value of another storage class.

@@ -22,7 +22,7 @@ std::optional<json::Json> document(std::string_view out) {
 }
 
 Result<Reply> read_claude_reply(const CallOutput& output, std::string_view requested_model) {
-  std::optional<json::Json> doc = document(output.out);
+  const std::optional<json::Json> doc = document(output.out);
   if (!doc) return fail(std::string(kClaudeNoAnswer));
   const std::string text(utf8::trim(detail::string_at(*doc, {"result"}).value_or("")));
   const json::Json* is_error = detail::at(*doc, {"is_error"});
@@ -44,6 +44,12 @@ Result<Reply> read_claude_reply(const CallOutput& output, std::string_view reque
 
 }  // namespace
 
+Result<Reply> ClaudeCode::read_reply(const CallOutput& output, std::string_view model) {
+  Result<Reply> reply = read_claude_reply(output, model);
+  if (!reply) return fail(detail::with_exit_detail(std::move(reply).error(), output));
+  return reply;
+}
+
 std::optional<std::filesystem::path> ClaudeCode::command() const { return find_in_path("claude"); }
 
 std::span<const std::string_view> ClaudeCode::effort_levels() const { return kClaudeEfforts; }
@@ -61,9 +67,7 @@ Result<Reply> ClaudeCode::run(std::string_view model, const std::optional<std::s
   args.emplace_back("--system-prompt");
   args.emplace_back(system);
   LV_TRY(const CallOutput output, call(*program, args, prompt));
-  Result<Reply> reply = read_claude_reply(output, model);
-  if (!reply) return fail(detail::with_exit_detail(std::move(reply).error(), output));
-  return reply;
+  return read_reply(output, model);
 }
 
 }  // namespace lumivore_core::engine

@@ -65,6 +65,10 @@ Result<Reply> Codex::run(std::string_view model, const std::optional<std::string
   }
   args.emplace_back("-");
   LV_TRY(const CallOutput output, call(*program, args, prompt));
+  return read_reply(output, model);
+}
+
+Result<Reply> Codex::read_reply(const CallOutput& output, std::string_view model) {
   Events ev = read_events(output.out);
   if (ev.messages.empty()) {
     Error error = ev.error ? model_error(*ev.error) : Error("codex 没有返回内容");

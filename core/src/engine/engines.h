@@ -9,9 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/call.h"
 #include "engine/engine.h"
 
 namespace lumivore_core::engine {
+
+// What a tool that streams its answer printed: the answer's parts, and the
+// session the run left, whose own records hold the token counts.
+struct StreamedAnswer {
+  std::vector<std::string> parts;  // trimmed, none empty; at least one
+  std::optional<std::string> session_id;
+};
 
 // `claude -p --output-format json`, the prompt on standard input.
 class ClaudeCode final : public Engine {
@@ -22,6 +30,10 @@ class ClaudeCode final : public Engine {
   bool logs_effort() const override { return false; }
   Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                     std::string_view prompt) const override;
+  // The reply in the tool's output: its "result", the model in its usage
+  // (else `model`) and its token counts; an error for a failed or empty
+  // answer.
+  static Result<Reply> read_reply(const CallOutput& output, std::string_view model);
 };
 
 // `codex exec --json`, read-only and ephemeral, the prompt on standard input.
@@ -33,6 +45,9 @@ class Codex final : public Engine {
   bool logs_effort() const override { return true; }
   Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                     std::string_view prompt) const override;
+  // The reply in the tool's event stream: its last agent message and the
+  // latest turn's usage; the stream's error when no message came.
+  static Result<Reply> read_reply(const CallOutput& output, std::string_view model);
 };
 
 // The pi program: LUMIVORE_PI (or QW_PI), else the settings' `pi_path`,
@@ -49,6 +64,9 @@ class Pi final : public Engine {
   bool logs_effort() const override { return false; }
   Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                     std::string_view prompt) const override;
+  // The reply in the tool's event stream: the last assistant message that
+  // holds text; the kept error message when none does.
+  static Result<Reply> read_reply(const CallOutput& output, std::string_view model);
   // The rows of `pi --list-models` (engine/models.h); "找不到 pi" without the
   // tool.
   static Result<std::vector<PiModel>> models();
@@ -64,6 +82,9 @@ class Grok final : public Engine {
   bool logs_effort() const override { return true; }
   Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                     std::string_view prompt) const override;
+  // The reply in the tool's output document: its "text", the model in its
+  // usage (else `model`) and its token counts.
+  static Result<Reply> read_reply(const CallOutput& output, std::string_view model);
 };
 
 // `kimi -p PROMPT --output-format stream-json`; token counts come from the
@@ -76,6 +97,9 @@ class Kimi final : public Engine {
   bool logs_effort() const override { return false; }
   Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                     std::string_view prompt) const override;
+  // The assistant's parts and the session id in the tool's stream; the
+  // tool's "error:" line when no part came.
+  static Result<StreamedAnswer> read_answer(const CallOutput& output);
 };
 
 // `opencode run --standalone --format json`; token counts come from
@@ -88,6 +112,9 @@ class OpenCode final : public Engine {
   bool logs_effort() const override { return true; }
   Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                     std::string_view prompt) const override;
+  // The text parts and the session id in the tool's event stream; the
+  // stream's error when no part came.
+  static Result<StreamedAnswer> read_answer(const CallOutput& output);
 };
 
 }  // namespace lumivore_core::engine

@@ -76,6 +76,12 @@ Result<Reply> read_grok_reply(const CallOutput& output, std::string_view request
 
 }  // namespace
 
+Result<Reply> Grok::read_reply(const CallOutput& output, std::string_view model) {
+  Result<Reply> reply = read_grok_reply(output, model);
+  if (!reply) return fail(detail::with_exit_detail(std::move(reply).error(), output));
+  return reply;
+}
+
 std::optional<std::filesystem::path> Grok::command() const { return find_in_path("grok"); }
 
 Result<Reply> Grok::run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
@@ -96,9 +102,7 @@ Result<Reply> Grok::run(std::string_view model, const std::optional<std::string>
     args.push_back(*effort);
   }
   LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
-  Result<Reply> reply = read_grok_reply(output, model);
-  if (!reply) return fail(detail::with_exit_detail(std::move(reply).error(), output));
-  return reply;
+  return read_reply(output, model);
 }
 
 }  // namespace lumivore_core::engine

@@ -77,9 +77,13 @@ Result<Reply> Kimi::run(std::string_view model, const std::optional<std::string>
   const std::vector<std::string> args = {"-p", std::move(prompt_arg), "-m", std::string(model), "--output-format",
                                          "stream-json"};
   LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
+  LV_TRY(const StreamedAnswer answer, read_answer(output));
+  const detail::TokenCounts tokens = wire_log_tokens(answer.session_id);
+  return detail::joined_reply(answer.parts, model, tokens.input, tokens.output, output.secs);
+}
 
-  std::vector<std::string> parts;
-  std::optional<std::string> session_id;
+Result<StreamedAnswer> Kimi::read_answer(const CallOutput& output) {
+  StreamedAnswer answer;
   for (std::string_view line : detail::lines(output.out)) {
     Result<json::Json> parsed = json::parse(line);
     if (!parsed) continue;
@@ -87,15 +91,13 @@ Result<Reply> Kimi::run(std::string_view model, const std::optional<std::string>
     if (detail::string_at(value, {"role"}) == "assistant" && detail::string_at(value, {"content"})) {
       const std::string content = *detail::string_at(value, {"content"});
       const std::string_view trimmed = utf8::trim(content);
-      if (!trimmed.empty()) parts.emplace_back(trimmed);
+      if (!trimmed.empty()) answer.parts.emplace_back(trimmed);
     } else if (detail::string_at(value, {"type"}) == "session.resume_hint") {
-      session_id = detail::string_at(value, {"session_id"});
+      answer.session_id = detail::string_at(value, {"session_id"});
     }
   }
-  if (parts.empty()) return fail(failure(output.err));
-
-  const detail::TokenCounts tokens = wire_log_tokens(session_id);
-  return detail::joined_reply(parts, model, tokens.input, tokens.output, output.secs);
+  if (answer.parts.empty()) return fail(failure(output.err));
+  return answer;
 }
 
 }  // namespace lumivore_core::engine

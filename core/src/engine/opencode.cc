@@ -69,7 +69,12 @@ Result<Reply> OpenCode::run(std::string_view model, const std::optional<std::str
   const std::vector<std::string> args = {"run", "--standalone", "--format", "json", "-m", std::move(model_arg),
                                          std::move(prompt_arg)};
   LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
+  LV_TRY(const StreamedAnswer answer, read_answer(output));
+  const detail::TokenCounts tokens = database_tokens(answer.session_id);
+  return detail::joined_reply(answer.parts, model, tokens.input, tokens.output, output.secs);
+}
 
+Result<StreamedAnswer> OpenCode::read_answer(const CallOutput& output) {
   std::vector<std::string> parts;
   std::optional<std::string> session_id;
   std::optional<std::string> kept_error;
@@ -95,9 +100,7 @@ Result<Reply> OpenCode::run(std::string_view model, const std::optional<std::str
     Error error = kept_error ? model_error(*kept_error) : Error("opencode 没有返回内容");
     return fail(detail::with_exit_detail(std::move(error), output));
   }
-
-  const detail::TokenCounts tokens = database_tokens(session_id);
-  return detail::joined_reply(parts, model, tokens.input, tokens.output, output.secs);
+  return StreamedAnswer{std::move(parts), std::move(session_id)};
 }
 
 }  // namespace lumivore_core::engine

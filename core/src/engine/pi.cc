@@ -60,7 +60,10 @@ Result<Reply> Pi::run(std::string_view model, const std::optional<std::string>& 
                            "--no-skills", "--no-context-files", "--no-prompt-templates", "--no-themes", "--offline",
                            "--system-prompt", std::string(system)});
   LV_TRY(const CallOutput output, call(*program, args, prompt));
+  return read_reply(output, model);
+}
 
+Result<Reply> Pi::read_reply(const CallOutput& output, std::string_view model) {
   std::optional<Reply> current;
   std::optional<std::string> kept_error;
   for (std::string_view line : detail::lines(output.out)) {

@@ -321,14 +321,15 @@ Settings Settings::load() {
   return s;
 }
 
+std::string Settings::text() const { return json::pretty(to_json(*this)); }
+
 Result<void> Settings::save_to(const std::filesystem::path& dir) const {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return fail(ec.message());
-  const std::string text = json::pretty(to_json(*this));
   const std::filesystem::path file = dir / "settings.json";
   const std::filesystem::path tmp = dir / "settings.json.tmp";
-  LV_CHECK(write_file(tmp, text));
+  LV_CHECK(write_file(tmp, text()));
   if (::rename(tmp.c_str(), file.c_str()) != 0) return fail(os_error_text(errno));
   return {};
 }

@@ -76,8 +76,11 @@ struct Settings {
   // to the first entry of each of codex, claude and grok.
   static Settings parse(std::string_view bytes);
 
-  // Writes settings.json (pretty, two-space indentation, compatibility keys
-  // for earlier versions) into `dir`, creating it, through
+  // The file's text: pretty JSON, two-space indentation, compatibility keys
+  // for earlier versions.
+  std::string text() const;
+
+  // Writes text() as settings.json into `dir`, creating it, through
   // "settings.json.tmp" and a rename, so a reader sees either the old or the
   // new whole file.
   Result<void> save_to(const std::filesystem::path& dir) const;

@@ -215,10 +215,14 @@ std::optional<model::Quota> read_window(std::int64_t ts, const std::string& plan
 }
 
 std::vector<Reading> load() {
-  std::vector<Reading> out;
   const std::optional<std::string> text = file::read_text(history_path());
-  if (!text) return out;
-  std::string_view rest = *text;
+  if (!text) return {};
+  return read_history(*text);
+}
+
+std::vector<Reading> read_history(std::string_view text) {
+  std::vector<Reading> out;
+  std::string_view rest = text;
   while (!rest.empty()) {
     const std::size_t nl = rest.find('\n');
     const std::string_view line = rest.substr(0, nl);

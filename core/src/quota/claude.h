@@ -114,6 +114,8 @@ std::optional<model::Quota> read_window(std::int64_t ts, const std::string& plan
 // times keep the file's order). A missing or unreadable file gives none, and
 // a line that gives no reading is skipped; never fails.
 std::vector<Reading> load();
+// The same over the file's text.
+std::vector<Reading> read_history(std::string_view text);
 
 // Appends the reading as one compact line. The file is created (0666 before
 // the umask) when missing, opened for appending only and never rewritten.
