@@ -33,6 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(put->run().has_value());
   }
   const FileRef ref{adapter.state_db().string() + "#" + id, 7, 0, lumivore_core::model::Agent::Cursor};
-  if (auto delta = adapter.parse(ref, 0, {})) check_delta(*delta, {.bytes = {}, .line_offsets = false});
+  if (auto delta = adapter.parse(ref, 0, {})) (void)check_delta(*delta, {.bytes = {}, .line_offsets = false});
   return 0;
 }

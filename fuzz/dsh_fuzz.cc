@@ -1,6 +1,8 @@
-// One dsh record log read the way a scan reads it, in two growths: plain,
-// compressed one frame per line (as dsh writes it), and the raw bytes taken
-// for a compressed log, which is how a corrupt frame arrives.
+// One dsh record log read the way a scan reads it, in two growths
+// (log_read.h: through files or in memory): plain, and the raw bytes taken
+// for a compressed log, which is how a corrupt frame arrives (in memory, a
+// compressed log whose file is gone, its lines coming from the archive).
+// Through files also compressed one frame per line, as dsh writes it.
 #include <zstd.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include "adapters/dsh.h"
 #include "harness/checks.h"
 #include "harness/fuzz_home.h"
-#include "harness/log_scan.h"
+#include "harness/log_read.h"
 
 namespace {
 
@@ -36,11 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using lumivore_core::model::Agent;
   static const auto session = fuzz_home() / "home" / ".dsh" / "sessions" / "s-1";
   static const lumivore_core::adapters::dsh::Dsh adapter;
+  static const ScanOptions compressed{.agent = Agent::Dsh, .line_offsets = false};
+  static const LogForm forms[] = {{adapter, session / "session.jsonl", {.agent = Agent::Dsh}},
+                                  {adapter, session / "session.v2.jsonl.zstd", compressed}};
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  scan_in_two(adapter, session / "session.jsonl", input, {.agent = Agent::Dsh});
-  const ScanOptions compressed{.agent = Agent::Dsh, .line_offsets = false};
-  const std::string framed = frames(input);
-  scan_in_two(adapter, session / "session.v1.jsonl.zstd", framed, compressed);
-  scan_in_two(adapter, session / "session.v2.jsonl.zstd", input, compressed);
+  read_log(forms, input);
+  if (reads_files()) scan_in_two({adapter, session / "session.v1.jsonl.zstd", compressed}, frames(input));
   return 0;
 }

@@ -63,7 +63,7 @@ void fill_old(Connection& conn, const std::vector<NamedLine>& lines) {
 
 void parse(const lumivore_core::adapters::opencode::OpenCode& adapter, const std::filesystem::path& db) {
   const lumivore_core::adapters::FileRef ref{db.string() + "#s1", 7, 0, lumivore_core::model::Agent::OpenCode};
-  if (auto delta = adapter.parse(ref, 0, {})) check_delta(*delta, {.bytes = {}, .line_offsets = false});
+  if (auto delta = adapter.parse(ref, 0, {})) (void)check_delta(*delta, {.bytes = {}, .line_offsets = false});
 }
 
 }  // namespace

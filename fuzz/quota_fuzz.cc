@@ -1,7 +1,7 @@
 // The quota readers over what curl hands back (response headers, a blank
 // line, the body): the response split, then the body read as each vendor's
-// answer, as Claude Code's credentials file and as a line of the stored
-// Claude readings.
+// answer, as Claude Code's credentials file and as the stored Claude
+// readings. All in memory.
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,8 +10,6 @@
 #include "base/json.h"
 #include "base/web.h"
 #include "harness/checks.h"
-#include "harness/fuzz_home.h"
-#include "harness/log_scan.h"
 #include "quota/claude.h"
 #include "quota/codex.h"
 #include "quota/grok.h"
@@ -32,7 +30,6 @@ void check_quota(const lumivore_core::model::Quota& q) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const auto history = lumivore_fuzz::fuzz_home() / "data" / "claude-quota.jsonl";
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const lumivore_core::web::Response response = lumivore_core::web::parse_output(input);
   check_text(response.body);
@@ -48,7 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto q = quota::grok::parse_billing(*answer, kNow)) check_quota(*q);
     (void)quota::grok::time_value(*answer);
   }
-  lumivore_fuzz::write_file(history, response.body);
-  for (const auto& reading : quota::claude::load()) check_quota(reading.week);
+  for (const auto& reading : quota::claude::read_history(response.body)) check_quota(reading.week);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "harness/checks.h"
 
+#include <utility>
+
 #include "base/utf8.h"
 #include "model/parse_state.h"
 
@@ -22,7 +24,7 @@ bool line_start(std::string_view bytes, std::uint64_t at) {
 
 }  // namespace
 
-void check_delta(const FileDelta& delta, const LogView& log) {
+ParseState check_delta(const FileDelta& delta, const LogView& log) {
   for (const auto* s : {&delta.key, &delta.native_id}) check_text(*s);
   for (const auto* s : {&delta.parent_key, &delta.custom_title, &delta.ai_title, &delta.first_prompt,
                         &delta.project_path, &delta.git_branch, &delta.model, &delta.source})
@@ -48,6 +50,7 @@ void check_delta(const FileDelta& delta, const LogView& log) {
   auto state = ParseState::from_json(delta.state);
   check(state.has_value());
   check(state->to_json() == delta.state);
+  return std::move(*state);
 }
 
 }  // namespace lumivore_fuzz

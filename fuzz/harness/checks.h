@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/model.h"
+#include "model/parse_state.h"
 
 namespace lumivore_fuzz {
 
@@ -29,7 +30,8 @@ struct LogView {
 
 // Every text valid UTF-8, times in order, the state readable and stable;
 // for a line log, every message offset a line start inside the log and the
-// resume offset a line start at or before its end.
-void check_delta(const lumivore_core::model::FileDelta& delta, const LogView& log);
+// resume offset a line start at or before its end. Gives the state read
+// back, for the next parse.
+lumivore_core::adapters::ParseState check_delta(const lumivore_core::model::FileDelta& delta, const LogView& log);
 
 }  // namespace lumivore_fuzz
