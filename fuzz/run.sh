@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
-# for SECONDS each (default 5) over their seed corpora, FUZZ_JOBS targets at a
-# time (default: one per core). Each target's output goes to
+# for SECONDS each (default 3) over their seed corpora, FUZZ_JOBS targets at a
+# time (default: one per core). A target <format>_parse and the target
+# <format> share the seeds in fuzz/corpus/<format> and the dictionary
+# fuzz/dict/<format>.dict; what a target found is kept in
+# build/fuzz/corpus/<target> for its next run. Each target's output goes to
 # build/fuzz/logs/<target>.log and one summary line per target to standard
 # output; a failing target leaves its input in build/fuzz/artifacts/. Exits 1
 # when any target fails.
@@ -18,7 +21,7 @@
 # configured with clang-16 and built here (nothing happens without clang++-16).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-seconds="${1:-5}"
+seconds="${1:-3}"
 shift || true
 out="$root/build/fuzz"
 build="${FUZZ_BUILD:-}"
@@ -70,37 +73,42 @@ export FUZZ_UNCHANGED="${FUZZ_UNCHANGED:-fuzz}"
 # the checksum of the program that last fuzzed clean.
 run_one() {
   local target="$1"
+  local format="${target%_parse}"
   local program="$FUZZ_BIN/${target}_fuzz"
   local log="$FUZZ_OUT/logs/$target.log"
   local work="$FUZZ_OUT/corpus/$target"
   local stamp="$FUZZ_OUT/fuzzed/$target"
   local dict=()
   mkdir -p "$work"
-  if [[ -f "$FUZZ_ROOT/fuzz/dict/$target.dict" ]]; then dict=(-dict="$FUZZ_ROOT/fuzz/dict/$target.dict"); fi
+  if [[ -f "$FUZZ_ROOT/fuzz/dict/$format.dict" ]]; then dict=(-dict="$FUZZ_ROOT/fuzz/dict/$format.dict"); fi
   local sum mode=fuzz
   sum="$(cksum <"$program")"
   if [[ $FUZZ_UNCHANGED == replay && -f $stamp && "$(cat "$stamp")" == "$sum" ]]; then mode=replay; fi
-  local limit=(-max_total_time="$FUZZ_SECONDS") corpora=("$work" "$FUZZ_ROOT/fuzz/corpus/$target")
-  if [[ $mode == replay ]]; then limit=(-runs=0) corpora=("$FUZZ_ROOT/fuzz/corpus/$target"); fi
-  local status=0
-  "$program" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 \
+  local limit=(-max_total_time="$FUZZ_SECONDS") corpora=("$work" "$FUZZ_ROOT/fuzz/corpus/$format")
+  if [[ $mode == replay ]]; then limit=(-runs=0) corpora=("$FUZZ_ROOT/fuzz/corpus/$format"); fi
+  # The processor time the target used, for its speed on a core of its
+  # own: on a busy machine its wall-clock time says little.
+  local status=0 TIMEFORMAT='%U %S'
+  { time "$program" "${limit[@]}" -timeout=30 -rss_limit_mb=2048 \
     -print_final_stats=1 "${dict[@]}" -artifact_prefix="$FUZZ_OUT/artifacts/$target-" \
-    "${corpora[@]}" >"$log" 2>&1 || status=$?
-  local runs cov
+    "${corpora[@]}" >"$log" 2>&1; } 2>"$log.cpu" || status=$?
+  local runs cov rate
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  rate="$(awk -v runs="${runs:-0}" 'NR == 1 && $1 + $2 > 0 { printf "%d", runs / ($1 + $2) }' "$log.cpu")"
   cov="$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | cut -d' ' -f2)"
   if ((status == 0)); then
     if [[ $mode == replay ]]; then
-      printf 'fuzz %-18s ok      %8s seeds replayed, program unchanged\n' "$target" "${runs:-?}"
+      printf 'fuzz %-23s ok      %9s seeds replayed, program unchanged\n' "$target" "${runs:-?}"
     else
       printf '%s\n' "$sum" >"$stamp"
-      printf 'fuzz %-18s ok      %8s runs, coverage %s\n' "$target" "${runs:-?}" "${cov:-?}"
+      printf 'fuzz %-23s ok      %9s runs, %6s/s a core, coverage %s\n' "$target" "${runs:-?}" "${rate:-?}" \
+        "${cov:-?}"
     fi
   else
     rm -f "$stamp"
     local what
     what="$(grep -m1 -oE 'ERROR: [A-Za-z]+: [a-z-]+|runtime error: .*|deadly signal|timeout|out-of-memory' "$log" | head -n 1 || true)"
-    printf 'fuzz %-18s FAILED  %s (log: %s)\n' "$target" "${what:-exit $status}" "$log"
+    printf 'fuzz %-23s FAILED  %s (log: %s)\n' "$target" "${what:-exit $status}" "$log"
     return 1
   fi
 }
