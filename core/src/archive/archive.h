@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -248,13 +249,15 @@ Result<std::string> decompress(std::string_view frame);
 
 // Walks a chunk's lines: for each length in `lens`, the next stored line (up
 // to and including the next "\n", or the rest when none is left) with its
-// source offset. Stops when `lens` is used up, also inside a value.
+// source offset. Stops when `lens` is used up, also inside a value, and at a
+// length that would carry the offset past 64 bits (a damaged chunk; the
+// offsets stay in order).
 template <class F>
 void for_each_stored_line(std::string_view stored, std::string_view lens, std::uint64_t start, F&& on_line) {
   std::uint64_t offset = start;
   while (!lens.empty()) {
     const std::optional<std::uint64_t> length = get_varint(lens);
-    if (!length) break;
+    if (!length || *length > std::numeric_limits<std::uint64_t>::max() - offset) break;
     const std::size_t nl = stored.find('\n');
     const std::size_t take = nl == std::string_view::npos ? stored.size() : nl + 1;
     on_line(stored.substr(0, take), offset);

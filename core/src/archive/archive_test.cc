@@ -182,6 +182,16 @@ TEST(ChunkFormatTest, WalkStopsWithTheLengths) {
   for_each_stored_line("a\nb\nc\n", std::string_view("\x02\x05\xac", 3), 10,
                        [&](std::string_view, std::uint64_t offset) { offsets.push_back(offset); });
   EXPECT_EQ(offsets, (std::vector<std::uint64_t>{10, 12}));
+  // A length that would carry the offset past 64 bits ends the walk before
+  // its line.
+  offsets.clear();
+  std::string lens;
+  for (const std::uint64_t length : {std::uint64_t{2}, std::uint64_t{2}, std::numeric_limits<std::uint64_t>::max() - 13})
+    put_varint(lens, length);
+  put_varint(lens, 1);
+  for_each_stored_line("a\nb\nc\nd\n", lens, 10,
+                       [&](std::string_view, std::uint64_t offset) { offsets.push_back(offset); });
+  EXPECT_EQ(offsets, (std::vector<std::uint64_t>{10, 12}));
   // More lengths than stored lines: the missing lines are empty.
   std::vector<std::string> lines;
   for_each_stored_line("a", "\x02\x02", 0, [&](std::string_view line, std::uint64_t) { lines.emplace_back(line); });
