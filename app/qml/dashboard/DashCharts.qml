@@ -32,6 +32,7 @@ Rectangle {
                 Layout.minimumWidth: 0
                 clip: true
                 Text {
+                    objectName: "chart-title"
                     textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     visible: !panel.charts.quotaShown

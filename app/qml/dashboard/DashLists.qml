@@ -21,8 +21,11 @@ GridLayout {
         spacing: 20
 
         Text {
+            objectName: "lists-empty"
             textFormat: Text.PlainText
             visible: lists.lists.ranksEmpty
+            // A text alone would cap the column at its own width.
+            Layout.fillWidth: true
             Layout.preferredHeight: 20
             text: "今天还没有调用"
             font.pixelSize: 12
@@ -143,6 +146,7 @@ GridLayout {
     }
 
     ColumnLayout {
+        objectName: "lists-recent"
         Layout.fillWidth: lists.lists.narrow
         Layout.preferredWidth: lists.lists.narrow ? -1 : 400
         Layout.alignment: Qt.AlignTop // qmllint disable property type

@@ -82,11 +82,14 @@ Rectangle {
                 width: body.width - 48
                 spacing: 20
 
-                RowLayout {
+                // The quota box stands right of today's figure while both
+                // fit, else it goes below rather than be squeezed.
+                Flow {
+                    id: headline
                     Layout.fillWidth: true
                     spacing: 24
                     MetricBlock {
-                        Layout.alignment: Qt.AlignTop // qmllint disable property type
+                        id: today
                         label: "今日 token"
                         value: page.model.todayText
                         hasComparison: true
@@ -95,10 +98,12 @@ Rectangle {
                         sub: page.model.compareText
                     }
                     Item {
-                        Layout.fillWidth: true
+                        width: Math.max(0, Math.floor(headline.width - today.width - quotaBox.width - 2 * headline.spacing))
+                        height: 1
+                        visible: quotaBox.visible
                     }
                     QuotaBox {
-                        Layout.alignment: Qt.AlignTop // qmllint disable property type
+                        id: quotaBox
                         visible: page.model.quotaLines.length > 0
                         lines: page.model.quotaLines
                     }

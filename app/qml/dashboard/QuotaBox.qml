@@ -9,6 +9,7 @@ Rectangle {
     id: box
     required property var lines
 
+    objectName: "quota-box"
     color: Theme.bg_subtle
     radius: 8
     implicitWidth: column.implicitWidth + 24
