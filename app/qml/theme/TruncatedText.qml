@@ -27,7 +27,10 @@ Text {
     // Made only while shown: a list has many of these texts.
     Loader {
         active: line.tipShown
+        // Over the text, so the tooltip centres on it.
         sourceComponent: Item {
+            width: line.width // qmllint disable unqualified
+            height: line.height // qmllint disable unqualified
             PlainToolTip {
                 objectName: "truncation-tip"
                 visible: true

@@ -73,6 +73,7 @@ Flow {
         objectName: "mine-only"
         visible: vm.mineOnlyShown
         selected: bar.workbench ? bar.workbench.mineOnly : false
+        iconOnly: vm.compact
         icon: "user"
         label: "只看我的消息"
         tooltip: "只显示你的提问，AI 的回复和工具调用折叠成一行，点开可展开"
@@ -93,7 +94,7 @@ Flow {
         objectName: "copy-resume"
         visible: vm.copyShown
         kind: 1
-        iconOnly: vm.narrow
+        iconOnly: vm.compact
         icon: vm.copyIcon
         label: vm.copyLabel
         success: vm.copySuccess
@@ -103,7 +104,7 @@ Flow {
         id: review
         objectName: "ai-review"
         kind: 1
-        iconOnly: vm.narrow
+        iconOnly: vm.compact
         sprite: true
         label: "AI 回顾"
         disabled: vm.reviewDisabled
@@ -112,6 +113,7 @@ Flow {
     Btn {
         id: more
         objectName: "more"
+        iconOnly: vm.compact
         icon: "ellipsis"
         label: "更多"
         onClicked: vm.showMore(more.mapToItem(null, moreHover.point.position)) // qmllint disable type

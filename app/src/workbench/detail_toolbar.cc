@@ -40,6 +40,10 @@ void DetailToolbarModel::set_review_running(bool running) {
   Q_EMIT changed();
 }
 
+bool DetailToolbarModel::compact() const {
+  return narrow() || (counter_shown() && window_width_ < kNarrowWindow + kCounterRoom);
+}
+
 bool DetailToolbarModel::counter_shown() const { return workbench_ && !workbench_->hit_counter_text().isEmpty(); }
 
 QString DetailToolbarModel::counter_query() const {

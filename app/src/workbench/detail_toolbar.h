@@ -17,6 +17,8 @@ namespace lumivore::workbench {
 // The window width below which copy-resume and "AI 回顾" show their icon
 // alone: the list pane's 220 + 340 beside a detail under 560.
 inline constexpr int kNarrowWindow = 1120;
+// The room a search's match counter takes from the row.
+inline constexpr int kCounterRoom = 240;
 
 class DetailToolbarModel : public QObject {
   Q_OBJECT
@@ -25,6 +27,9 @@ class DetailToolbarModel : public QObject {
   Q_PROPERTY(int windowWidth READ window_width WRITE set_window_width NOTIFY changed)
   Q_PROPERTY(bool reviewRunning READ review_running WRITE set_review_running NOTIFY changed)
   Q_PROPERTY(bool narrow READ narrow NOTIFY changed)
+  // Every button but the tabs shows its icon alone, its label the tooltip:
+  // the row then stays on one line.
+  Q_PROPERTY(bool compact READ compact NOTIFY changed)
   Q_PROPERTY(bool counterShown READ counter_shown NOTIFY changed)
   Q_PROPERTY(QString counterQuery READ counter_query NOTIFY changed)
   Q_PROPERTY(QString counter READ counter NOTIFY changed)
@@ -49,6 +54,7 @@ class DetailToolbarModel : public QObject {
   void set_review_running(bool running);
 
   bool narrow() const { return window_width_ < kNarrowWindow; }
+  bool compact() const;
   bool counter_shown() const;
   QString counter_query() const;
   QString counter() const;

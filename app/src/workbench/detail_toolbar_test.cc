@@ -39,6 +39,26 @@ TEST_F(DetailToolbarTest, NarrowBelowElevenHundredTwenty) {
   }
 }
 
+// A narrow window, or a search's counter in a window below 1,360, turns
+// the buttons to their icons, so the row keeps one line.
+TEST_F(DetailToolbarTest, TheButtonsShowTheirIconsAloneWhenTheRowWouldWrap) {
+  Bench b(index_path(), analyses());
+  DetailToolbarModel bar;
+  bar.set_workbench(b.wb.get());
+  b.wb->openSession("claude:p");
+  b.settle();
+  for (const auto& [width, compact] : {std::pair{1024, true}, {1119, true}, {1280, false}, {1440, false}}) {
+    bar.set_window_width(width);
+    EXPECT_EQ(bar.compact(), compact) << width;
+  }
+  open_hit(b);
+  ASSERT_TRUE(bar.counter_shown());
+  for (const auto& [width, compact] : {std::pair{1280, true}, {1359, true}, {1360, false}}) {
+    bar.set_window_width(width);
+    EXPECT_EQ(bar.compact(), compact) << width << " while searching";
+  }
+}
+
 TEST_F(DetailToolbarTest, TheCounterFollowsTheSearchAndTheHitsSession) {
   Bench b(index_path(), analyses());
   open_hit(b);
