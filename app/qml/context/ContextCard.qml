@@ -117,10 +117,14 @@ ColumnLayout {
                             color: Theme.contextPartColor(partRow.kind)
                         }
                         TruncatedText {
+                            objectName: "part-label"
                             Layout.fillWidth: true
                             Layout.minimumWidth: 0
                             text: partRow.label
-                            font.pixelSize: 12
+                            // The table row's text.
+                            font.pixelSize: 14
+                            lineHeight: 21
+                            lineHeightMode: Text.FixedHeight
                             color: Theme.text
                         }
                     }

@@ -104,7 +104,13 @@ TEST_F(ContextView, TheTabShowsTheSessionsCallsAndTheLastOne) {
   EXPECT_EQ(item("ctx-model")->property("text").toString(), "claude-haiku-4-5");
   EXPECT_EQ(item("ctx-model")->property("fullText").toString(), "claude-haiku-4-5");
   EXPECT_TRUE(item("ctx-call")->property("text").toString().startsWith("第 2 次调用 · "));
-  EXPECT_NE(item("part-0", item("ctx-parts")), nullptr);
+  ASSERT_NE(item("part-0", item("ctx-parts")), nullptr);
+  // A composition row's name is the table row's 14/21/400 text.
+  QQuickItem* label = item("part-label", item("part-0", item("ctx-parts")));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->property("font").value<QFont>().pixelSize(), 14);
+  EXPECT_EQ(label->property("lineHeight").toReal(), 21);
+  EXPECT_EQ(label->property("font").value<QFont>().weight(), QFont::Normal);
   EXPECT_EQ(item("axis-label-0")->property("text").toString(), "#1 · 1月1日 01:00");
   EXPECT_EQ(item("axis-label-4")->property("text").toString(), "#2 · 03:00");
 }

@@ -66,7 +66,7 @@ ChartPlan context_curve_frame(const ContextCurveInput& input) {
   if (input.window) {
     const double y = 1 - static_cast<double>(*input.window) / plan.high;
     plan.front.push_back(Layer::hrule(y, Tint::of(&Palette::data_ref), true));
-    plan.front.push_back(reference_label(y, QStringLiteral("窗口 ") + compact(static_cast<double>(*input.window))));
+    plan.front.push_back(reference_label(y, QStringLiteral("窗口 ") + QString::fromStdString(ui::format_count(*input.window))));
   }
   // The last snapshot before each compaction; none before it, no marker.
   const auto befores =

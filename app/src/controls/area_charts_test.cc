@@ -59,7 +59,8 @@ TEST(ContextCurve, WindowAboveThePeak) {
   ASSERT_NE(window, nullptr);
   EXPECT_TRUE(window->dashed);
   EXPECT_NEAR(window->at.y(), 1 - 200'000.0 / 220'000, 1e-12);
-  EXPECT_EQ(plan.front[1].text, "窗口 20 万");
+  // As the summary writes it beside the curve.
+  EXPECT_EQ(plan.front[1].text, "窗口 20.0 万");
   // One compaction marker: the one before every snapshot has none.
   const Layer* marker = find_layer(plan.front, LayerKind::VRule, Tint::of(&Palette::border_strong));
   ASSERT_NE(marker, nullptr);
