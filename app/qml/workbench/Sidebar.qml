@@ -94,7 +94,7 @@ KeyScope {
         }
 
         SidebarGroup {
-            objectName: "group-sessions"
+            groupId: "group-sessions"
             label: "会话"
             foldLabel: sidebar.pane.sessionsFoldLabel
             onFold: sidebar.workbench.toggleFold(0)
@@ -134,7 +134,7 @@ KeyScope {
         }
 
         SidebarGroup {
-            objectName: "group-projects"
+            groupId: "group-projects"
             label: "项目"
             foldLabel: sidebar.pane.projectsFoldLabel
             onFold: sidebar.workbench.toggleFold(1)
