@@ -1,7 +1,13 @@
 #include "workbench/export_file.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <fstream>
 #include <system_error>
+
+#include "base/unique_fd.h"
 
 namespace lumivore::workbench {
 
@@ -20,23 +26,38 @@ bool write_all(std::ostream& out, std::string_view text) {
 
 lumivore_core::Result<void> write_export(const std::filesystem::path& path, std::string_view text,
                                          const ExportWriter& writer) {
-  std::filesystem::path temp = path;
-  temp += ".partial";
+  // A name of our own beside the target: a file that happens to be called
+  // "<chosen>.partial" is never touched.
+  std::string name = path.string() + ".XXXXXX";
+  const lumivore_core::UniqueFd made(::mkstemp(name.data()));
+  if (!made) return lumivore_core::fail("cannot create a file beside it: " + lumivore_core::os_error_text(errno));
+  const std::filesystem::path temp = name;
+  // mkstemp makes it private to us; an export is an ordinary file.
+  ::fchmod(made.get(), 0644);
+  const auto drop = [&temp] {
+    std::error_code ignored;
+    std::filesystem::remove(temp, ignored);
+  };
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return lumivore_core::fail("cannot create " + temp.string());
+    if (!out) {
+      drop();
+      return lumivore_core::fail("cannot write " + temp.string());
+    }
+    errno = 0;
     if (!writer(out, text) || !out.flush()) {
+      // The system's reason, as the stream leaves it ("No space left on device").
+      const int reason = errno;
       out.close();
-      std::error_code ignored;
-      std::filesystem::remove(temp, ignored);
-      return lumivore_core::fail("write failed");
+      drop();
+      return lumivore_core::fail(reason != 0 ? "write failed: " + lumivore_core::os_error_text(reason)
+                                             : std::string("write failed"));
     }
   }
   std::error_code ec;
   std::filesystem::rename(temp, path, ec);
   if (ec) {
-    std::error_code ignored;
-    std::filesystem::remove(temp, ignored);
+    drop();
     return lumivore_core::fail("cannot replace the file: " + ec.message());
   }
   return {};

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "testing/temp_env.h"
@@ -34,6 +36,34 @@ TEST(ExportFile, ReplacesTheFileWhole) {
   ASSERT_TRUE(write_export(path, "new"));
   EXPECT_EQ(read(path), "new");
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "a.md.partial"));
+}
+
+// A file that happens to be named as a temporary one is left alone, and
+// nothing of the write stays beside the export.
+TEST(ExportFile, ANeighbourNamedPartialIsNeverTouched) {
+  TempDir dir;
+  const std::filesystem::path path = dir.path() / "a.md";
+  {
+    std::ofstream(dir.path() / "a.md.partial") << "mine";
+  }
+  ASSERT_TRUE(write_export(path, "new"));
+  EXPECT_EQ(read(path), "new");
+  EXPECT_EQ(read(dir.path() / "a.md.partial"), "mine");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 2);
+}
+
+// A write the system refuses names its reason.
+TEST(ExportFile, AFullDiskNamesTheSystemsReason) {
+  TempDir dir;
+  const auto full = [](std::ostream& out, std::string_view text) {
+    write_all(out, text.substr(0, 1));
+    errno = ENOSPC;
+    return false;
+  };
+  const auto result = write_export(dir.path() / "a.md", "text", full);
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().to_string().find("No space left on device"), std::string::npos) << result.error().to_string();
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 0);
 }
 
 TEST(ExportFile, AFailedWriteLeavesTheOldFile) {
