@@ -10,6 +10,7 @@
 #include "model/agent.h"
 #include "testing/harness.h"
 #include "testing/temp_env.h"
+#include "theme/token_palettes.h"
 
 namespace lumivore::assets {
 namespace {
@@ -35,6 +36,22 @@ TEST(AgentLogo, TwelveDifferentLogosWithRoundedCorners) {
     logos.append(logo);
   }
   EXPECT_EQ(logos.size(), 12);
+}
+
+// Each logo is drawn in its agent's own colour, the one its dot beside it
+// shows in the light palette.
+TEST(AgentLogo, EachLogoIsInItsAgentsColour) {
+  const theme::Palette& light = theme::token_palettes()[0];
+  for (auto agent : lumivore_core::model::Agent::all()) {
+    SCOPED_TRACE(agent.id());
+    const QImage& logo = agent_logo(static_cast<int>(agent.ordinal()));
+    ASSERT_FALSE(logo.isNull());
+    const QColor edge = logo.pixelColor(logo.width() / 8, logo.height() / 2);
+    const theme::Rgba want = light.agents[agent.ordinal()];
+    EXPECT_NEAR(edge.redF(), want.r, 0.01);
+    EXPECT_NEAR(edge.greenF(), want.g, 0.01);
+    EXPECT_NEAR(edge.blueF(), want.b, 0.01);
+  }
 }
 
 TEST(AgentLogo, ASecondViewDecodesNothingNew) {
