@@ -87,6 +87,8 @@ void HighlightedTextItem::paint(QPainter* painter) {
   const int kept = line == shown_ ? static_cast<int>(line.size()) : static_cast<int>(line.size()) - 1;
   QTextCharFormat mark;
   mark.setBackground(theme::Theme::instance().hit_mark());
+  // A muted text on the mark loses its contrast, most of all in dark mode.
+  mark.setForeground(theme::Theme::instance().text());
   std::vector<std::pair<int, int>> visible;
   for (const auto& [start, length] : hits_) {
     if (start >= kept) break;

@@ -57,6 +57,11 @@ TEST(HighlightedTextItem, PaintsTheRangesOnHitMark) {
   const QColor mark = theme::Theme::instance().hit_mark();
   EXPECT_GT(marked_columns(shot, mark, 0, 20), 10);
   EXPECT_EQ(marked_columns(shot, mark, 120, 300), 0);
+  // The marked letters are in the palette's text colour, the others in the
+  // item's own.
+  const QColor text = theme::Theme::instance().text();
+  EXPECT_GT(marked_columns(shot, text, 0, 40), 0);
+  EXPECT_EQ(marked_columns(shot, text, 60, 300), 0);
   EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
 }
 
