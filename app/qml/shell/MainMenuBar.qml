@@ -67,6 +67,17 @@ MenuBar {
             required property int index
             readonly property int menuIndex: index
             title: modelData.title
+            // As wide as its widest entry: the style's menu is 200 px and
+            // cut longer entries.
+            width: {
+                let widest = 200;
+                for (let i = 0; i < menu.count; ++i) {
+                    const item = menu.itemAt(i);
+                    if (item) widest = Math.max(widest, item.implicitWidth);
+                }
+                return widest + menu.leftPadding + menu.rightPadding;
+            }
+            readonly property bool ticks: menu.modelData.items.some(item => item.checkable)
             onAboutToShow: bar.itemsMade = true // qmllint disable unqualified
 
             Instantiator {
@@ -85,6 +96,7 @@ MenuBar {
                     text: modelData.title
                     shortcutText: modelData.shortcut
                     tickable: modelData.checkable
+                    indented: menu.ticks // qmllint disable type
                     checked: modelData.checked
                     // After the menu has closed, so the focus is back on the
                     // input or view the choice is for.

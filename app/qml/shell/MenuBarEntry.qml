@@ -14,6 +14,9 @@ MenuItem {
     property bool separator: false
     // The item carries a check mark, shown while `checked`.
     property bool tickable: false
+    // Its text starts after the check marks' column, as its menu's
+    // tickable entries do.
+    property bool indented: tickable
 
     checkable: false
     enabled: !separator
@@ -58,7 +61,7 @@ MenuItem {
 
         Text {
             Layout.fillWidth: true
-            leftPadding: entry.tickable && entry.indicator ? entry.indicator.width + entry.spacing : 0
+            leftPadding: entry.indented && entry.indicator ? entry.indicator.width + entry.spacing : 0
             text: entry.text
             textFormat: Text.PlainText
             font: entry.font
