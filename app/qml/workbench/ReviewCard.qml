@@ -72,6 +72,7 @@ Item {
                     id: review
                     objectName: "session-review"
                     width: parent.width
+                    lineHeight: 1.65
                     source: vm.content
                 }
             }
