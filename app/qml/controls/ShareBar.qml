@@ -2,19 +2,21 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import Lumivore
 
-// A bar split into segments by weight (each at least 2 px wide), its outer
-// corners rounded; a single segment is rounded all round.
+// A bar split into segments by weight (each at least 2 px wide), `gap`
+// apart, its outer corners rounded; a single segment is rounded all round.
 Item {
     id: bar
     property list<real> weights
     property list<color> colors
     property real radius: 4
-    readonly property list<real> widths: CardRules.shareWidths(weights, width)
+    property real gap: 0
+    readonly property list<real> widths: CardRules.shareWidths(weights, width, gap)
 
     implicitHeight: 8
 
     Row {
         height: parent.height
+        spacing: bar.gap
         Repeater {
             model: CardRules.pairedCount(bar.weights.length, bar.colors.length)
             delegate: RoundedBox {

@@ -60,7 +60,7 @@ ColumnLayout {
                     TruncatedText {
                         Layout.fillWidth: true
                         text: agentRow.modelData.location
-                        font.family: "Menlo"
+                        font.family: Styles.monoFamily
                         font.pixelSize: 11
                         color: Theme.text_muted
                     }

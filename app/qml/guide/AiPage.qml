@@ -71,7 +71,7 @@ ColumnLayout {
             id: chipText
             anchors.centerIn: parent
             textFormat: Text.PlainText
-            font.family: "Menlo"
+            font.family: Styles.monoFamily
             font.pixelSize: 12
             color: Theme.text
         }
@@ -225,7 +225,7 @@ ColumnLayout {
                     Layout.fillWidth: true
                     text: page.view.installCommand
                     textFormat: Text.PlainText
-                    font.family: "Menlo"
+                    font.family: Styles.monoFamily
                     font.pixelSize: 12
                     color: Theme.text
                 }

@@ -34,7 +34,7 @@ Rectangle {
             id: chipText
             anchors.centerIn: parent
             textFormat: Text.PlainText
-            font.family: "Menlo"
+            font.family: Styles.monoFamily
             font.pixelSize: 12
             color: Theme.text
         }

@@ -33,6 +33,7 @@ Item {
                 width: row.modelData.barWidth
                 height: 8
                 radius: 2
+                gap: 1
                 weights: row.modelData.segments.map(s => s.weight)
                 colors: row.modelData.segments.map(s => Theme.tokenPartColor(s.part))
             }
@@ -46,11 +47,12 @@ Item {
             color: Theme.text_muted
         }
         Text {
+            objectName: "bill-row-tokens"
             Layout.preferredWidth: 72
             horizontalAlignment: Text.AlignRight
             text: row.modelData.tokens
             textFormat: Text.PlainText
-            font: Styles.num12
+            font: Styles.num12Medium
             color: Theme.text
         }
         Text {

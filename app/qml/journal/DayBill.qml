@@ -9,6 +9,9 @@ ColumnLayout {
     id: section
     required property Journal model
     required property var bill
+    // The wrapping rows: 14 px between items, 2 px between lines.
+    readonly property int itemGap: 14
+    readonly property int lineGap: 2
 
     spacing: 12
 
@@ -108,20 +111,30 @@ ColumnLayout {
             Layout.fillWidth: true
             implicitHeight: 8
             radius: 4
+            gap: 2
             weights: section.bill.split.map(s => s.weight)
             colors: section.bill.split.map(s => Theme.agentColor(s.agent))
         }
+        // Lines wrap 2 px apart; each item carries the rest of the 14 px
+        // that stands between two items of a line.
         Flow {
+            objectName: "bill-lines"
             Layout.fillWidth: true
-            spacing: 14
+            spacing: section.lineGap
             Repeater {
                 model: section.bill.lines
-                delegate: ShareCostLine {
+                delegate: Item {
+                    id: lineItem
                     required property var modelData
-                    agent: modelData.agent
-                    name: modelData.name
-                    shareText: modelData.share
-                    cost: modelData.cost
+                    implicitWidth: costLine.implicitWidth + section.itemGap - section.lineGap
+                    implicitHeight: costLine.implicitHeight
+                    ShareCostLine {
+                        id: costLine
+                        agent: lineItem.modelData.agent
+                        name: lineItem.modelData.name
+                        shareText: lineItem.modelData.share
+                        cost: lineItem.modelData.cost
+                    }
                 }
             }
         }
@@ -134,26 +147,34 @@ ColumnLayout {
         }
     }
     Flow {
+        objectName: "bill-legend"
         Layout.fillWidth: true
-        spacing: 14
+        spacing: section.lineGap
         Repeater {
             model: [["输入", 0], ["输出", 1], ["缓存写", 2]]
-            delegate: Row {
+            delegate: Item {
                 id: legend
                 required property var modelData
-                spacing: 6
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 8
-                    height: 8
-                    radius: 2
-                    color: Theme.tokenPartColor(legend.modelData[1])
-                }
-                Text {
-                    text: legend.modelData[0]
-                    textFormat: Text.PlainText
-                    font.pixelSize: 12
-                    color: Theme.text_secondary
+                implicitWidth: legendRow.implicitWidth + section.itemGap - section.lineGap
+                implicitHeight: legendRow.implicitHeight
+                Row {
+                    id: legendRow
+                    spacing: 6
+                    Rectangle {
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 8
+                        height: 8
+                        radius: 2
+                        color: Theme.tokenPartColor(legend.modelData[1])
+                    }
+                    Text {
+                        text: legend.modelData[0]
+                        textFormat: Text.PlainText
+                        font.pixelSize: 12
+                        lineHeight: 17
+                        lineHeightMode: Text.FixedHeight
+                        color: Theme.text_secondary
+                    }
                 }
             }
         }
@@ -161,6 +182,8 @@ ColumnLayout {
             text: "条只画新增的部分，按每张卡里最多的一行归一；缓存读见右列"
             textFormat: Text.PlainText
             font.pixelSize: 12
+            lineHeight: 17
+            lineHeightMode: Text.FixedHeight
             color: Theme.text_muted
         }
     }

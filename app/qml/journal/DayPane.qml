@@ -42,6 +42,9 @@ Item {
                 contentWidth: width
                 contentHeight: sections.implicitHeight + 32
                 boundsBehavior: Flickable.StopAtBounds
+                // Another day or week opens at its top.
+                readonly property string shown: pane.day.title ?? ""
+                onShownChanged: contentY = 0
 
                 ColumnLayout {
                     id: sections

@@ -42,9 +42,11 @@ Rectangle {
                 model: card.timeline.labels ?? []
                 delegate: Text {
                     required property var modelData
+                    objectName: "tl-hour-" + modelData.hour
                     y: 0
                     width: 32
-                    x: modelData.hour === 0 ? 0 : modelData.hour === 24 ? axis.width - 32 : axis.width * modelData.hour / 24 - 20
+                    x: CardRules.hourLabelX(modelData.hour, axis.width)
+                    visible: CardRules.hourLabelClear(modelData.hour, card.now, axis.width)
                     horizontalAlignment: modelData.hour === 0 ? Text.AlignLeft : modelData.hour === 24 ? Text.AlignRight : Text.AlignHCenter
                     text: modelData.text
                     textFormat: Text.PlainText
@@ -102,6 +104,13 @@ Rectangle {
                             lineHeight: 17
                             lineHeightMode: Text.FixedHeight
                             color: Theme.text
+                            HoverHandler {
+                                id: agentHover
+                            }
+                            PlainToolTip {
+                                text: agentRow.modelData.name
+                                visible: agentHover.hovered
+                            }
                         }
                     }
                 }

@@ -15,7 +15,7 @@ RowLayout {
         Layout.preferredWidth: fitWidth
         Layout.minimumWidth: 0
         text: cell.row.model
-        font.family: "Menlo"
+        font.family: Styles.monoFamily
         font.pixelSize: 12
         lineHeight: 18
         lineHeightMode: Text.FixedHeight
@@ -31,7 +31,7 @@ RowLayout {
     Text {
         text: cell.row.effort
         textFormat: Text.PlainText
-        font.family: cell.row.hasEffort ? "Menlo" : ""
+        font.family: cell.row.hasEffort ? Styles.monoFamily : ""
         font.pixelSize: 11
         color: cell.row.hasEffort ? Theme.text_muted : Theme.text_faint
     }

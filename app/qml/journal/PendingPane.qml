@@ -31,8 +31,8 @@ Rectangle {
                 visible: pane.pending.empty === true
                 anchors.centerIn: parent
                 kind: 2
-                title: "还没有会话记录"
-                description: "有 agent 工作过之后，这里每天一行"
+                title: pane.pending.emptyTitle ?? ""
+                description: pane.pending.emptyText ?? ""
             }
             EmptyState {
                 objectName: "journal-failed"

@@ -11,9 +11,9 @@ Rectangle {
     signal clicked(int session)
 
     objectName: "tl-" + modelData.id
-    x: bedWidth * modelData.left
+    x: CardRules.timelineBarX(modelData.left, bedWidth)
     y: 2
-    width: Math.max(bedWidth * modelData.width, 3)
+    width: CardRules.timelineBarWidth(modelData.left, modelData.width, bedWidth)
     height: 12
     radius: 3
     color: Theme.agentColor(modelData.agent)
@@ -71,9 +71,7 @@ Rectangle {
                     visible: text !== ""
                     text: bar.modelData.tokens
                     textFormat: Text.PlainText
-                    font.family: Styles.num12.family
-                    font.pixelSize: Styles.num12.pixelSize
-                    font.weight: 500
+                    font: Styles.num12Medium
                     color: Theme.text
                 }
             }

@@ -58,6 +58,9 @@ Item {
                 contentWidth: width
                 contentHeight: sections.implicitHeight + 32
                 boundsBehavior: Flickable.StopAtBounds
+                // Another day or week opens at its top.
+                readonly property string shown: pane.week.title ?? ""
+                onShownChanged: contentY = 0
 
                 ColumnLayout {
                     id: sections

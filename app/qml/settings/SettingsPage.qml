@@ -215,7 +215,7 @@ Rectangle {
                                     TruncatedText {
                                         Layout.fillWidth: true
                                         text: missingRow.modelData.paths
-                                        font.family: "Menlo"
+                                        font.family: Styles.monoFamily
                                         font.pixelSize: 12
                                         color: Theme.text_muted
                                     }

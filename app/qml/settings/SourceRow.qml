@@ -77,7 +77,7 @@ ColumnLayout {
             TruncatedText {
                 Layout.fillWidth: true
                 text: source.modelData.location
-                font.family: "Menlo"
+                font.family: Styles.monoFamily
                 font.pixelSize: 12
                 color: Theme.text_muted
             }
@@ -114,7 +114,7 @@ ColumnLayout {
                 Layout.fillWidth: true
                 Layout.preferredHeight: 20
                 text: modelData
-                font.family: "Menlo"
+                font.family: Styles.monoFamily
                 font.pixelSize: 12
                 color: Theme.text_muted
             }

@@ -75,8 +75,8 @@ bool CardRules::cellShown(int column, int plans) const {
 
 bool CardRules::isFixedColumn(int kind) const { return is_fixed(ColumnPlan{kind}); }
 
-QList<double> CardRules::shareWidths(const QList<double>& weights, double width) const {
-  return to_list(share_widths(std::vector<double>(weights.begin(), weights.end()), width));
+QList<double> CardRules::shareWidths(const QList<double>& weights, double width, double gap) const {
+  return to_list(share_widths(std::vector<double>(weights.begin(), weights.end()), width, gap));
 }
 
 bool CardRules::roundsLeft(int k) const { return segment_ends(k, -1).left; }
@@ -86,6 +86,16 @@ bool CardRules::roundsRight(int k, int last) const { return segment_ends(k, last
 bool CardRules::stepBarOn(int i, int step) const { return step_bar_on(i, step); }
 
 double CardRules::gridMarkX(int i, double width) const { return grid_mark_x(i, width); }
+
+double CardRules::hourLabelX(int hour, double width) const { return hour_label_x(hour, width); }
+
+bool CardRules::hourLabelClear(int hour, double now, double width) const { return hour_label_clear(hour, now, width); }
+
+double CardRules::timelineBarX(double left, double bed) const { return bar_extent(left, 0, bed).x; }
+
+double CardRules::timelineBarWidth(double left, double width, double bed) const {
+  return bar_extent(left, width, bed).width;
+}
 
 int CardRules::dashCount(double height) const { return static_cast<int>(dash_count(height)); }
 

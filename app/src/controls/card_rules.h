@@ -47,11 +47,15 @@ class CardRules : public QObject {
   Q_INVOKABLE int pairedCount(int plans, int cells) const;
   Q_INVOKABLE bool cellShown(int column, int plans) const;
   Q_INVOKABLE bool isFixedColumn(int kind) const;
-  Q_INVOKABLE QList<double> shareWidths(const QList<double>& weights, double width) const;
+  Q_INVOKABLE QList<double> shareWidths(const QList<double>& weights, double width, double gap) const;
   Q_INVOKABLE bool roundsLeft(int k) const;
   Q_INVOKABLE bool roundsRight(int k, int last) const;
   Q_INVOKABLE bool stepBarOn(int i, int step) const;
   Q_INVOKABLE double gridMarkX(int i, double width) const;
+  Q_INVOKABLE double hourLabelX(int hour, double width) const;
+  Q_INVOKABLE bool hourLabelClear(int hour, double now, double width) const;
+  Q_INVOKABLE double timelineBarX(double left, double bed) const;
+  Q_INVOKABLE double timelineBarWidth(double left, double width, double bed) const;
   Q_INVOKABLE int dashCount(double height) const;
   Q_INVOKABLE double contextBarTotal(double snapshotTotal, const QList<double>& counts) const;
   Q_INVOKABLE QList<double> contextBarFractions(const QList<double>& counts, double total) const;

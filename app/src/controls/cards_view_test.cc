@@ -400,13 +400,14 @@ Column {
   width: 200
   ShareBar { objectName: "one"; width: 200; height: 8; weights: [3]; colors: ["#ff0000"] }
   ShareBar { objectName: "two"; width: 200; height: 8; weights: [0, 1]; colors: ["#ff0000", "#00ff00"] }
+  ShareBar { objectName: "gapped"; width: 104; height: 8; gap: 2; weights: [1, 1]; colors: ["#ff0000", "#00ff00"] }
   ContextBar { objectName: "ctx"; width: 200; kinds: [0, 3]; counts: [50, 150]; total: 400 }
   StepBars { objectName: "steps"; step: 1 }
   GridMarks { objectName: "grid"; width: 160; height: 20 }
   DashedLine { objectName: "dashes"; height: 100; count: CardRules.dashCount(100) }
   MeterBar { objectName: "meter"; width: 100; fraction: 1.7 }
 }
-)", QSize(200, 260));
+)", QSize(200, 270));
   QQuickItem* one = scene.item("share-0", scene.item("one"));
   EXPECT_EQ(one->width(), 200);
   EXPECT_EQ(one->property("topLeftRadius").toDouble(), 4);
@@ -416,6 +417,10 @@ Column {
   EXPECT_EQ(scene.item("share-1", two)->width(), 198);
   EXPECT_EQ(scene.item("share-0", two)->property("topRightRadius").toDouble(), 0);
   EXPECT_EQ(scene.item("share-1", two)->property("topLeftRadius").toDouble(), 0);
+  QQuickItem* gapped = scene.item("gapped");
+  EXPECT_EQ(scene.item("share-0", gapped)->width(), 51);
+  EXPECT_EQ(Scene::in_scene(scene.item("share-1", gapped)).left(), 53);
+  EXPECT_EQ(Scene::in_scene(scene.item("share-1", gapped)).right(), 104);
 
   QQuickItem* ctx = scene.item("ctx");
   EXPECT_EQ(scene.item("part-0", ctx)->width(), 25);

@@ -40,11 +40,12 @@ std::vector<double> flex_widths(std::span<const FlexItem> items, double width) {
   return widths;
 }
 
-std::vector<double> share_widths(std::span<const double> weights, double width) {
+std::vector<double> share_widths(std::span<const double> weights, double width, double gap) {
   std::vector<FlexItem> items;
   items.reserve(weights.size());
   for (double w : weights) items.push_back({std::isfinite(w) ? w : 0.0, kShareSegmentMin});
-  return flex_widths(items, width);
+  const double gaps = weights.empty() ? 0.0 : gap * static_cast<double>(weights.size() - 1);
+  return flex_widths(items, width - gaps);
 }
 
 SegmentEnds segment_ends(std::int64_t k, std::int64_t last) { return {k == 0, k == last}; }
@@ -53,6 +54,25 @@ bool step_bar_on(std::int64_t i, std::int64_t step) { return i <= step + 1; }
 
 double grid_mark_x(std::int64_t i, double width) {
   return width * static_cast<double>(i) / 8.0 - (i == 8 ? 1.0 : 0.0);
+}
+
+double hour_label_x(std::int64_t hour, double width) {
+  if (hour <= 0) return 0;
+  if (hour >= 24) return width - kHourLabelWidth;
+  return width * static_cast<double>(hour) / 24.0 - 20.0;
+}
+
+bool hour_label_clear(std::int64_t hour, double now, double width) {
+  if (now < 0) return true;
+  constexpr double kNowWidth = 28;
+  const double now_left = width * now - kNowWidth / 2;
+  const double label_left = hour_label_x(hour, width);
+  return label_left + kHourLabelWidth <= now_left || now_left + kNowWidth <= label_left;
+}
+
+BarExtent bar_extent(double left, double width, double bed) {
+  const double x = std::clamp(bed * left, 0.0, std::max(bed, 0.0));
+  return BarExtent{x, std::min(std::max(bed * width, 3.0), std::max(bed, 0.0) - x)};
 }
 
 std::int64_t dash_count(double height) {

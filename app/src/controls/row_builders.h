@@ -36,9 +36,10 @@ struct FlexItem {
 };
 std::vector<double> flex_widths(std::span<const FlexItem> items, double width);
 
-// The share bar's segment widths: grow by weight, at least 2 px each.
+// The share bar's segment widths: grow by weight, at least 2 px each, over
+// the width left once `gap` stands between every two segments.
 inline constexpr double kShareSegmentMin = 2;
-std::vector<double> share_widths(std::span<const double> weights, double width);
+std::vector<double> share_widths(std::span<const double> weights, double width, double gap = 0);
 
 // Which outer corners of share-bar segment `k` are rounded: the first gets
 // the left ones, the one numbered `last` the right ones, a single segment
@@ -57,6 +58,24 @@ bool step_bar_on(std::int64_t i, std::int64_t step);
 // The day timeline's grid mark `i` of 0..8 sits at i/8 of the width; the
 // last one is pulled 1 px left so it stays inside the right edge.
 double grid_mark_x(std::int64_t i, double width);
+
+// Where the timeline's hour label (32 px wide) stands on an axis `width` px
+// wide: hour 0 at the left edge, 24 at the right edge, any other 20 px left
+// of its hour.
+inline constexpr double kHourLabelWidth = 32;
+double hour_label_x(std::int64_t hour, double width);
+// Whether that label stays clear of the 28 px "现在" label centred on the
+// fraction `now` (negative when there is none); a covered one is left out.
+bool hour_label_clear(std::int64_t hour, double now, double width);
+
+// A timeline bar on its `bed` px wide track, from the fractions `left` and
+// `width`: at least 3 px wide, cut at the track's end.
+struct BarExtent {
+  double x = 0;
+  double width = 0;
+  friend bool operator==(const BarExtent&, const BarExtent&) = default;
+};
+BarExtent bar_extent(double left, double width, double bed);
 
 // One 4 px dash per 7 px of a vertical dashed line `height` px high.
 std::int64_t dash_count(double height);

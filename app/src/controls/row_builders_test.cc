@@ -21,11 +21,12 @@ TEST(TableCells, TheShorterListDecidesAndOnlyKindOneIsFixed) {
   EXPECT_FALSE(is_fixed({-1, 10, false}));
 }
 
-TEST(ShareWidths, SharedByWeightWithATwoPixelFloor) {
+TEST(ShareWidths, SharedByWeightWithATwoPixelFloorBetweenTheGaps) {
   struct Case {
     std::vector<double> weights;
     double width;
     std::vector<double> want;
+    double gap = 0;
   };
   const Case cases[] = {
       {{1}, 200, {200}},
@@ -35,9 +36,13 @@ TEST(ShareWidths, SharedByWeightWithATwoPixelFloor) {
       {{1000, 1, 1}, 100, {96, 2, 2}},
       {{}, 100, {}},
       {{3, 1}, 0, {2, 2}},
+      // The cost split: 2 px between segments, none after the last.
+      {{1, 1, 2}, 104, {25, 25, 50}, 2},
+      {{1}, 200, {200}, 2},
+      {{1, 0, 1}, 103, {49.5, 2, 49.5}, 1},
   };
   for (const auto& c : cases) {
-    const auto widths = share_widths(c.weights, c.width);
+    const auto widths = share_widths(c.weights, c.width, c.gap);
     ASSERT_EQ(widths.size(), c.want.size());
     for (std::size_t i = 0; i < widths.size(); ++i) EXPECT_NEAR(widths[i], c.want[i], 1e-9) << i;
   }
@@ -70,6 +75,50 @@ TEST(StepBars, DarkUpToTheBarAfterTheStep) {
 TEST(GridMarks, EighthsWithTheLastPulledIn) {
   for (int i = 0; i < 8; ++i) EXPECT_DOUBLE_EQ(grid_mark_x(i, 800), i * 100.0) << i;
   EXPECT_DOUBLE_EQ(grid_mark_x(8, 800), 799);
+}
+
+TEST(TimelineAxis, HourLabelsStandByTheirHourAndMakeWayForNow) {
+  EXPECT_DOUBLE_EQ(hour_label_x(0, 480), 0);
+  EXPECT_DOUBLE_EQ(hour_label_x(24, 480), 448);
+  EXPECT_DOUBLE_EQ(hour_label_x(12, 480), 220);
+  struct Case {
+    double now;
+    std::int64_t hour;
+    bool clear;
+  };
+  // On 480 px the 12:00 label spans 220..252, "现在" 28 px centred on now.
+  const Case cases[] = {
+      {-1, 12, true},
+      {11.7 / 24, 12, false},  // 220..248 covers it
+      {12.0 / 24, 12, false},
+      {13.0 / 24, 12, false},   // 246..274 still touches 252
+      {13.5 / 24, 12, true},    // 256..284
+      {11.7 / 24, 9, true},
+      {0.2 / 24, 0, false},
+      {23.9 / 24, 24, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hour_label_clear(c.hour, c.now, 480), c.clear) << c.now * 24 << " h, " << c.hour;
+}
+
+TEST(TimelineAxis, BarsAreThreePixelsAtLeastAndEndWithTheTrack) {
+  struct Case {
+    double left, width, bed;
+    BarExtent want;
+  };
+  const Case cases[] = {
+      {0.25, 0.25, 400, {100, 100}},
+      {0.5, 0.003, 400, {200, 3}},
+      {0.999, 0.003, 400, {399.6, 0.4}},   // near midnight: cut at the end
+      {0.99, 0.01, 400, {396, 4}},
+      {1, 0.003, 400, {400, 0}},
+      {0.5, 0.1, 0, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    const BarExtent got = bar_extent(c.left, c.width, c.bed);
+    EXPECT_NEAR(got.x, c.want.x, 1e-9) << c.left;
+    EXPECT_NEAR(got.width, c.want.width, 1e-9) << c.left;
+    EXPECT_LE(got.x + got.width, std::max(c.bed, 0.0) + 1e-9) << c.left;
+  }
 }
 
 TEST(DashCount, OnePerSevenPixels) {

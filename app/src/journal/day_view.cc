@@ -121,7 +121,10 @@ QVariantMap pending_page(const PendingInputs& in) {
                      {"hasTitle", in.shown.has_value()},
                      {"loading", in.loading},
                      {"failed", in.failed && !in.loading},
-                     {"empty", in.list_empty}};
+                     {"empty", in.list_empty},
+                     // The list reaches back 90 days: older sessions may exist.
+                     {"emptyTitle", QStringLiteral("最近 90 天没有会话记录")},
+                     {"emptyText", QStringLiteral("有 agent 工作过之后，这里每天一行")}};
 }
 
 }  // namespace lumivore::journal

@@ -16,22 +16,6 @@ using lumivore_core::analysis::DaySession;
 using lumivore_core::analysis::SessionAudit;
 using lumivore_core::model::Agent;
 
-DaySession session(std::string key, Agent agent, std::vector<std::int64_t> times, std::string title = "t") {
-  DaySession s;
-  s.session.key = std::move(key);
-  s.session.agent = agent;
-  s.session.title = std::move(title);
-  s.session.project = "proj";
-  for (const std::int64_t t : times) {
-    lumivore_core::model::Message m;
-    m.ts = t;
-    s.msgs.push_back(m);
-  }
-  s.first = times.front();
-  s.last = times.back();
-  return s;
-}
-
 class DayViewTest : public ZoneTest {
  protected:
   QVariantMap page(const Day& d, double width = 1480, const std::vector<DayEntry>& days = {}) {
@@ -117,6 +101,9 @@ TEST_F(DayViewTest, PendingPage) {
   const QVariantMap bare = pending_page(PendingInputs{std::nullopt, false, false, true, date, false});
   EXPECT_FALSE(bare["hasTitle"].toBool());
   EXPECT_TRUE(bare["empty"].toBool());
+  // Sessions older than the list's reach are not "no sessions at all".
+  EXPECT_EQ(str(bare, "emptyTitle"), "最近 90 天没有会话记录");
+  EXPECT_EQ(str(bare, "emptyText"), "有 agent 工作过之后，这里每天一行");
 }
 
 class TimelineTest : public DayViewTest {};

@@ -8,7 +8,10 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "analysis/day.h"
 #include "analysis/days.h"
 #include "format/clock.h"
 #include "testing/temp_env.h"
@@ -22,6 +25,24 @@ inline lumivore_core::analysis::Date ymd(int y, unsigned m, unsigned d) {
 // Epoch ms of a local time on a date.
 inline std::int64_t local_ms(lumivore_core::analysis::Date date, int hour, int minute, int second = 0) {
   return lumivore_core::analysis::day_bounds(date).first + ((hour * 60 + minute) * 60 + second) * 1000LL;
+}
+
+// A session of the day with a message at each of `times` (at least one).
+inline lumivore_core::analysis::DaySession session(std::string key, lumivore_core::model::Agent agent,
+                                                   std::vector<std::int64_t> times, std::string title = "t") {
+  lumivore_core::analysis::DaySession s;
+  s.session.key = std::move(key);
+  s.session.agent = agent;
+  s.session.title = std::move(title);
+  s.session.project = "proj";
+  for (const std::int64_t t : times) {
+    lumivore_core::model::Message m;
+    m.ts = t;
+    s.msgs.push_back(m);
+  }
+  s.first = times.front();
+  s.last = times.back();
+  return s;
 }
 
 class ZoneTest : public ::testing::Test {

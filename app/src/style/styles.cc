@@ -6,6 +6,8 @@ namespace lumivore::style {
 
 QFont number_style_font(const NumberStyle& style) { return number_font(style.size, style.weight); }
 
+QString Styles::mono_family() const { return mono_font(12).family(); }
+
 int heading_size(int level) { return level >= 1 && level <= 3 ? 15 : 14; }
 
 std::vector<SegmentedOption> segmented_options(const std::vector<std::pair<int, QString>>& pairs) {

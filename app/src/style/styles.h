@@ -30,6 +30,7 @@ struct NumberStyle {
 // The micro style's figures, as on the day timeline's hour axis.
 inline constexpr NumberStyle kNum11Medium{11, 14, 500};
 inline constexpr NumberStyle kNum12{12, 17, 400};
+inline constexpr NumberStyle kNum12Medium{12, 17, 500};
 inline constexpr NumberStyle kNum14Medium{14, 20, 500};
 inline constexpr NumberStyle kNum20Medium{20, 26, 500};
 inline constexpr NumberStyle kNum32Semibold{32, 38, 600};
@@ -61,6 +62,7 @@ class Styles : public QObject {
   QML_SINGLETON
   Q_PROPERTY(QFont num11Medium READ num11_medium CONSTANT)
   Q_PROPERTY(QFont num12 READ num12 CONSTANT)
+  Q_PROPERTY(QFont num12Medium READ num12_medium CONSTANT)
   Q_PROPERTY(QFont num14Medium READ num14_medium CONSTANT)
   Q_PROPERTY(QFont num20Medium READ num20_medium CONSTANT)
   Q_PROPERTY(QFont num32Semibold READ num32_semibold CONSTANT)
@@ -69,12 +71,15 @@ class Styles : public QObject {
   Q_PROPERTY(int num14MediumLineHeight READ num14_medium_line_height CONSTANT)
   Q_PROPERTY(int num20MediumLineHeight READ num20_medium_line_height CONSTANT)
   Q_PROPERTY(int num32SemiboldLineHeight READ num32_semibold_line_height CONSTANT)
+  // The system's fixed-width face: model names, efforts, paths.
+  Q_PROPERTY(QString monoFamily READ mono_family CONSTANT)
 
  public:
   using QObject::QObject;
 
   QFont num11_medium() const { return number_style_font(kNum11Medium); }
   QFont num12() const { return number_style_font(kNum12); }
+  QFont num12_medium() const { return number_style_font(kNum12Medium); }
   QFont num14_medium() const { return number_style_font(kNum14Medium); }
   QFont num20_medium() const { return number_style_font(kNum20Medium); }
   QFont num32_semibold() const { return number_style_font(kNum32Semibold); }
@@ -83,6 +88,7 @@ class Styles : public QObject {
   int num14_medium_line_height() const { return kNum14Medium.line_height; }
   int num20_medium_line_height() const { return kNum20Medium.line_height; }
   int num32_semibold_line_height() const { return kNum32Semibold.line_height; }
+  QString mono_family() const;
 
   Q_INVOKABLE int headingSize(int level) const { return heading_size(level); }
 };

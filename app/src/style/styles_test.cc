@@ -15,7 +15,7 @@ TEST(Fonts, TheUiFamilyResolvesToTheInstalledFace) {
 }
 
 TEST(Fonts, DigitsShareOneAdvanceAtEveryNumberSize) {
-  for (const NumberStyle& style : {kNum11Medium, kNum12, kNum14Medium, kNum20Medium, kNum32Semibold}) {
+  for (const NumberStyle& style : {kNum11Medium, kNum12, kNum12Medium, kNum14Medium, kNum20Medium, kNum32Semibold}) {
     const QFontMetricsF metrics(number_style_font(style));
     const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
     for (char digit = '1'; digit <= '9'; ++digit) {
@@ -46,7 +46,8 @@ TEST(Styles, NumberStylesCarryTheirSizesAndWeights) {
     QFont font;
     int size, weight;
   };
-  for (const Case& c : {Case{styles.num11_medium(), 11, 500}, Case{styles.num12(), 12, 400}, Case{styles.num14_medium(), 14, 500},
+  for (const Case& c : {Case{styles.num11_medium(), 11, 500}, Case{styles.num12(), 12, 400}, Case{styles.num12_medium(), 12, 500},
+                        Case{styles.num14_medium(), 14, 500},
                         Case{styles.num20_medium(), 20, 500}, Case{styles.num32_semibold(), 32, 600}}) {
     EXPECT_EQ(c.font.pixelSize(), c.size);
     EXPECT_EQ(c.font.weight(), c.weight);
