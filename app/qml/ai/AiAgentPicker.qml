@@ -28,6 +28,8 @@ Item {
         logos: picker.form.agentOrdinals
         marked: picker.form.agentMarked
         placeholder: picker.form.agentPlaceholder
+        clearable: picker.form.allowNone
         onConfirmed: (label, index) => picker.form.pickAgent(index)
+        onCleared: picker.form.pickAgent(-1)
     }
 }

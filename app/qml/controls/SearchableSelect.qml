@@ -22,6 +22,9 @@ FocusScope {
     property var details: []
     property var monoItems: []
     property font monoFont
+    // Offers to clear the marked entry: a cross in the box that emits
+    // `cleared`.
+    property bool clearable: false
 
     function logoAt(entry) {
         return entry >= 0 && entry < logos.length ? logos[entry] : -1;
@@ -40,6 +43,7 @@ FocusScope {
     readonly property int highlight: filterModel.highlight
     readonly property SelectFilterModel filter: filterModel
     signal confirmed(string label, int index)
+    signal cleared()
 
     function toggle() {
         if (popup.opened)
@@ -85,8 +89,9 @@ FocusScope {
             side: 14
         }
         TruncatedText {
-            Layout.fillWidth: true
-            Layout.preferredWidth: 0
+            id: boxLabel
+            objectName: select.objectName + "-box-label"
+            Layout.preferredWidth: fitWidth
             Layout.minimumWidth: 0
             Layout.leftMargin: select.logoAt(filterModel.marked) >= 0 ? 0 : 10
             font.family: select.familyAt(filterModel.marked)
@@ -94,6 +99,30 @@ FocusScope {
                                                                              : select.placeholder
             font.pixelSize: select.monoAt(filterModel.marked) ? 12 : 13
             color: filterModel.marked >= 0 ? Theme.text : Theme.text_muted
+            HoverHandler {
+                id: boxLabelHover
+            }
+            PlainToolTip {
+                text: boxLabel.text
+                visible: boxLabel.truncated && boxLabelHover.hovered
+            }
+        }
+        // The marked entry's muted text, as its row in the list shows it.
+        Text {
+            objectName: select.objectName + "-box-detail"
+            Layout.leftMargin: 6
+            visible: text.length > 0
+            text: select.detailAt(filterModel.marked)
+            textFormat: Text.PlainText
+            font.pixelSize: 12
+            color: Theme.text_muted
+        }
+        Item {
+            Layout.fillWidth: true
+        }
+        Item {
+            visible: clearButton.visible
+            Layout.preferredWidth: clearButton.width + 4
         }
         Icon {
             Layout.rightMargin: 8
@@ -106,6 +135,26 @@ FocusScope {
         onClicked: {
             box.forceActiveFocus();
             select.toggle();
+        }
+    }
+    Item {
+        id: clearButton
+        objectName: select.objectName + "-clear"
+        visible: select.clearable && filterModel.marked >= 0
+        anchors.right: parent.right
+        anchors.rightMargin: 26
+        anchors.verticalCenter: parent.verticalCenter
+        width: 18
+        height: 18
+        Icon {
+            anchors.centerIn: parent
+            name: "x"
+            size: 12
+            color: clearPointer.hovered ? Theme.text : Theme.text_muted
+        }
+        Pointer {
+            id: clearPointer
+            onClicked: select.cleared()
         }
     }
 

@@ -111,6 +111,12 @@ void AiForm::apply_pending_agent() {
   choose_agent(agent);
 }
 
+// Owners hear a change once the form's own update has returned, as every
+// view event reaches its subscribers; an owner may then update the form.
+void AiForm::emit_form_changed(int kind) {
+  QMetaObject::invokeMethod(this, [this, kind] { Q_EMIT formChanged(kind); }, Qt::QueuedConnection);
+}
+
 void AiForm::reset_test() {
   if (std::holds_alternative<TestRunning>(test_) && cancel_) cancel_->cancel();
   test_ = TestIdle{};
@@ -135,7 +141,7 @@ void AiForm::choose_agent(std::optional<Agent> agent) {
     efforts_.clear();
     custom_model_ = false;
     reset_test();
-    Q_EMIT formChanged(0);
+    emit_form_changed(0);
     notify();
     return;
   }
@@ -152,7 +158,7 @@ void AiForm::choose_agent(std::optional<Agent> agent) {
   choice_ = std::move(next);
   reset_test();
   rebuild_model_and_effort();
-  Q_EMIT formChanged(0);
+  emit_form_changed(0);
   notify();
 }
 
@@ -160,7 +166,7 @@ void AiForm::set_effort(std::optional<std::string> effort) {
   if (!choice_) return;
   choice_->effort = std::move(effort);
   reset_test();
-  Q_EMIT formChanged(0);
+  emit_form_changed(0);
   notify();
 }
 
@@ -179,7 +185,7 @@ void AiForm::pick_model(const std::string& label) {
   custom_model_ = false;
   choice_->model = label;
   reset_test();
-  Q_EMIT formChanged(0);
+  emit_form_changed(0);
   notify();
 }
 
@@ -189,7 +195,7 @@ void AiForm::commit_model_input(const std::string& text) {
   if (!model.empty() && choice_ && model != choice_->model) {
     choice_->model = model;
     reset_test();
-    Q_EMIT formChanged(0);
+    emit_form_changed(0);
   }
   notify();
 }
@@ -233,7 +239,7 @@ void AiForm::finish_test(std::uint64_t serial, Result<TestFigures> result) {
   } else {
     test_ = TestFailed{engine::failure_reason(result.error())};
   }
-  Q_EMIT formChanged(1);
+  emit_form_changed(1);
   notify();
 }
 

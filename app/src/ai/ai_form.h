@@ -180,6 +180,7 @@ class AiForm : public views::ViewModel {
   const lumivore_core::engine::AgentOption* option_of_choice() const;
   // A choice change: the test goes idle and a running one is cancelled.
   void reset_test();
+  void emit_form_changed(int kind);
 
   QPointer<Ai> ai_;
   AiFormTest test_ = TestIdle{};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <csignal>
 #include <optional>
 
@@ -155,10 +157,13 @@ TEST_F(AiPortsTest, TheSettingsPagePicksTestsAndSavesThroughItsForms) {
   ASSERT_FALSE(primary.probing());
 
   primary.pickAgent(agent_index(primary, Agent::Claude));
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   EXPECT_EQ(rig_->saved().ai, (AiChoice{"claude", "opus", "low"}));
   EXPECT_EQ(view->model_note(), "你最近 30 天在 Claude Code 里用过的模型；也可以手填");
   primary.pickModel(1);
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   primary.pickEffort(2);
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   EXPECT_EQ(rig_->saved().ai, (AiChoice{"claude", "sonnet", "high"}));
   EXPECT_EQ(view->test_label(), "测试");
   EXPECT_FALSE(view->form_test_shown());
@@ -180,10 +185,13 @@ TEST_F(AiPortsTest, TheSettingsPagePicksTestsAndSavesThroughItsForms) {
   // The fall-back form may be cleared; its tests never touch the settings.
   AiForm& fallback = *forms.fallback();
   fallback.pickAgent(agent_index(fallback, Agent::Codex));
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   EXPECT_EQ(rig_->saved().fallback_ai, (AiChoice{"codex", "gpt-5-codex", "low"}));
   fallback.pickAgent(-1);
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   EXPECT_EQ(rig_->saved().fallback_ai, std::nullopt);
   primary.pickAgent(-1);
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   EXPECT_EQ(rig_->saved().ai, (AiChoice{"claude", "sonnet", "high"}));
 }
 
@@ -219,10 +227,12 @@ TEST_F(AiPortsTest, TheGuideTestsItsChoiceThenSavesWhatWasTested) {
   EXPECT_TRUE(view->primary_disabled());  // no agent yet
 
   form.pickAgent(agent_index(form, Agent::Codex));
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   EXPECT_FALSE(view->primary_disabled());
   EXPECT_EQ(view->primary_label(), "测试并继续");
   EXPECT_FALSE(saved());
   form.pickAgent(agent_index(form, Agent::Claude));
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   view->next();  // starts the test
   EXPECT_TRUE(view->primary_busy());
   view->next();  // while it runs: nothing
@@ -246,11 +256,13 @@ TEST_F(AiPortsTest, AFormChangeAfterAPassSwitchesTheDailyReportOffAndAsksForAnot
   auto view = guide_on_ai_step(ai);
   AiForm& form = form_of(*view);
   form.pickAgent(agent_index(form, Agent::Claude));
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   view->next();
   ASSERT_TRUE(idle());
   view->setDaily(true);
   EXPECT_TRUE(view->daily_on());
   form.pickEffort(1);
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   EXPECT_FALSE(view->daily_on());
   EXPECT_FALSE(view->daily_enabled());
   EXPECT_EQ(view->primary_label(), "测试并继续");
@@ -272,6 +284,7 @@ TEST_F(AiPortsTest, TheGuidesFormGoesWithTheGuideAndStopsItsTool) {
   auto view = guide_on_ai_step(ai);
   AiForm& form = form_of(*view);
   form.pickAgent(agent_index(form, Agent::Claude));
+  QCoreApplication::processEvents();  // the form's event reaches its owner
   then("echo $$ > \"$FAKE_LOG/pid\"\nsleep 30\n");
   view->next();
   ASSERT_TRUE(until([&] { return std::filesystem::exists(log("pid")) && !read_file(log("pid")).empty(); }));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QSignalSpy>
 
 #include <csignal>
@@ -12,6 +15,7 @@
 #include "ai/ai_test_fixture.h"
 #include "analysis/store.h"
 #include "controls/select_filter_model.h"
+#include "testing/harness.h"
 
 namespace lumivore::ai {
 namespace {
@@ -25,6 +29,12 @@ using lumivore_core::testing::read_file;
 using testing::AiFixture;
 
 using testing::agent_option;
+
+// The form's events as its owners hear them: after the update returns.
+int heard(QSignalSpy& spy) {
+  QCoreApplication::processEvents();
+  return static_cast<int>(spy.count());
+}
 
 std::vector<engine::AgentOption> probed() {
   return {
@@ -96,10 +106,10 @@ TEST_F(AiFormTest, ChoosingAnAgentTakesItsFirstModelAndLowElseItsFirstEffort) {
     EXPECT_EQ(form.effort_mode(), c.effort_mode);
     EXPECT_EQ(form.custom_model(), c.custom_model);
     EXPECT_EQ(form.can_test(), !c.model.empty());
-    ASSERT_EQ(changed.count(), 1);
+    ASSERT_EQ(heard(changed), 1);
     EXPECT_EQ(changed.at(0).at(0).toInt(), 0);
     form.choose_agent(c.agent);  // the same agent again
-    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(heard(changed), 1);
   }
 }
 
@@ -129,7 +139,7 @@ TEST_F(AiFormTest, TheOtherModelEntryFillsAndFocusesTheInputWithoutAChange) {
   EXPECT_TRUE(form.custom_model());
   EXPECT_EQ(form.model_input_text(), "opus");
   EXPECT_EQ(focus.count(), 1);
-  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(heard(changed), 0);
   EXPECT_EQ(form.choice()->model, "opus");
 }
 
@@ -137,15 +147,16 @@ TEST_F(AiFormTest, TheFreeInputCommitsTrimmedTextOnly) {
   probe();
   AiForm form(ai_.get(), std::nullopt, false);
   form.choose_agent(Agent::OpenCode);
+  QCoreApplication::processEvents();
   QSignalSpy changed(&form, &AiForm::formChanged);
   form.commit_model_input("   ");
   EXPECT_EQ(form.choice()->model, "");
-  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(heard(changed), 0);
   form.commit_model_input(" gpt-x ");
   EXPECT_EQ(form.choice()->model, "gpt-x");
-  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(heard(changed), 1);
   form.commit_model_input("gpt-x");
-  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(heard(changed), 1);
 }
 
 TEST_F(AiFormTest, ClearingTheAgentOnlyWhenNoneIsAllowed) {
@@ -155,8 +166,28 @@ TEST_F(AiFormTest, ClearingTheAgentOnlyWhenNoneIsAllowed) {
     QSignalSpy changed(&form, &AiForm::formChanged);
     form.pickAgent(-1);
     EXPECT_EQ(form.has_choice(), !allow);
-    EXPECT_EQ(changed.count(), allow ? 1 : 0);
+    EXPECT_EQ(heard(changed), allow ? 1 : 0);
   }
+}
+
+TEST_F(AiFormTest, OwnersHearAChangeOnceTheFormsUpdateHasReturned) {
+  probe();
+  AiForm form(ai_.get(), std::nullopt, true);
+  bool updating = false;
+  std::vector<std::string> seen;
+  QObject::connect(&form, &AiForm::formChanged, [&](int kind) {
+    EXPECT_FALSE(updating) << kind;
+    seen.push_back(form.choice() ? form.choice()->agent : "");
+    // A handler may update the form again.
+    if (seen.size() == 1) form.choose_agent(Agent::Kimi);
+  });
+  updating = true;
+  form.choose_agent(Agent::Pi);
+  updating = false;
+  EXPECT_TRUE(seen.empty());
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(seen, (std::vector<std::string>{"pi", "kimi"}));
 }
 
 TEST_F(AiFormTest, APendingAgentIsPickedOnceTheOptionsArriveAndOnlyWhenInstalled) {
@@ -178,12 +209,56 @@ TEST_F(AiFormTest, SetChoiceRebuildsSilently) {
   AiForm form(ai_.get(), AiChoice{"claude", "opus", std::nullopt}, false);
   QSignalSpy changed(&form, &AiForm::formChanged);
   form.set_choice(AiChoice{"pi", "zai/glm", "high"});
-  EXPECT_EQ(changed.count(), 0);
+  EXPECT_EQ(heard(changed), 0);
   EXPECT_EQ(form.effort_mode(), 2);
   EXPECT_EQ(form.effort_marked(), 4);
   form.pickEffort(0);
   EXPECT_EQ(form.choice()->effort, "off");
-  EXPECT_EQ(changed.count(), 1);
+  EXPECT_EQ(heard(changed), 1);
+}
+
+// The agent and model pickers as the settings page lays them out: the
+// fallback form's agent box offers a cross that clears the choice, and the
+// closed model box shows the model's use count.
+TEST_F(AiFormTest, TheFallbacksCrossClearsItsAgentAndTheModelBoxShowsItsUses) {
+  probe();
+  lumivore_core::testing::write_file(dir_ / "Pickers.qml", R"(import QtQuick
+import Lumivore
+Item {
+  required property AiForm form
+  AiAgentPicker { objectName: "agent"; width: 260; form: parent.form }
+  AiModelPicker { objectName: "model"; y: 40; width: 260; form: parent.form }
+}
+)");
+  for (const bool allow : {true, false}) {
+    SCOPED_TRACE(allow);
+    lumivore::testing::MessageGuard guard;
+    AiForm form(ai_.get(), AiChoice{"claude", "opus", std::nullopt}, allow);
+    auto view = lumivore::testing::load_view(QUrl::fromLocalFile(QString::fromStdString((dir_ / "Pickers.qml").string())),
+                                             {{"form", QVariant::fromValue(&form)}}, QSize(300, 120));
+    ASSERT_TRUE(view) << view.error().to_string();
+    QQuickItem* root = (*view)->rootObject();
+    QQuickItem* model_detail = lumivore::testing::find_item(lumivore::testing::find_item(root, "model"), "select-box-detail");
+    ASSERT_TRUE(model_detail);
+    EXPECT_TRUE(model_detail->isVisible());
+    EXPECT_EQ(model_detail->property("text").toString(), "· 1.23 万");
+
+    QQuickItem* cross = lumivore::testing::find_item(lumivore::testing::find_item(root, "agent"), "select-clear");
+    ASSERT_TRUE(cross);
+    EXPECT_EQ(cross->isVisible(), allow);
+    if (!allow) continue;
+    QSignalSpy changed(&form, &AiForm::formChanged);
+    lumivore::testing::click(**view, cross->mapToScene(QPointF(cross->width() / 2, cross->height() / 2)));
+    EXPECT_FALSE(form.has_choice());
+    ASSERT_EQ(heard(changed), 1);
+    EXPECT_EQ(changed.at(0).at(0).toInt(), 0);
+    lumivore::testing::grab(**view);
+    EXPECT_FALSE(cross->isVisible());
+    // The box did not open its list under the cross.
+    QObject* popup = root->findChild<QObject*>("select-popup");
+    EXPECT_TRUE(popup == nullptr || !popup->property("opened").toBool());
+    EXPECT_TRUE(guard.messages().isEmpty()) << guard.messages().join("\n").toStdString();
+  }
 }
 
 TEST(AiFormItems, SearchKeepsTitlesHoldingTheQueryInAnyCase) {
@@ -300,7 +375,7 @@ TEST_F(AiFormRunTest, APassedTestShowsItsFiguresAndTwoQuickPressesRunOnce) {
   EXPECT_TRUE(form.test_text().startsWith("测试通过 · ")) << form.test_text().toStdString();
   EXPECT_TRUE(form.test_text().endsWith(" 秒 · 本次 500 token")) << form.test_text().toStdString();
   EXPECT_EQ(form.test_detail(), "按这次的开销算，每份日报约 1000 token");
-  ASSERT_EQ(changed.count(), 1);
+  ASSERT_EQ(heard(changed), 1);
   EXPECT_EQ(changed.at(0).at(0).toInt(), 1);
 }
 
@@ -343,7 +418,7 @@ TEST_F(AiFormRunTest, AResultForAnEarlierChoiceIsDropped) {
   gate->set_value();
   ASSERT_TRUE(idle());
   EXPECT_EQ(form.test_state(), 0);
-  ASSERT_EQ(changed.count(), 1);
+  ASSERT_EQ(heard(changed), 1);
   EXPECT_EQ(changed.at(0).at(0).toInt(), 0);
 }
 

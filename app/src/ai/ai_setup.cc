@@ -113,11 +113,19 @@ AiSetupController::AiSetupController(Ai* ai, SettingsAccess settings, QObject* p
 }
 
 void AiSetupController::open(const AiPurpose& purpose, QQuickItem* focused) {
-  if (dialog_) return;
-  if (!focused) {
-    if (auto* window = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow())) focused = window->activeFocusItem();
+  if (dialog_) {
+    // A later request replaces the open dialog; the focus still goes back
+    // to where it was before the first one, not into the dialog dropped.
+    AiSetupDialog* dropped = dialog_;
+    dialog_ = nullptr;
+    dropped->disconnect(this);
+    dropped->deleteLater();
+  } else {
+    if (!focused) {
+      if (auto* window = qobject_cast<QQuickWindow*>(QGuiApplication::focusWindow())) focused = window->activeFocusItem();
+    }
+    focused_ = focused;
   }
-  focused_ = focused;
   dialog_ = new AiSetupDialog(ai_, purpose, settings_, this);
   connect(dialog_, &AiSetupDialog::finished, this, &AiSetupController::on_finished);
   Q_EMIT dialogChanged();

@@ -113,7 +113,7 @@ class AiSetupController : public QObject {
   AiSetupController(Ai* ai, SettingsAccess settings, QObject* parent = nullptr);
 
   AiSetupDialog* dialog() const { return dialog_; }
-  // Ignored while a dialog is open. `focused` is where the focus goes back.
+  // Replaces a dialog that is open. `focused` is where the focus goes back.
   void open(const AiPurpose& purpose, QQuickItem* focused = nullptr);
   Q_INVOKABLE void openFor(int kind, const QString& text, QQuickItem* focused);
 

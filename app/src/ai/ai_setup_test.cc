@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -95,6 +96,7 @@ TEST_F(AiSetupTest, GoFollowsTheTypedModelNameAndTestsIt) {
   d->form()->choose_agent(Agent::Claude);
   d->form()->pick_model(std::string(kOtherModel));
   ASSERT_TRUE(d->form()->custom_model());
+  QCoreApplication::processEvents();
   form_changed.clear();
 
   struct Step {
@@ -185,18 +187,29 @@ TEST_F(AiSetupTest, ThePickVariableChoosesAnInstalledAgent) {
   EXPECT_FALSE(other->form()->choice());
 }
 
-TEST_F(AiSetupTest, OneDialogAtATimeAndCancelGivesTheFocusBack) {
+// A second request replaces the open dialog: its purpose is the one
+// answered, and the first dialog's end reports nothing.
+TEST_F(AiSetupTest, ASecondRequestReplacesTheDialogAndCancelGivesTheFocusBack) {
   AiSetupController controller(ai_.get(), SettingsAccess::of(nullptr));
   QSignalSpy asks(&controller, &AiSetupController::askRequested);
+  QSignalSpy changes(&controller, &AiSetupController::dialogChanged);
   controller.open(AiPurpose::ask("first"));
-  AiSetupDialog* first = controller.dialog();
+  QPointer<AiSetupDialog> first = controller.dialog();
   ASSERT_TRUE(first);
-  controller.open(AiPurpose::ask("second"));
-  EXPECT_EQ(controller.dialog(), first);
-  first->cancel();
+  controller.open(AiPurpose::session("k"));
+  AiSetupDialog* second = controller.dialog();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first.data());
+  EXPECT_EQ(second->title(), "用哪个 agent 来回顾这个会话？");
+  EXPECT_EQ(changes.count(), 2);
+  if (first) first->cancel();
+  EXPECT_EQ(controller.dialog(), second);
+  second->cancel();
   EXPECT_FALSE(controller.dialog());
   EXPECT_EQ(asks.count(), 0);
   ASSERT_TRUE(idle());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(first);
 }
 
 TEST_F(AiSetupTest, EscapeClosesGivesTheFocusBackAndStartsNothing) {
