@@ -35,13 +35,15 @@ std::string archive_sync_line(bool running, std::int64_t last_sync_ms,
   return line;
 }
 
+// Five agents answer through their own command; every other one through pi.
 std::string command_name(Agent agent) {
   switch (agent) {
-    case Agent::Cursor:
-    case Agent::PopAgent:
-      return "pi";
-    default:
-      return std::string(agent.id());
+    case Agent::Claude: return "claude";
+    case Agent::Codex: return "codex";
+    case Agent::Kimi: return "kimi";
+    case Agent::OpenCode: return "opencode";
+    case Agent::Grok: return "grok";
+    default: return "pi";
   }
 }
 

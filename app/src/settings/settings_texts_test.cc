@@ -7,6 +7,8 @@
 namespace lumivore::settings_view {
 namespace {
 
+using lumivore_core::model::Agent;
+
 using lumivore_core::settings::AiChoice;
 using lumivore_core::settings::AiTest;
 
@@ -23,6 +25,18 @@ TEST(ArchiveLines, SizeAndSync) {
 }
 
 TEST(PathWarning, ByCommandNameOnceTheAgentsAreKnown) {
+  // Each agent by the command it runs through: five of their own, pi for
+  // the rest.
+  const std::pair<Agent, const char*> commands[] = {
+      {Agent::Claude, "claude"}, {Agent::Codex, "codex"},   {Agent::Cursor, "pi"},      {Agent::Kimi, "kimi"},
+      {Agent::OpenCode, "opencode"}, {Agent::Omp, "pi"},    {Agent::Pi, "pi"},          {Agent::PopAgent, "pi"},
+      {Agent::Grok, "grok"},     {Agent::Dsh, "pi"},        {Agent::CodeBuddy, "pi"},   {Agent::WorkBuddy, "pi"},
+  };
+  for (const auto& [agent, command] : commands) {
+    EXPECT_EQ(path_warning(AiChoice{std::string(agent.id()), "m", {}}, std::vector<std::string>{}),
+              std::string("找不到 ") + command + "：它不在登录 shell 的 PATH 里")
+        << agent.id();
+  }
   const std::vector<std::string> found{"claude", "pi"};
   EXPECT_EQ(path_warning(AiChoice{"opencode", "m", {}}, found), "找不到 opencode：它不在登录 shell 的 PATH 里");
   EXPECT_FALSE(path_warning(AiChoice{"opencode", "m", {}}, std::nullopt));

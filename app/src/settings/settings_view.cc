@@ -1,8 +1,5 @@
 #include "settings/settings_view.h"
 
-#include <QDesktopServices>
-#include <QUrl>
-
 #include <limits>
 #include <utility>
 
@@ -17,6 +14,7 @@
 #include "settings/settings_texts.h"
 #include "tray/autostart.h"
 #include "version/version.h"
+#include "workbench/file_reveal.h"
 
 namespace lumivore::settings_view {
 
@@ -68,9 +66,7 @@ SettingsHooks SettingsHooks::real() {
     auto exe = autostart::current_executable();
     return exe ? std::move(*exe) : std::string();
   };
-  hooks.reveal = [](const std::filesystem::path& dir) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(dir.string())));
-  };
+  hooks.reveal = [](const std::filesystem::path& dir) { workbench::open_directory(dir.string()); };
   hooks.data_dir = [] { return lumivore_core::paths::data_dir(); };
   hooks.index_path = [] { return lumivore_core::index::default_path(); };
   hooks.recent_inputs = []() -> std::vector<std::int64_t> {
@@ -90,7 +86,6 @@ SettingsView::SettingsView(store::Store* store, SettingsHooks hooks, QObject* pa
   sources_ = collect_data_sources(lumivore_core::adapters::adapters());
   launch_at_login_ = hooks_.launch_at_login_enabled ? hooks_.launch_at_login_enabled() : false;
   connect(store_, &store::Store::changed, this, &SettingsView::on_store_changed);
-  start_counts();
 }
 
 void SettingsView::set_ai(AiEnginePort* engine, AiFormPort* primary, AiFormPort* fallback) {
@@ -104,10 +99,10 @@ void SettingsView::set_ai(AiEnginePort* engine, AiFormPort* primary, AiFormPort*
 void SettingsView::on_store_changed() {
   sync_from_store();
   // Counts taken during the first scan were of a half-built index: the
-  // scan's end counts again.
-  if (!counted_scanned_ && store_->scan_status().first_scan_done) {
+  // scan's end counts again, now or when the page next shows.
+  if (counts_started_ && !counted_scanned_ && store_->scan_status().first_scan_done) {
     counts_started_ = false;
-    start_counts();
+    if (shown_) start_counts();
   }
   if (shown_) {
     start_archive_size();
@@ -121,6 +116,8 @@ void SettingsView::set_shown(bool shown) {
   shown_ = shown;
   if (shown_) {
     sync_from_store();
+    // The walk of the log folders waits until the page is first shown.
+    start_counts();
     start_archive_size();
     request_snapshot();
     if (ai_shown()) start_ai_section();
@@ -240,13 +237,13 @@ void SettingsView::start_counts() {
   const std::filesystem::path index = hooks_.index_path ? hooks_.index_path() : std::filesystem::path();
   jobs::run_job(
       this, [requests = std::move(requests), index] { return source_counts_job(requests, index); },
-      [this, scanned = counted_scanned_](lumivore_core::Result<std::vector<CountResult>> results) {
+      [this](lumivore_core::Result<std::vector<CountResult>> results) {
         if (!results) return;
         for (const CountResult& r : *results) {
           for (DataSource& s : sources_) {
             if (s.agent == r.agent) {
-              // A source not scanned yet has no count to show, not 0.
-              if (scanned) s.sessions = r.sessions;
+              // What the index holds now, during a first scan too.
+              s.sessions = r.sessions;
               s.bytes = r.bytes;
             }
           }

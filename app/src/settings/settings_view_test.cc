@@ -7,6 +7,7 @@
 
 #include "jobs/pending.h"
 #include "settings/test_rig.h"
+#include "testing/url_recorder.h"
 #include "tray/autostart.h"
 
 namespace lumivore::settings_view {
@@ -278,29 +279,51 @@ TEST_F(SettingsViewTest, TheEngineListIsAskedForOnceTheSectionShowsItsRows) {
   EXPECT_EQ(engine.forced, 0);
 }
 
-TEST_F(SettingsViewTest, CountsAndSizesArriveFromTheJob) {
+// The log folders are walked once the page shows, not when it is made; the
+// index's count shows at once, during the first scan too, and is taken
+// again when that scan ends.
+TEST_F(SettingsViewTest, CountsAndSizesArriveFromTheJobOnceThePageShows) {
   auto view = make();
   QVariantMap row = view->sources()[0].toMap();
   EXPECT_EQ(row["agent"].toString(), "codex");
-  // Before the first scan ends the index has not seen the source yet.
   EXPECT_EQ(row["sessions"].toString(), "");
-  EXPECT_EQ(row["bytes"].toString(), "6 B");
+  EXPECT_EQ(row["bytes"].toString(), "");
   EXPECT_FALSE(row["expandable"].toBool());
   EXPECT_NE(view->missing_text().indexOf("没有找到：Claude Code、"), -1);
 
-  rig.shared().scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
-  rig.store().refresh(std::chrono::steady_clock::now());
-  ASSERT_TRUE(jobs::wait_until_idle());
+  view->set_shown(true);
+  rig.settle();
   row = view->sources()[0].toMap();
   EXPECT_EQ(row["sessions"].toString(), "0");
   EXPECT_EQ(row["bytes"].toString(), "6 B");
+
+  write_file(rig.root() / "agents/codex/sessions/b.jsonl", "1234");
+  rig.shared().scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
+  rig.store().refresh(std::chrono::steady_clock::now());
+  rig.settle();
+  row = view->sources()[0].toMap();
+  EXPECT_EQ(row["sessions"].toString(), "0");
+  EXPECT_EQ(row["bytes"].toString(), "10 B");
 }
 
 TEST_F(SettingsViewTest, CountsTakenAfterTheFirstScanStandAtOnce) {
   rig.shared().scan.with([](store::ScanStatus& s) { s.first_scan_done = true; });
   rig.store().refresh(std::chrono::steady_clock::now());
   auto view = make();
+  view->set_shown(true);
+  rig.settle();
   EXPECT_EQ(view->sources()[0].toMap()["sessions"].toString(), "0");
+}
+
+// The real hook opens the folder as the workbench opens a project's, and
+// only a folder that exists.
+TEST_F(SettingsViewTest, TheRealRevealOpensTheDataFolderThroughTheFileManagerLayer) {
+  lumivore::testing::UrlRecorder fake({"file"});
+  const SettingsHooks hooks = SettingsHooks::real();
+  hooks.reveal(rig.data_dir());
+  hooks.reveal(rig.data_dir() / "missing");
+  ASSERT_EQ(fake.opened.size(), 1);
+  EXPECT_EQ(fake.opened[0], QUrl::fromLocalFile(QString::fromStdString(rig.data_dir().string())));
 }
 
 TEST_F(SettingsViewTest, RevealShowsTheDataDirectoryAndAboutIsTheDevelopmentForm) {
