@@ -437,6 +437,7 @@ void OnboardingView::skip() { finish(); }
 
 void OnboardingView::back() {
   step_ = step_ == 2 ? 1 : 0;
+  if (step_ == 1) request_snapshot();
   notify();
 }
 

@@ -61,13 +61,22 @@ class GuideTest : public ::testing::Test {
 };
 
 TEST_F(GuideTest, ThreeRootsOfOneAgentShowAsOneRowWithTheirCount) {
-  for (const char* d : {"agents/pi/agent/sessions", "home/.omp/agent/sessions"}) fs::create_directories(rig.root() / d);
-  fs::create_directories(rig.root() / "agents/codex/sessions");
+  // Oh My Pi's own folder and two profiles: three roots of one agent.
+  for (const char* d : {"home/.omp/agent/sessions", "home/.omp/profiles/a/agent/sessions",
+                        "home/.omp/profiles/b/agent/sessions", "agents/codex/sessions"}) {
+    fs::create_directories(rig.root() / d);
+  }
   auto view = make();
-  ASSERT_GE(view->found().size(), 1u);
+  ASSERT_GE(view->found().size(), 2u);
   const QVariantList rows = view->agents();
   EXPECT_EQ(rows[0].toMap()["agent"].toString(), "codex");
   EXPECT_EQ(rows[0].toMap()["count"].toString(), "0 个会话");
+  QVariantList omp;
+  for (const QVariant& row : rows) {
+    if (row.toMap()["agent"].toString() == "omp") omp.push_back(row);
+  }
+  ASSERT_EQ(omp.size(), 1);
+  EXPECT_EQ(omp[0].toMap()["location"].toString(), "~/.omp/agent/sessions 等 3 处");
   EXPECT_NE(view->missing_text().indexOf("Claude Code"), -1);
 }
 
@@ -223,6 +232,22 @@ TEST_F(GuideTest, AfterASaveTheQuotaStepAsksAgain) {
   jobs::wait_until_idle();  // the dropped request answers as cancelled
   view->setRenew(false);
   EXPECT_EQ(rig.queries(), 1u);
+}
+
+// The AI step saves; going back to the quota step asks for a snapshot
+// that shows what was saved.
+TEST_F(GuideTest, GoingBackToTheQuotaStepAsksAgain) {
+  auto view = make();
+  view->next();
+  EXPECT_EQ(rig.queries(), 1u);
+  jobs::wait_until_idle();
+  view->next();
+  view->setRenew(false);
+  EXPECT_EQ(rig.queries(), 0u);  // the AI step shows no quota
+  view->back();
+  EXPECT_EQ(view->step(), 1);
+  EXPECT_EQ(rig.queries(), 1u);
+  jobs::wait_until_idle();
 }
 
 TEST_F(GuideTest, AnUnwritableDataDirectoryKeepsTheGuideOpenWithTheError) {
