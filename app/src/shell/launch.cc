@@ -74,8 +74,6 @@ struct Running::Parts {
   // The application handlers' effects and the handlers, over the slot.
   std::unique_ptr<app_state::DesktopHost> host;
   std::unique_ptr<app_state::ApplicationCommands> commands;
-  // Whether main windows float above others, now and when one opens again.
-  bool keep_on_top = false;
   // The status item, first to go: it uses the Store and the handlers.
   std::unique_ptr<tray::StoreBackEnd> tray_back_end;
   std::unique_ptr<tray::Ticker> ticker;
@@ -129,7 +127,6 @@ lumivore_core::Result<QQuickWindow*> make_main_window(Running::Parts& parts) {
   // The window's last child: its items, which bind the views, go first.
   views.release()->setParent(window);
   WindowViews::of(window)->workbench()->set_window(window);
-  if (parts.keep_on_top) window->setFlag(Qt::WindowStaysOnTopHint, true);
   return window;
 }
 
@@ -358,8 +355,8 @@ tray::Ticker* Running::ticker() { return parts_ ? parts_->ticker.get() : nullptr
 
 void Running::open_main_window() { app_state_->main_window_slot().open_main_window(); }
 
+// Only the window open now floats: one opened later has the normal level.
 void Running::keep_on_top() {
-  parts_->keep_on_top = true;
   if (QQuickWindow* window = app_state_->main_window()) window->setFlag(Qt::WindowStaysOnTopHint, true);
 }
 

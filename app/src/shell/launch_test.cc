@@ -543,6 +543,9 @@ TEST_F(Launch, AReopenedWindowHasNewViewsThatShowTheCurrentState) {
   auto settings = app.store().settings();
   settings.auto_daily = !settings.auto_daily;
   ASSERT_TRUE(app.store().set_settings(settings));
+  // The performance run's floating level is the first window's alone.
+  app.keep_on_top();
+  ASSERT_TRUE(app.app_state().main_window()->flags().testFlag(Qt::WindowStaysOnTopHint));
   ASSERT_TRUE(close_and_wait(app));
   EXPECT_TRUE(first.alive().empty());
 
@@ -551,6 +554,7 @@ TEST_F(Launch, AReopenedWindowHasNewViewsThatShowTheCurrentState) {
   app.open_main_window();
   ASSERT_NE(app.views(), nullptr);
   WindowViews& views = *app.views();
+  EXPECT_FALSE(app.app_state().main_window()->flags().testFlag(Qt::WindowStaysOnTopHint));
   workbench::Workbench& bench = *views.workbench();
   EXPECT_TRUE(bench.sessions_folded());
   EXPECT_EQ(views.settings()->working().auto_daily, settings.auto_daily);
