@@ -91,6 +91,15 @@ KeyScope {
                     form: layer.form
                 }
             }
+            AiNoAgentHint {
+                Layout.fillWidth: true
+                Layout.leftMargin: 74
+                visible: layer.form.noAgents
+                installCommand: layer.form.installCommand
+                copyLabel: layer.form.copyLabel
+                onCopyRequested: layer.form.copyInstallCommand()
+                onRecheckRequested: layer.form.recheck()
+            }
             AiFieldRow {
                 Layout.fillWidth: true
                 visible: model.shown

@@ -180,69 +180,13 @@ ColumnLayout {
         }
     }
 
-    ColumnLayout {
+    AiNoAgentHint {
         Layout.fillWidth: true
         visible: page.view.aiNow && page.view.engines === 2
-        spacing: 6
-        InfoCallout {
-            Layout.fillWidth: true
-            Layout.topMargin: 4
-            text: "没有找到能在后台运行的 agent。支持 Claude Code、Codex、Grok Build、Kimi Code、OpenCode 和 pi；Cursor、PopAgent 没有命令行模式。"
-        }
-        Flow {
-            Layout.fillWidth: true
-            Layout.margins: 4
-            Layout.leftMargin: 2
-            Layout.rightMargin: 2
-            spacing: 2
-            Secondary {
-                text: "最轻的是 pi：装好后在终端运行"
-            }
-            Chip {
-                text: "pi"
-            }
-            Secondary {
-                text: "，输入"
-            }
-            Chip {
-                text: "/login"
-            }
-            Secondary {
-                text: "登录一个模型提供商。"
-            }
-        }
-        Rectangle {
-            Layout.fillWidth: true
-            implicitHeight: command.implicitHeight + 16
-            radius: 8
-            color: Theme.bg_subtle
-            RowLayout {
-                id: command
-                x: 12
-                width: parent.width - 24
-                anchors.verticalCenter: parent.verticalCenter
-                Text {
-                    Layout.fillWidth: true
-                    text: page.view.installCommand
-                    textFormat: Text.PlainText
-                    font.family: Styles.monoFamily
-                    font.pixelSize: 12
-                    color: Theme.text
-                }
-                Btn {
-                    objectName: "ob-copy"
-                    label: page.view.copyLabel
-                    kind: 2
-                    onClicked: page.view.copyCommand()
-                }
-            }
-        }
-        Btn {
-            objectName: "ob-recheck"
-            Layout.topMargin: 4
-            label: "重新检测"
-            kind: 2
-            onClicked: page.view.recheck()
-        }
+        prefix: "ob"
+        installCommand: page.view.installCommand
+        copyLabel: page.view.copyLabel
+        onCopyRequested: page.view.copyCommand()
+        onRecheckRequested: page.view.recheck()
     }
 }

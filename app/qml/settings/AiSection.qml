@@ -35,6 +35,17 @@ SectionCard {
             form: section.form
         }
     }
+    AiNoAgentHint {
+        Layout.fillWidth: true
+        Layout.leftMargin: 16
+        Layout.rightMargin: 16
+        Layout.bottomMargin: 12
+        visible: section.view.aiShown && section.form !== null && section.form.noAgents
+        installCommand: section.form ? section.form.installCommand : ""
+        copyLabel: section.form ? section.form.copyLabel : ""
+        onCopyRequested: section.form.copyInstallCommand()
+        onRecheckRequested: section.form.recheck()
+    }
     SettingRow {
         visible: section.view.aiShown && modelPicker.shown
         label: "模型"

@@ -1,5 +1,8 @@
 #include "ai/ai_form.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -71,7 +74,8 @@ const engine::AgentOption* AiForm::option_of_choice() const {
 }
 
 void AiForm::set_up_agent_picker() {
-  if (agent_items_ || !ai_ || !ai_->options()) return;
+  // An empty picker is set up again: a check after installing a tool finds it.
+  if ((agent_items_ && !agent_items_->empty()) || !ai_ || !ai_->options()) return;
   std::vector<AgentItem> items = ai_form_agent_items(*ai_->options());
   if (choice_) {
     if (const std::optional<Agent> agent = Agent::parse(choice_->agent);
@@ -363,6 +367,20 @@ QString AiForm::test_detail() const {
 }
 
 QFont AiForm::model_font() const { return style::mono_font(12); }
+
+QString copy_label(bool copied) { return copied ? QStringLiteral("已复制") : QStringLiteral("复制"); }
+
+QString AiForm::install_command() const { return QString::fromUtf8(kPiInstallCommand); }
+
+void AiForm::copyInstallCommand() {
+  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(install_command());
+  copied_ = true;
+  notify();
+}
+
+void AiForm::recheck() {
+  if (ai_) ai_->ensure_loaded(true);
+}
 
 bool AiForm::can_test() const {
   return choice_ && !model_text().empty() && !std::holds_alternative<TestRunning>(test_);

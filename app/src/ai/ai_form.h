@@ -58,6 +58,12 @@ lumivore_core::Result<TestFigures> run_test(const std::string& agent, const std:
                                             std::chrono::nanoseconds timeout,
                                             const std::filesystem::path& analyses_path);
 
+// The command that installs pi, the lightest agent tool that runs in the
+// background.
+inline constexpr char kPiInstallCommand[] = "npm install -g @earendil-works/pi-coding-agent";
+// A copy button's label before and after its copy.
+QString copy_label(bool copied);
+
 class AiForm : public views::ViewModel {
   Q_OBJECT
   QML_ELEMENT
@@ -93,6 +99,11 @@ class AiForm : public views::ViewModel {
   Q_PROPERTY(bool canTest READ can_test NOTIFY changed)
   // Model names in the fixed-width face, 12 px.
   Q_PROPERTY(QFont modelFont READ model_font CONSTANT)
+  // No agent tool that runs in the background was found: the picker's list
+  // would be empty, the hint how to install one shows instead.
+  Q_PROPERTY(bool noAgents READ no_agents NOTIFY changed)
+  Q_PROPERTY(QString installCommand READ install_command CONSTANT)
+  Q_PROPERTY(QString copyLabel READ copy_label_text NOTIFY changed)
 
  public:
   using TestBody = std::function<lumivore_core::Result<TestFigures>(
@@ -140,6 +151,9 @@ class AiForm : public views::ViewModel {
   Q_INVOKABLE void commitModel(const QString& text) { commit_model_input(text.toStdString()); }
   Q_INVOKABLE void editModel(const QString& text) { edit_model_input(text); }
   Q_INVOKABLE void startTest() { start_test(); }
+  Q_INVOKABLE void copyInstallCommand();
+  // Probes the installed agents again.
+  Q_INVOKABLE void recheck();
 
   bool probing() const { return !agent_items_.has_value(); }
   QString probing_text() const;
@@ -167,6 +181,9 @@ class AiForm : public views::ViewModel {
   QString test_detail() const;
   bool can_test() const;
   QFont model_font() const;
+  bool no_agents() const { return agent_items_ && agent_items_->empty(); }
+  QString install_command() const;
+  QString copy_label_text() const { return copy_label(copied_); }
 
  Q_SIGNALS:
   void formChanged(int kind);
@@ -195,6 +212,7 @@ class AiForm : public views::ViewModel {
   std::optional<lumivore_core::model::Agent> pending_agent_;
   QString model_input_text_;
   TestBody test_body_;
+  bool copied_ = false;
 };
 
 }  // namespace lumivore::ai

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QSignalSpy>
@@ -168,6 +170,30 @@ TEST_F(AiFormTest, ClearingTheAgentOnlyWhenNoneIsAllowed) {
     EXPECT_EQ(form.has_choice(), !allow);
     EXPECT_EQ(heard(changed), allow ? 1 : 0);
   }
+}
+
+// With no agent tool installed the picker would open empty: the form says
+// so for the hint, copies pi's install command, and a new check after the
+// install fills the picker.
+TEST_F(AiFormTest, NoAgentToolShowsTheHintUntilACheckFindsOne) {
+  options_.clear();
+  probe();
+  AiForm form(ai_.get(), std::nullopt, false);
+  ASSERT_FALSE(form.probing());
+  EXPECT_TRUE(form.no_agents());
+  EXPECT_EQ(form.copy_label_text(), "复制");
+  form.copyInstallCommand();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8(kPiInstallCommand));
+  EXPECT_EQ(form.copy_label_text(), "已复制");
+  // A configured agent that is not installed is still listed: no hint.
+  AiForm configured(ai_.get(), AiChoice{"claude", "opus", std::nullopt}, false);
+  EXPECT_FALSE(configured.no_agents());
+
+  options_ = probed();
+  form.recheck();
+  ASSERT_TRUE(idle());
+  EXPECT_FALSE(form.no_agents());
+  EXPECT_EQ(form.agent_titles().size(), static_cast<qsizetype>(probed().size()));
 }
 
 TEST_F(AiFormTest, OwnersHearAChangeOnceTheFormsUpdateHasReturned) {

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "adapters/adapter.h"
+#include "ai/ai_form.h"
 #include "format/clock.h"
 #include "guide/onboarding_texts.h"
 #include "index/path.h"
@@ -352,9 +353,9 @@ bool OnboardingView::form_shown() const { return ai_now_ && engines() != 2 && fo
 bool OnboardingView::daily_on() const { return test_passed() && daily_; }
 bool OnboardingView::daily_enabled() const { return test_passed(); }
 
-QString OnboardingView::copy_label() const { return copied_ ? QStringLiteral("已复制") : QStringLiteral("复制"); }
+QString OnboardingView::copy_label() const { return ai::copy_label(copied_); }
 
-QString OnboardingView::install_command() const { return QString::fromUtf8(kInstallCommand); }
+QString OnboardingView::install_command() const { return QString::fromUtf8(ai::kPiInstallCommand); }
 
 QStringList OnboardingView::closing_lines() const {
   std::size_t included = 0;

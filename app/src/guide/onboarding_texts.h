@@ -36,6 +36,4 @@ std::string ai_line(const lumivore_core::settings::Settings& settings);
 // "{} / {} · 已找到 {} 个会话".
 std::string strip_text(std::uint64_t done, std::uint64_t total, std::int64_t sessions);
 
-inline constexpr char kInstallCommand[] = "npm install -g @earendil-works/pi-coding-agent";
-
 }  // namespace lumivore::onboarding
