@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/json_unique.h"
+#include "base/private_files.h"
 
 namespace lumivore::overview {
 
@@ -126,6 +127,7 @@ bool write_cache_file(const std::filesystem::path& path, std::string_view text) 
   std::filesystem::path tmp = path;
   tmp.replace_extension("json.tmp");
   std::error_code ec;
+  lumivore_core::private_files::create_file(tmp);
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/paths.h"
+#include "base/private_files.h"
 
 namespace lumivore::prefs {
 
@@ -46,10 +47,9 @@ void set_bool(std::string_view key, bool value) {
   document[std::string(key)] = value;
 
   const std::filesystem::path path = prefs_path();
-  if (path.has_parent_path()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-  }
+  // A failure shows when the file is written.
+  (void)lumivore_core::private_files::create_dir(path.parent_path());
+  lumivore_core::private_files::create_file(path);
   const std::string bytes = lumivore_core::json::pretty(document);
   errno = 0;
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

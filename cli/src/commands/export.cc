@@ -46,11 +46,12 @@ Result<void> write_through_temp(const std::filesystem::path& path, std::string_v
     ::unlink(tmp.c_str());
     return fail(lumivore_core::os_error_text(err));
   };
-  // The document gets the permissions a newly created file would have.
+  if (const int err = write_all(fd.get(), text); err != 0) return give_up(err);
+  // The document gets the permissions a newly created file would have,
+  // once written: until then the transcript is the user's alone.
   const mode_t mask = ::umask(0);
   ::umask(mask);
   if (::fchmod(fd.get(), 0666 & ~mask) != 0) return give_up(errno);
-  if (const int err = write_all(fd.get(), text); err != 0) return give_up(err);
   if (fd.close() != 0) return give_up(errno);
   if (::rename(tmp.c_str(), path.c_str()) != 0) return give_up(errno);
   return {};

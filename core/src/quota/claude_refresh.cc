@@ -5,6 +5,7 @@
 #include "quota/claude.h"
 #include "base/login_path.h"
 #include "base/paths.h"
+#include "base/private_files.h"
 #include "base/pty.h"
 #include "base/timefmt.h"
 
@@ -62,9 +63,7 @@ Result<void> refresh_login(const RefreshTiming& timing) {
   if (!program) return fail("claude not found");
 
   const fs::path dir = paths::data_dir() / "claude-refresh";
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail(Error(ec.message()).context(dir.string()));
+  LV_CHECK(private_files::create_dir(dir));
 
   LV_TRY(quota::PtyChild child,
          quota::PtyChild::spawn({program->string(), "--strict-mcp-config", "--mcp-config", R"({"mcpServers":{}})"},

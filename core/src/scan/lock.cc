@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/private_files.h"
 #include "base/utf8.h"
 
 namespace lumivore_core::scan {
@@ -33,7 +34,7 @@ std::filesystem::path ScanLock::path_for(const std::filesystem::path& index_path
 
 Result<ScanLock> ScanLock::acquire(const std::filesystem::path& index_path, const std::function<void()>& on_wait) {
   const std::filesystem::path path = path_for(index_path);
-  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644));
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, private_files::kFileMode));
   if (!fd) return os_error("open scan lock", path);
   if (lock(fd.get(), LOCK_EX | LOCK_NB) == 0) return ScanLock(std::move(fd));
   if (errno != EWOULDBLOCK) return os_error("lock", path);
