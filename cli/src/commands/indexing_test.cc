@@ -184,6 +184,17 @@ TEST_F(IndexingCommandTest, ScanWaitsForARunningScanAndThenDoesItsOwnPass) {
   EXPECT_EQ(a.errors, 0u);
 }
 
+// A broken settings file is a warning, not a failure: the scan goes on.
+TEST_F(IndexingCommandTest, ABrokenSettingsFileIsAWarning) {
+  lumivore_core::testing::write_file(dir_ / "data" / "settings.json", "{\"agents_off\": [\"claude\"],}");
+  const auto run = testing::run_cli({"scan"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.err.starts_with("[settings] " + (dir_ / "data" / "settings.json").string() +
+                                  ": parse error at line 1, column 27: "))
+      << run.err;
+  EXPECT_EQ(run.err.find("Error:"), std::string::npos) << run.err;
+}
+
 TEST_F(IndexingCommandTest, ScanThatCannotOpenTheIndexFails) {
   lumivore_core::testing::write_file(dir_ / "blocker", "a file, not a directory");
   env_.set("LUMIVORE_DB", (dir_ / "blocker" / "index.db").string());

@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "base/paths.h"
+#include "base/private_files.h"
 #include "base/unique_fd.h"
 #include "base/utf8.h"
 
@@ -230,7 +231,7 @@ Json to_json(const Settings& s) {
 }
 
 Result<void> write_file(const std::filesystem::path& path, std::string_view text) {
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, private_files::kFileMode));
   if (!fd) return fail(os_error_text(errno));
   while (!text.empty()) {
     const ssize_t n = ::write(fd.get(), text.data(), text.size());
@@ -244,14 +245,23 @@ Result<void> write_file(const std::filesystem::path& path, std::string_view text
   return {};
 }
 
+// A settings file is a few hundred bytes; a larger one is not ours to read.
+constexpr std::size_t kMaxFileBytes = 1 << 20;
+
 // None when the file does not exist; an error when it exists but cannot be
-// read (no permission, a directory, an I/O error).
+// read (no permission, a directory, an I/O error) or is no regular file
+// (a FIFO would block every start) or is too large.
 Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& path) {
-  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
   if (!fd) {
     if (errno == ENOENT || errno == ENOTDIR) return std::optional<std::string>();
     return fail(os_error_text(errno));
   }
+  struct stat st{};
+  if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
+  if (S_ISDIR(st.st_mode)) return fail(os_error_text(EISDIR));
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file");
+  if (static_cast<std::uint64_t>(st.st_size) > kMaxFileBytes) return fail("larger than 1 MB");
   std::string bytes;
   std::array<char, 65536> buf;
   for (;;) {
@@ -262,8 +272,24 @@ Result<std::optional<std::string>> read_if_exists(const std::filesystem::path& p
     }
     if (n == 0) break;
     bytes.append(buf.data(), static_cast<std::size_t>(n));
+    if (bytes.size() > kMaxFileBytes) return fail("larger than 1 MB");
   }
   return std::optional<std::string>(std::move(bytes));
+}
+
+// The bytes as one JSON value, or why they are none: the JSON reader's
+// text ("parse error at line 3, column 1: …") without its exception tag.
+Result<Json> parse_document(std::string_view bytes) {
+  // The JSON reader would skip a byte-order mark; the file format has none.
+  if (bytes.starts_with("\xEF\xBB\xBF")) return fail("a byte-order mark at line 1, column 1");
+  Result<Json> doc = json::parse(bytes);
+  if (doc) return doc;
+  std::string reason = doc.error().root_cause();
+  if (reason.starts_with("[json.exception.")) {
+    const std::size_t tag_end = reason.find("] ");
+    if (tag_end != std::string::npos) reason.erase(0, tag_end + 2);
+  }
+  return fail(std::move(reason));
 }
 
 bool holds_data_of_earlier_install(const std::filesystem::path& dir) {
@@ -272,6 +298,19 @@ bool holds_data_of_earlier_install(const std::filesystem::path& dir) {
     if (::stat((dir / name).c_str(), &st) == 0) return true;
   }
   return false;
+}
+
+Settings from_document(const Json& value) {
+  const bool has_onboarded = value.is_object() && value.contains("onboarded");
+  const bool has_fallback_ai = value.is_object() && value.contains("fallback_ai");
+  const LegacyAi legacy = take_legacy_keys(value);
+
+  Settings s = read_record(value).value_or(Settings());
+  // "ai_fallback" is the older name of "fallback_ai".
+  if (has_onboarded && !has_fallback_ai && legacy.fallback) s.fallback_ai = read_choice(*legacy.fallback);
+  normalise_quota(s.quota);
+  if (!has_onboarded) apply_earliest_ai(s, legacy);
+  return s;
 }
 
 void report(const Error& error) { std::fprintf(stderr, "[settings] %s\n", error.to_string().c_str()); }
@@ -288,21 +327,8 @@ Settings Settings::first_run() {
 }
 
 Settings Settings::parse(std::string_view bytes) {
-  // The JSON reader would skip a byte-order mark; the file format has none.
-  if (bytes.starts_with("\xEF\xBB\xBF")) return Settings();
-  Result<Json> doc = json::parse(bytes);
-  if (!doc) return Settings();
-  const Json& value = *doc;
-  const bool has_onboarded = value.is_object() && value.contains("onboarded");
-  const bool has_fallback_ai = value.is_object() && value.contains("fallback_ai");
-  const LegacyAi legacy = take_legacy_keys(value);
-
-  Settings s = read_record(value).value_or(Settings());
-  // "ai_fallback" is the older name of "fallback_ai".
-  if (has_onboarded && !has_fallback_ai && legacy.fallback) s.fallback_ai = read_choice(*legacy.fallback);
-  normalise_quota(s.quota);
-  if (!has_onboarded) apply_earliest_ai(s, legacy);
-  return s;
+  Result<Json> doc = parse_document(bytes);
+  return doc ? from_document(*doc) : Settings();
 }
 
 Settings Settings::load() {
@@ -314,7 +340,14 @@ Settings Settings::load() {
     report(std::move(bytes).error().context("read " + file.string()));
     return Settings();
   }
-  if (*bytes) return parse(**bytes);
+  if (*bytes) {
+    Result<Json> doc = parse_document(**bytes);
+    if (doc) return from_document(*doc);
+    // The user's file stays as it is for them to mend; until then the
+    // defaults apply, which may index an agent they switched off.
+    report(Error(file.string() + ": " + doc.error().root_cause() + "; ignored, the defaults apply until it is mended"));
+    return Settings();
+  }
   if (holds_data_of_earlier_install(dir)) return parse("{}");
   Settings s = first_run();
   if (Result<void> saved = s.save_to(dir); !saved) report(saved.error());
@@ -324,9 +357,7 @@ Settings Settings::load() {
 std::string Settings::text() const { return json::pretty(to_json(*this)); }
 
 Result<void> Settings::save_to(const std::filesystem::path& dir) const {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail(ec.message());
+  if (Result<void> made = private_files::create_dir(dir); !made) return fail(made.error().root_cause());
   const std::filesystem::path file = dir / "settings.json";
   const std::filesystem::path tmp = dir / "settings.json.tmp";
   LV_CHECK(write_file(tmp, text()));

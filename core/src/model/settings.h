@@ -65,8 +65,9 @@ struct Settings {
   // file is a first run (the first-run record is written and returned)
   // unless the directory already holds data of an earlier install, which
   // gives parse("{}") and writes nothing. A file that exists but cannot be
-  // read gives the defaults, a "[settings] ..." line on stderr, and is left
-  // alone.
+  // read, is no regular file, is larger than 1 MB or is no JSON gives the
+  // defaults and a "[settings] ..." line on stderr that names the file (and
+  // where the JSON breaks), and is left alone.
   static Settings load();
 
   // The record that a file's bytes stand for; never fails. Unparsable

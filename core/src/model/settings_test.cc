@@ -1,6 +1,7 @@
 #include "model/settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -96,6 +97,43 @@ TEST_F(SettingsTest, UnreadableFileGivesDefaultsAndIsLeftAlone) {
   EXPECT_EQ(err, "[settings] read " + (data_ / "settings.json").string() + ": Is a directory\n");
   EXPECT_TRUE(fs::is_directory(data_ / "settings.json"));
   EXPECT_FALSE(fs::exists(data_ / "settings.json.tmp"));
+}
+
+// A file that would cost the user their choices, or hang or swamp the
+// start, is named on stderr and left as it is; the defaults apply.
+TEST_F(SettingsTest, AFileThatCannotBeUsedIsReportedAndKept) {
+  const fs::path file = data_ / "settings.json";
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+    std::string message;  // after "[settings] "
+  };
+  const std::string big = "{\"agents_off\": [\"codex\"]" + std::string(1 << 20, ' ') + "}";
+  const Case cases[] = {
+      {"trailing comma", [&] { write_file(file, "{\n  \"agents_off\": [\"codex\"],\n}"); },
+       file.string() +
+           ": parse error at line 3, column 1: syntax error while parsing object key - unexpected '}'; expected "
+           "string literal; ignored, the defaults apply until it is mended"},
+      {"byte-order mark", [&] { write_file(file, "\xEF\xBB\xBF{}"); },
+       file.string() + ": a byte-order mark at line 1, column 1; ignored, the defaults apply until it is mended"},
+      {"fifo", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, "read " + file.string() + ": not a regular file"},
+      {"over 1 MB", [&] { write_file(file, big); }, "read " + file.string() + ": larger than 1 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(data_);
+    fs::create_directories(data_);
+    c.make();
+    const auto before = fs::status(file).type();
+    const std::string bytes = before == fs::file_type::regular ? read_file(file) : "";
+    ::testing::internal::CaptureStderr();
+    const Settings s = Settings::load();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[settings] " + c.message + "\n");
+    EXPECT_EQ(s, Settings());
+    EXPECT_EQ(fs::status(file).type(), before);
+    if (before == fs::file_type::regular) EXPECT_EQ(read_file(file), bytes);
+    EXPECT_FALSE(fs::exists(data_ / "settings.json.tmp"));
+  }
 }
 
 TEST_F(SettingsTest, FailedFirstRunSaveIsReportedAndFirstRunStillReturned) {
