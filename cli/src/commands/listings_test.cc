@@ -725,6 +725,39 @@ TEST_F(RealFixtureListingsTest, ShowPrintsTheMainSessionWithItsToolCalls) {
   EXPECT_EQ(std::to_string(you), prompts[0][0]);
 }
 
+// The fixture day holds the task the session gave its sub-agent and the
+// compaction request: user-kind messages, but not the user's prompts.
+TEST_F(RealFixtureListingsTest, TheDaysPromptsAreTheUsersOwn) {
+  const std::string key = "claude:4d5611e5-241a-462a-8d15-5122611a9569";
+  const auto agents = query(
+      "SELECT count(*) FROM messages m JOIN sessions s ON s.key = m.session_key "
+      "WHERE s.parent_key = ?1 AND m.kind = 'user' AND date(m.ts / 1000, 'unixepoch') = '2026-02-12'",
+      key);
+  ASSERT_EQ(agents[0][0], "2");
+  const auto own = query(
+      "SELECT text FROM messages WHERE session_key = ?1 AND kind = 'user' ORDER BY seq", key);
+  ASSERT_EQ(own.size(), 2u);
+  const auto turns = testing::run_cli({"turns", key});
+  ASSERT_EQ(turns.status, 0) << turns.err;
+  EXPECT_NE(turns.out.find(" · 2 turns\n"), std::string::npos) << turns.out;
+
+  const auto day = testing::run_cli({"day", "2026-02-12", "--prompt"});
+  ASSERT_EQ(day.status, 0) << day.err;
+  EXPECT_TRUE(day.err.starts_with("2026-02-12: 1 sessions, 2 prompts, you active 10 min ")) << day.err;
+  EXPECT_NE(day.out.find("- 会话 1 个，提问 2 次\n"), std::string::npos);
+  std::vector<std::string> listed;
+  for (std::size_t at = day.out.find("\n- 提问 "); at != std::string::npos; at = day.out.find("\n- 提问 ", at + 1)) {
+    const std::size_t text = day.out.find("：", at) + std::string_view("：").size();
+    listed.push_back(day.out.substr(text, day.out.find('\n', text) - text));
+  }
+  ASSERT_EQ(listed.size(), own.size()) << day.out;
+  for (std::size_t i = 0; i < own.size(); ++i) EXPECT_TRUE(own[i][0].starts_with(listed[i])) << listed[i];
+
+  const auto week = testing::run_cli({"week", "2026-02-09", "--prompt"});
+  ASSERT_EQ(week.status, 0) << week.err;
+  EXPECT_NE(week.out.find("- 提问 2 次，"), std::string::npos) << week.out;
+}
+
 }  // namespace
 }  // namespace lumivore_cli
 

@@ -110,8 +110,11 @@ std::string session_block(const DaySession& s) {
                     std::to_string(s.prompts) + "，工具调用 " + std::to_string(s.tools) + "（失败 " +
                     std::to_string(s.failures) + "）\n";
   const model::Message* last_reply = nullptr;
+  for (const std::size_t i : s.prompt_at) {
+    const model::Message& m = s.msgs[i];
+    out += "- 提问 " + clock(m.ts) + "：" + model::clip(one_line(m.text), 300) + "\n";
+  }
   for (const model::Message& m : s.msgs) {
-    if (m.kind == MsgKind::User) out += "- 提问 " + clock(m.ts) + "：" + model::clip(one_line(m.text), 300) + "\n";
     if (m.kind == MsgKind::Assistant) last_reply = &m;
   }
   if (last_reply) out += "- 最后回复：" + model::clip(one_line(last_reply->text), 500) + "\n";

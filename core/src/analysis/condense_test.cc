@@ -53,7 +53,10 @@ class CondenseTest : public ::testing::Test {
     s.msgs = std::move(msgs);
     s.first = s.msgs.empty() ? 0 : s.msgs.front().ts.value_or(0);
     s.last = s.msgs.empty() ? 0 : s.msgs.back().ts.value_or(0);
-    for (const auto& m : s.msgs) s.prompts += m.kind == MsgKind::User;
+    for (std::size_t i = 0; i < s.msgs.size(); ++i) {
+      if (s.msgs[i].kind == MsgKind::User) s.prompt_at.push_back(i);
+    }
+    s.prompts = static_cast<std::int64_t>(s.prompt_at.size());
     return s;
   }
 

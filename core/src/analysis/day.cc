@@ -51,16 +51,23 @@ class Slots {
 // sessions, the counters, and every message time of the day, sorted.
 Result<std::vector<std::int64_t>> gather_sessions(index::Reader& db, std::int64_t start, std::int64_t end, Day& day) {
   LV_TRY(std::vector<index::TimedMessage> timed, db.messages_between(start, end, kWithoutOwnRuns));
-  std::map<std::string, std::vector<model::Message>> groups;  // by root key, byte order
+  struct Group {
+    std::vector<model::Message> msgs;
+    std::vector<std::size_t> prompt_at;
+  };
+  std::map<std::string, Group> groups;  // by root key, byte order
   for (index::TimedMessage& t : timed) {
-    groups[t.parent_key ? std::move(*t.parent_key) : std::move(t.session_key)].push_back(std::move(t.message));
+    Group& g = groups[t.parent_key ? std::move(*t.parent_key) : std::move(t.session_key)];
+    if (t.prompt) g.prompt_at.push_back(g.msgs.size());
+    g.msgs.push_back(std::move(t.message));
   }
   timed = {};
 
   Slots slots;
   std::vector<std::int64_t> times;
-  std::size_t group = 0;
-  for (auto& [root, msgs] : groups) {
+  std::size_t listed = 0;
+  for (auto& [root, group] : groups) {
+    std::vector<model::Message>& msgs = group.msgs;
     LV_TRY(std::optional<model::SessionInfo> info, db.session(root));
     if (!info || info->kind == model::SessionKind::Internal) continue;
     DaySession s;
@@ -73,23 +80,24 @@ Result<std::vector<std::int64_t>> gather_sessions(index::Reader& db, std::int64_
       has_time = true;
     }
     if (!has_time) continue;
-    ++group;
+    ++listed;
     for (const model::Message& m : msgs) {
       if (m.kind == model::MsgKind::Assistant) has_reply = true;
       if (m.kind == model::MsgKind::ToolCall) ++s.tools;
       if (m.kind == model::MsgKind::ToolResult && m.is_error) ++s.failures;
       if (is_interruption(m)) ++day.interruptions;
       if (m.name == "compact") ++day.compactions;
-      if (m.kind == model::MsgKind::User) ++s.prompts;
       if (!m.ts) continue;
-      slots.add(*m.ts, group);
+      slots.add(*m.ts, listed);
       times.push_back(*m.ts);
-      if (m.kind == model::MsgKind::User) ++day.hours[local_hour(*m.ts)];
     }
+    for (const std::size_t i : group.prompt_at) ++day.hours[local_hour(*msgs[i].ts)];
+    s.prompts = static_cast<std::int64_t>(group.prompt_at.size());
     day.prompts += s.prompts;
     day.tool_calls += s.tools;
     day.tool_failures += s.failures;
     s.msgs = std::move(msgs);
+    s.prompt_at = std::move(group.prompt_at);
     // Only sessions with a prompt or a reply are listed; the others still
     // count in the totals above.
     if (s.prompts > 0 || has_reply) day.sessions.push_back(std::move(s));
@@ -110,9 +118,7 @@ void count_minutes(const std::vector<std::int64_t>& times, Day& day) {
   for (const std::int64_t r : run_minutes(times, kAgentGap)) day.agent_minutes += r + 1;
   std::vector<std::int64_t> prompts;
   for (const DaySession& s : day.sessions) {
-    for (const model::Message& m : s.msgs) {
-      if (m.kind == model::MsgKind::User && m.ts) prompts.push_back(*m.ts);
-    }
+    for (const std::size_t i : s.prompt_at) prompts.push_back(*s.msgs[i].ts);
   }
   std::sort(prompts.begin(), prompts.end());
   for (const std::int64_t r : run_minutes(prompts, kPromptGap)) {

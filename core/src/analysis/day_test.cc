@@ -77,7 +77,7 @@ TEST_F(DayTest, SessionsCountersAndCosts) {
   EXPECT_EQ(d.sessions[0].first, t(8, 50));
   EXPECT_EQ(d.sessions[0].last, t(9, 30));
   EXPECT_EQ(d.sessions[0].msgs.size(), 9u);
-  EXPECT_EQ(d.sessions[0].prompts, 3);
+  EXPECT_EQ(d.sessions[0].prompts, 2);  // the sub-agent's task is not the user's
   EXPECT_EQ(d.sessions[0].tools, 1);
   EXPECT_EQ(d.sessions[0].failures, 1);
   EXPECT_EQ(d.sessions[1].session.key, "codex:q");
@@ -85,8 +85,8 @@ TEST_F(DayTest, SessionsCountersAndCosts) {
 
   EXPECT_EQ(d.first, t(8, 50));
   EXPECT_EQ(d.last, t(15));
-  EXPECT_EQ(d.prompts, 5);
-  EXPECT_EQ(d.hours[8], 1u);
+  EXPECT_EQ(d.prompts, 4);
+  EXPECT_EQ(d.hours[8], 0u);
   EXPECT_EQ(d.hours[9], 3u);
   EXPECT_EQ(d.hours[15], 1u);
   EXPECT_EQ(d.hours[13], 0u);  // the own AI run
@@ -96,10 +96,10 @@ TEST_F(DayTest, SessionsCountersAndCosts) {
   EXPECT_EQ(d.tool_failures, 1);
   // 08:50 to 09:30 (40 + 1), 12:00 to 12:01 (1 + 1), 15:00 (0 + 1).
   EXPECT_EQ(d.agent_minutes, 44);
-  // Prompts 08:50, 09:00, 09:14, 09:30 (40 + 5) and 15:00 (0 + 5).
-  EXPECT_EQ(d.active_minutes, 50);
+  // Prompts 09:00, 09:14, 09:30 (30 + 5) and 15:00 (0 + 5).
+  EXPECT_EQ(d.active_minutes, 40);
   EXPECT_EQ(d.long_runs, 1);
-  EXPECT_EQ(d.longest_run, 45);
+  EXPECT_EQ(d.longest_run, 35);
   EXPECT_EQ(d.peak_parallel, 2);
 
   EXPECT_EQ(d.by_agent, (std::vector<LabelCost>{{"Claude Code", 1.85}, {"Codex", 1.0}}));
@@ -112,13 +112,34 @@ TEST_F(DayTest, SessionsCountersAndCosts) {
   EXPECT_EQ(d.audit.calls, 4);
   ASSERT_EQ(d.audit.sessions.size(), 3u);
   EXPECT_EQ(d.audit.sessions[0].key, "claude:p");
-  EXPECT_EQ(d.audit.sessions[0].prompts, 3);
+  EXPECT_EQ(d.audit.sessions[0].prompts, 2);
   EXPECT_EQ(d.audit.sessions[0].compactions, 1);
   EXPECT_EQ(d.audit.sessions[2].title, "Internal");
   EXPECT_EQ(d.audit.findings, (std::vector<std::string>{"75% 的调用上下文超过 15 万（3 / 4 次）",
                                                         "成本集中：「Parser」一个会话占当天 56%"}));
   ASSERT_EQ(d.bill.agents.size(), 2u);
   EXPECT_DOUBLE_EQ(d.bill.cost, 2.85);
+}
+
+// The task a session gives its sub-agent is not the user's: a run that
+// nobody prompted is flagged although it started a sub-agent.
+TEST_F(DayTest, AnUnattendedRunThatStartsSubAgentsIsFlagged) {
+  const auto run = session(Agent::Claude, "claude:run", "/w/alpha", "Nightly");
+  msg(run, MsgKind::Assistant, t(2));
+  use(run, t(2), "claude-opus-4-1", {.output = 100'000});  // 2.50
+  const auto helper = session(Agent::Claude, "claude:run/agent-h", "/w/alpha", "", "claude:run");
+  msg(helper, MsgKind::User, t(2, 5), "explore the repository");
+  msg(helper, MsgKind::Assistant, t(2, 6));
+  use(helper, t(2, 5), "claude-opus-4-1", {.output = 100'000});  // 2.50
+  write();
+  const Day d = day(kDay);
+  ASSERT_EQ(d.sessions.size(), 1u);
+  EXPECT_EQ(d.sessions[0].prompts, 0);
+  EXPECT_EQ(d.prompts, 0);
+  EXPECT_EQ(d.active_minutes, 0);
+  ASSERT_EQ(d.audit.sessions.size(), 1u);
+  EXPECT_EQ(d.audit.sessions[0].flags,
+            (std::vector<std::string>{"缓存命中 0%", "无人提问的自动运行", "子代理占 50%"}));
 }
 
 TEST_F(DayTest, EmptyDay) {

@@ -46,6 +46,7 @@ std::vector<std::int64_t> run_minutes(const std::vector<std::int64_t>& times, st
 struct DaySession {
   model::SessionInfo session;
   std::vector<model::Message> msgs;
+  std::vector<std::size_t> prompt_at;  // which of msgs are the user's prompts, ascending
   std::int64_t first = 0;
   std::int64_t last = 0;
   std::int64_t prompts = 0;

@@ -15,6 +15,11 @@ std::string hidden_family_keys() {
          visible("m") + ")";
 }
 
+std::string prompt(std::string_view alias) {
+  const std::string a(alias);
+  return "(" + a + ".kind = 'user' AND " + a + ".session_key IN (SELECT key FROM sessions WHERE kind = 'main'))";
+}
+
 std::string own_run_clause(OwnRunDirs dirs) {
   std::string clause =
       "(project_path GLOB '/var/folders/*/T/lumivore-ai'"

@@ -18,6 +18,11 @@ std::string visible(std::string_view alias = "s");
 // visible: the sub-agents of a hidden session go with it.
 std::string hidden_family_keys();
 
+// The user's prompts: user messages of main sessions. What a main agent
+// tells its sub-agent, or an agent asks of itself in an internal session,
+// is user-kind too but the agents' own. Over the messages table as `alias`.
+std::string prompt(std::string_view alias = "m");
+
 // Every token a call was billed for, over the usage table as `u`.
 inline constexpr std::string_view kTokenSum =
     "(u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read)";

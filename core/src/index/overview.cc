@@ -1,6 +1,6 @@
 // The overview's groupings: sums are taken in SQL wherever rows can be
 // grouped (usage per session, agent, model and day; messages per minute and
-// kind); only the range's user prompts come back one by one.
+// kind); only the range's prompts come back one by one.
 #include <string>
 
 #include "index/reader.h"
@@ -137,7 +137,7 @@ Result<std::vector<MinuteKinds>> Reader::message_minutes(std::int64_t from, std:
 
 Result<std::vector<PromptAt>> Reader::prompts_between(std::int64_t from, std::int64_t to) {
   LV_TRY(sqlite::Connection * c, conn());
-  const std::string text = "SELECT x.ts, x.session_key " + message_filter() + " AND x.kind = 'user' ORDER BY x.ts";
+  const std::string text = "SELECT x.ts, x.session_key " + message_filter() + " AND " + sql::prompt("x") + " ORDER BY x.ts";
   LV_TRY(Statement stmt, prepare_range(*c, text, from, to));
   return sql::collect(stmt, [](const Statement& row) -> Result<PromptAt> {
     PromptAt p;

@@ -65,11 +65,10 @@ class Reader {
   Result<std::int64_t> hidden_count(std::optional<model::Agent> agent, std::optional<std::string_view> project);
   // Starred sessions of every kind, hidden or not.
   Result<std::int64_t> starred_count();
-  // Per local day since `since`, newest first: top-level sessions with a
-  // user prompt (a sub-agent's counts for its parent) and user prompts.
-  // Internal sessions and undated messages do not count.
+  // Per local day since `since`, newest first: the sessions with a prompt
+  // and the prompts (sql::prompt). Undated messages do not count.
   Result<std::vector<DayRow>> active_days(std::int64_t since, const sql::Scope& scope = {});
-  // Ascending times of user prompts outside internal sessions.
+  // Ascending times of the prompts (sql::prompt).
   Result<std::vector<std::int64_t>> prompt_times(std::int64_t from, std::int64_t to, const sql::Scope& scope = {});
   // Dated messages of every kind and session kind, in time order.
   Result<std::vector<TimedMessage>> messages_between(std::int64_t from, std::int64_t to,
@@ -149,7 +148,7 @@ class Reader {
   Result<std::vector<RangeSession>> range_sessions(std::int64_t from, std::int64_t to);
   // Messages per minute and kind, oldest minute first.
   Result<std::vector<MinuteKinds>> message_minutes(std::int64_t from, std::int64_t to);
-  // Times and sessions of the user prompts, oldest first.
+  // Times and sessions of the prompts (sql::prompt), oldest first.
   Result<std::vector<PromptAt>> prompts_between(std::int64_t from, std::int64_t to);
   // Keys of the visible main sessions with a user prompt that overlap
   // [from, to), of one agent or all, most recently updated first; at most

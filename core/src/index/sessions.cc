@@ -192,12 +192,10 @@ Result<std::int64_t> Reader::starred_count() {
 }
 
 Result<std::vector<DayRow>> Reader::active_days(std::int64_t since, const sql::Scope& scope) {
-  const std::string sql =
-      "SELECT date(m.ts / 1000, 'unixepoch', 'localtime') d, "
-      "count(DISTINCT coalesce(s.parent_key, m.session_key)), count(*) "
-      "FROM messages m JOIN sessions s ON s.key = m.session_key "
-      "WHERE m.kind = 'user' AND m.ts >= ?1 AND s.kind != 'internal'" +
-      sql::own_run_exclusion(scope, "m.session_key") + " GROUP BY d ORDER BY d DESC";
+  const std::string sql = "SELECT date(m.ts / 1000, 'unixepoch', 'localtime') d, count(DISTINCT m.session_key), "
+                          "count(*) FROM messages m WHERE " +
+                          sql::prompt("m") + " AND m.ts >= ?1" + sql::own_run_exclusion(scope, "m.session_key") +
+                          " GROUP BY d ORDER BY d DESC";
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, since);
@@ -211,10 +209,8 @@ Result<std::vector<DayRow>> Reader::active_days(std::int64_t since, const sql::S
 }
 
 Result<std::vector<std::int64_t>> Reader::prompt_times(std::int64_t from, std::int64_t to, const sql::Scope& scope) {
-  const std::string sql =
-      "SELECT m.ts FROM messages m JOIN sessions s ON s.key = m.session_key "
-      "WHERE m.kind = 'user' AND m.ts >= ?1 AND m.ts < ?2 AND s.kind != 'internal'" +
-      sql::own_run_exclusion(scope, "m.session_key") + " ORDER BY m.ts";
+  const std::string sql = "SELECT m.ts FROM messages m WHERE " + sql::prompt("m") + " AND m.ts >= ?1 AND m.ts < ?2" +
+                          sql::own_run_exclusion(scope, "m.session_key") + " ORDER BY m.ts";
   LV_TRY(sqlite::Connection * c, conn());
   LV_TRY(Statement stmt, c->cached(sql));
   stmt.bind(1, from).bind(2, to);
@@ -224,7 +220,8 @@ Result<std::vector<std::int64_t>> Reader::prompt_times(std::int64_t from, std::i
 Result<std::vector<TimedMessage>> Reader::messages_between(std::int64_t from, std::int64_t to,
                                                       const sql::Scope& scope) {
   const std::string sql =
-      "SELECT m.session_key, s.parent_key, m.seq, m.ts, m.kind, m.name, m.text, m.detail, m.is_error, m.offset "
+      "SELECT m.session_key, s.parent_key, " + sql::prompt("m") +
+      ", m.seq, m.ts, m.kind, m.name, m.text, m.detail, m.is_error, m.offset "
       "FROM messages m JOIN sessions s ON s.key = m.session_key WHERE m.ts >= ?1 AND m.ts < ?2" +
       sql::own_run_exclusion(scope, "m.session_key") + " ORDER BY m.ts";
   LV_TRY(sqlite::Connection * c, conn());
@@ -234,7 +231,9 @@ Result<std::vector<TimedMessage>> Reader::messages_between(std::int64_t from, st
     TimedMessage t;
     LV_TRY(t.session_key, sql::text(row, 0));
     LV_TRY(t.parent_key, sql::opt_text(row, 1));
-    LV_TRY(t.message, message_from_row(row, 2));
+    LV_TRY(const std::int64_t prompt, sql::i64(row, 2));
+    t.prompt = prompt != 0;
+    LV_TRY(t.message, message_from_row(row, 3));
     return t;
   });
 }

@@ -186,15 +186,15 @@ std::string days(const std::vector<DayRow>& rows) {
   return out;
 }
 
-TEST_F(SessionQueriesTest, ActiveDaysFoldSubAgentsAndSkipInternalAndUndated) {
-  // Day one: claude:p's two prompts and one from each sub-agent are one
-  // session with four prompts; codex:h, claude:auto, claude:shown,
-  // cursor:r, claude:ai, codex:q and the orphan's parent are seven more.
-  // The internal session and the undated prompt do not count.
-  EXPECT_EQ(days(value(db().active_days(testing::kDay1))), "2024-01-02|1|1\n2024-01-01|8|11\n");
-  EXPECT_EQ(days(value(db().active_days(at(3)))), "2024-01-02|1|1\n2024-01-01|6|7\n");
+TEST_F(SessionQueriesTest, ActiveDaysCountOnlyTheUsersPrompts) {
+  // Day one: claude:p's two dated prompts, and one each of codex:h,
+  // claude:auto, claude:shown, cursor:r, claude:ai and codex:q. What the
+  // sub-agents and the internal session were told is the agents' own, and
+  // the undated prompt has no day.
+  EXPECT_EQ(days(value(db().active_days(testing::kDay1))), "2024-01-02|1|1\n2024-01-01|7|8\n");
+  EXPECT_EQ(days(value(db().active_days(at(3)))), "2024-01-02|1|1\n2024-01-01|5|5\n");
   const sql::Scope without_own_runs{ai_scratch::dirs};
-  EXPECT_EQ(days(value(db().active_days(testing::kDay1, without_own_runs))), "2024-01-02|1|1\n2024-01-01|7|10\n");
+  EXPECT_EQ(days(value(db().active_days(testing::kDay1, without_own_runs))), "2024-01-02|1|1\n2024-01-01|6|7\n");
 }
 
 std::string minutes(const std::vector<std::int64_t>& times) {
@@ -204,23 +204,25 @@ std::string minutes(const std::vector<std::int64_t>& times) {
 }
 
 TEST_F(SessionQueriesTest, PromptTimesAreHalfOpenAndSkipOwnRunsOnRequest) {
-  // The prompts at 180 (claude:p, codex:h) are past the end.
-  EXPECT_EQ(minutes(value(db().prompt_times(testing::kDay1, at(3)))), "60 60 90 150");
+  // The prompts at 180 (claude:p, codex:h) are past the end; the sub-agent's
+  // task at 150 is not a prompt.
+  EXPECT_EQ(minutes(value(db().prompt_times(testing::kDay1, at(3)))), "60 60 90");
   EXPECT_EQ(minutes(value(db().prompt_times(at(7), at(8)))), "420");
   const sql::Scope without_own_runs{ai_scratch::dirs};
   EXPECT_EQ(minutes(value(db().prompt_times(at(7), at(8), without_own_runs))), "");
-  EXPECT_EQ(minutes(value(db().prompt_times(testing::kDay1, at(3), without_own_runs))), "60 60 90 150");
+  EXPECT_EQ(minutes(value(db().prompt_times(testing::kDay1, at(3), without_own_runs))), "60 60 90");
 }
 
 std::string timed(const std::vector<TimedMessage>& rows) {
   std::string out;
   for (const TimedMessage& t : rows) {
     out += t.session_key + "|" + t.parent_key.value_or("-") + "|" + std::to_string(t.message.seq) + "|" +
-           std::string(to_text(t.message.kind)) + "\n";
+           std::string(to_text(t.message.kind)) + (t.prompt ? " prompt" : "") + "\n";
   }
   return out;
 }
 
+// Only a main session's user messages are marked as the user's prompts.
 TEST_F(SessionQueriesTest, MessagesBetweenListEveryKindInTimeOrder) {
   EXPECT_EQ(timed(value(db().messages_between(at(2), at(3)))),
             "claude:p|-|1|assistant\n"
@@ -230,7 +232,7 @@ TEST_F(SessionQueriesTest, MessagesBetweenListEveryKindInTimeOrder) {
             "claude:p/agent-a|claude:p|0|user\n"
             "claude:p/agent-a|claude:p|1|assistant\n"
             "claude:int|-|0|user\n");
-  EXPECT_EQ(timed(value(db().messages_between(at(7), at(8)))), "claude:ai|-|0|user\n");
+  EXPECT_EQ(timed(value(db().messages_between(at(7), at(8)))), "claude:ai|-|0|user prompt\n");
 
   std::string undated;
   for (const TimedMessage& t : value(db().messages_between(INT64_MIN, INT64_MAX))) {

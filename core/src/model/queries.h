@@ -84,13 +84,14 @@ struct ProjectRow {
 
 struct DayRow {
   std::string day;  // "%Y-%m-%d", local time
-  std::int64_t sessions = 0;  // top-level sessions with a prompt that day
+  std::int64_t sessions = 0;  // sessions with a prompt that day
   std::int64_t prompts = 0;
 };
 
 struct TimedMessage {
   std::string session_key;
   std::optional<std::string> parent_key;
+  bool prompt = false;  // one of the user's own prompts
   model::Message message;
 };
 

@@ -261,7 +261,6 @@ Result<void> read_message_minutes(index::Reader& db, const Tally& t, Overview& d
   LV_TRY(const std::vector<index::MinuteKinds> rows, db.message_minutes(t.since, t.until));
   std::vector<std::int64_t> minutes;
   for (const index::MinuteKinds& row : rows) {
-    if (row.kind == "user") d.prompts += row.count;
     if (row.kind == "assistant") d.replies += row.count;
     if (row.kind == "tool_call") d.tool_calls += row.count;
     if (row.kind == "tool_result") d.tool_errors += row.errors;
@@ -275,8 +274,9 @@ Result<void> read_message_minutes(index::Reader& db, const Tally& t, Overview& d
   return {};
 }
 
-Result<void> read_user_messages(index::Reader& db, Tally& t) {
+Result<void> read_prompts(index::Reader& db, Tally& t, Overview& d) {
   LV_TRY(const std::vector<index::PromptAt> prompts, db.prompts_between(t.since, t.until));
+  d.prompts = static_cast<std::int64_t>(prompts.size());
   for (const index::PromptAt& p : prompts) {
     Tree tree = tree_of(t, p.session_key);
     ++t.user_counts[p.session_key];
@@ -417,7 +417,7 @@ Result<Overview> load_at(index::Reader& db, std::int64_t days, std::int64_t now_
   LV_CHECK(read_sessions(db, t, d));
   rank_projects(t, d);
   LV_CHECK(read_message_minutes(db, t, d));
-  LV_CHECK(read_user_messages(db, t));
+  LV_CHECK(read_prompts(db, t, d));
   longest_session(t, d.records.longest);
   if (!t.user_messages.empty()) t.first_activity = std::min(t.first_activity, t.user_messages.front().ts);
   std::map<std::int64_t, DayActivity> by_day;

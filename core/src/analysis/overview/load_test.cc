@@ -48,11 +48,11 @@ TEST_F(OverviewFixtureTest, AllTimeOnTheFixtureIndex) {
   EXPECT_EQ(d.before, 0);
   EXPECT_EQ(d.sessions, 3);  // claude:p, codex:q, claude:shown
   EXPECT_EQ(d.subagents, 2);
-  EXPECT_EQ(d.prompts, 8);
+  EXPECT_EQ(d.prompts, 5);  // the sub-agents' tasks are not the user's
   EXPECT_EQ(d.replies, 4);
   EXPECT_EQ(d.tool_calls, 1);
   EXPECT_EQ(d.agent_minutes, 30);
-  EXPECT_EQ(d.active_minutes, 55);
+  EXPECT_EQ(d.active_minutes, 20);
   EXPECT_EQ(d.active_days, 2);
   EXPECT_EQ(d.longest_streak, 2);
   ASSERT_EQ(d.weeks.size(), 1u);
@@ -64,7 +64,7 @@ TEST_F(OverviewFixtureTest, AllTimeOnTheFixtureIndex) {
   EXPECT_EQ(d.by_agent[0].first_ms, at(1));
   EXPECT_EQ(d.by_agent[0].last_ms, at(5, 10));
   EXPECT_EQ(d.heat[0][1], 2u);
-  EXPECT_EQ(d.heat[0][4], 2u);
+  EXPECT_EQ(d.heat[0][4], 1u);
   EXPECT_EQ(d.heat[1][1], 1u);
   ASSERT_EQ(d.projects.size(), 2u);
   EXPECT_EQ(d.projects[0].path, "/w/alpha");
@@ -84,7 +84,7 @@ TEST_F(OverviewFixtureTest, AllTimeOnTheFixtureIndex) {
   EXPECT_EQ(r.longest->session.key, "codex:q");
   EXPECT_EQ(r.longest->span_ms, 21 * testing::kHour);
   EXPECT_EQ(r.longest->prompts, 2);
-  EXPECT_EQ(r.busiest_day, (BusiestDay{"2024-01-01", 8'310'000, 4, 7}));
+  EXPECT_EQ(r.busiest_day, (BusiestDay{"2024-01-01", 8'310'000, 3, 4}));
   ASSERT_TRUE(r.priciest_call);
   EXPECT_EQ(r.priciest_call->session.key, "codex:q");
   EXPECT_EQ(r.priciest_call->ts, at(25));
@@ -92,7 +92,7 @@ TEST_F(OverviewFixtureTest, AllTimeOnTheFixtureIndex) {
   ASSERT_TRUE(r.most_subagents);
   EXPECT_EQ(r.most_subagents->session.key, "claude:p");
   EXPECT_EQ(r.most_subagents->count, 2);
-  EXPECT_EQ(r.longest_stretch, (LongestStretch{"2024-01-01", 35, "alpha"}));
+  EXPECT_EQ(r.longest_stretch, (LongestStretch{"2024-01-01", 5, ""}));
 }
 
 // A one-day range: the session that began the day before counts its span
@@ -251,7 +251,8 @@ TEST_F(OverviewLoadTest, ActivityMinutesStreaksAndStretches) {
 
 // A sub-agent with its own hidden flag still counts while its parent is
 // visible; under a hidden parent nothing counts; an internal session's
-// messages count nowhere but its usage does.
+// messages count nowhere but its usage does. Only the main session's user
+// message is a prompt.
 TEST_F(OverviewLoadTest, VisibilityFollowsTheRootSession) {
   model::FileDelta& p = session("claude:p");
   message(p, model::MsgKind::User, kDay1);
@@ -259,6 +260,7 @@ TEST_F(OverviewLoadTest, VisibilityFollowsTheRootSession) {
   a.kind = model::SessionKind::Subagent;
   a.parent_key = "claude:p";
   message(a, model::MsgKind::User, kDay1 + kMinute);
+  message(a, model::MsgKind::Assistant, kDay1 + kMinute);
   call(a, kDay1 + kMinute, 10);
   model::FileDelta& h = session("claude:h");
   message(h, model::MsgKind::User, kDay1);
@@ -267,6 +269,7 @@ TEST_F(OverviewLoadTest, VisibilityFollowsTheRootSession) {
   hc.kind = model::SessionKind::Subagent;
   hc.parent_key = "claude:h";
   message(hc, model::MsgKind::User, kDay1);
+  message(hc, model::MsgKind::Assistant, kDay1);
   call(hc, kDay1 + 1, 2000);
   model::FileDelta& in = session("claude:i");
   in.kind = model::SessionKind::Internal;
@@ -275,7 +278,8 @@ TEST_F(OverviewLoadTest, VisibilityFollowsTheRootSession) {
   flags_ = {{"claude:p/a", true}, {"claude:h", true}, {"claude:h/c", false}};
   const Overview d = run(0, kDay1 + kDay);
   EXPECT_EQ(d.tokens, 15);
-  EXPECT_EQ(d.prompts, 2);
+  EXPECT_EQ(d.prompts, 1);
+  EXPECT_EQ(d.replies, 1);
   EXPECT_EQ(d.sessions, 1);
   EXPECT_EQ(d.subagents, 1);
   ASSERT_TRUE(d.records.biggest);
