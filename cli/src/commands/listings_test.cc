@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli_process_test.h"
+#include "analysis/overview/overview.h"
 #include "index/reader.h"
 #include "index/writer.h"
 #include "format.h"
@@ -763,6 +765,89 @@ TEST_F(RealFixtureListingsTest, TheDaysPromptsAreTheUsersOwn) {
 
 namespace lumivore_cli {
 namespace {
+
+// One Claude Code log line: a prompt, or a reply with its usage.
+std::string claude_line(const std::string& session, const std::string& cwd, const std::string& uuid,
+                        const std::string& time, std::int64_t tokens = 0) {
+  const std::string head = R"({"type":")" + std::string(tokens ? "assistant" : "user") + R"(","cwd":")" + cwd +
+                           R"(","sessionId":")" + session + R"(","uuid":")" + uuid + R"(","timestamp":")" + time +
+                           R"(",)";
+  if (!tokens) return head + R"("message":{"role":"user","content":"go on"}})" + "\n";
+  const std::string n = std::to_string(tokens);
+  return head + R"("requestId":"r-)" + uuid + R"(","message":{"id":"m-)" + uuid +
+         R"(","role":"assistant","model":"claude-sonnet-4-5","content":[{"type":"text","text":"done"}],)" +
+         R"("usage":{"input_tokens":)" + n + R"(,"output_tokens":)" + n + R"(,"cache_read_input_tokens":)" + n +
+         "}}}\n";
+}
+
+// A sub-agent that ran in a sub-folder, or in another project's folder,
+// counts for its parent's project in every view.
+TEST(ProjectTotalsTest, SubAgentsCountForTheirParentsProject) {
+  TempDir dir;
+  ScopedEnv env;
+  const fs::path claude = dir / "claude";
+  env.set("TZ", "UTC")
+      .set("LUMIVORE_HOME", (dir / "home").string())
+      .set("LUMIVORE_DATA_DIR", (dir / "data").string())
+      .set("CLAUDE_CONFIG_DIR", claude.string())
+      .unset("LUMIVORE_DB")
+      .unset("QW_DB")
+      .unset("CODEX_HOME")
+      .unset("XDG_DATA_HOME");
+  struct Log {
+    const char* file;
+    const char* session;
+    const char* cwd;
+    std::int64_t tokens;
+  };
+  const Log logs[] = {
+      {"-w-app/a1.jsonl", "a1", "/w/app", 100},
+      {"-w-app/a1/subagents/agent-x.jsonl", "a1", "/w/app/assets", 30},
+      {"-w-lib/b1.jsonl", "b1", "/w/lib", 200},
+      {"-w-lib/b1/subagents/agent-y.jsonl", "b1", "/w/app", 7},
+  };
+  int line = 0;
+  for (const Log& log : logs) {
+    const std::string first = "u" + std::to_string(++line), second = "u" + std::to_string(++line);
+    lumivore_core::testing::write_file(
+        claude / "projects" / log.file,
+        claude_line(log.session, log.cwd, first, "2024-01-01T10:00:00.000Z") +
+            claude_line(log.session, log.cwd, second, "2024-01-01T10:01:00.000Z", log.tokens));
+  }
+  ASSERT_EQ(testing::run_cli({"scan"}).status, 0);
+
+  const auto stats = testing::run_cli({"stats"});
+  ASSERT_EQ(stats.status, 0) << stats.err;
+  std::map<std::string, std::int64_t> in_stats;
+  for (const auto& row : section_rows(stats.out, "by project")) {
+    ASSERT_EQ(row.size(), 7u);
+    in_stats[row[0]] = std::stoll(row[2]) + std::stoll(row[3]) + std::stoll(row[4]) + std::stoll(row[5]);
+  }
+  EXPECT_EQ(in_stats, (std::map<std::string, std::int64_t>{{"app", 390}, {"lib", 621}})) << stats.out;
+
+  const auto listed = testing::run_cli({"sessions", "--json", "--all"});
+  ASSERT_EQ(listed.status, 0) << listed.err;
+  const auto sessions = lumivore_core::json::parse(listed.out);
+  ASSERT_TRUE(sessions) << listed.out;
+  std::map<std::string, std::int64_t> in_sessions;
+  std::map<std::string, double> session_costs;
+  for (const auto& s : *sessions) {
+    in_sessions[s["project"]] += s["tokens"].get<std::int64_t>();
+    session_costs[s["project_path"]] += s["cost_usd"].get<double>();
+  }
+  EXPECT_EQ(in_sessions, in_stats);
+
+  auto db = lumivore_core::index::Reader::open(dir / "data" / "index.db");
+  ASSERT_TRUE(db);
+  const auto overview = lumivore_core::overview::load(*db, 0);
+  ASSERT_TRUE(overview) << overview.error().to_string();
+  std::map<std::string, std::int64_t> in_overview;
+  for (const auto& card : overview->projects) {
+    in_overview[card.name] = card.tokens;
+    EXPECT_NEAR(card.cost, session_costs[card.path], 1e-4) << card.path;
+  }
+  EXPECT_EQ(in_overview, in_stats);
+}
 
 // "--days N" counts the last N local calendar days, today included.
 TEST(StatsDaysTest, CountsFromTheLocalMidnightOfTheFirstDay) {

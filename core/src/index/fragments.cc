@@ -20,6 +20,12 @@ std::string prompt(std::string_view alias) {
   return "(" + a + ".kind = 'user' AND " + a + ".session_key IN (SELECT key FROM sessions WHERE kind = 'main'))";
 }
 
+std::string usage_project(std::string_view alias) {
+  const std::string a(alias);
+  return "coalesce((SELECT p.project_path FROM sessions p WHERE p.key = " + a + ".parent_key), " + a +
+         ".project_path)";
+}
+
 std::string own_run_clause(OwnRunDirs dirs) {
   std::string clause =
       "(project_path GLOB '/var/folders/*/T/lumivore-ai'"

@@ -23,6 +23,11 @@ std::string hidden_family_keys();
 // is user-kind too but the agents' own. Over the messages table as `alias`.
 std::string prompt(std::string_view alias = "m");
 
+// The project path a session's usage counts for: a sub-agent's is its
+// parent's, wherever it ran (a sub-folder, a worktree). A sub-agent whose
+// parent is not indexed keeps its own. Over the sessions table as `alias`.
+std::string usage_project(std::string_view alias = "s");
+
 // Every token a call was billed for, over the usage table as `u`.
 inline constexpr std::string_view kTokenSum =
     "(u.input + u.output + u.cache_write_5m + u.cache_write_1h + u.cache_read)";

@@ -35,8 +35,8 @@ Result<Statement> prepare_range(sqlite::Connection& c, const std::string& text, 
 
 Result<std::vector<SessionTree>> Reader::session_trees() {
   LV_TRY(sqlite::Connection * c, conn());
-  LV_TRY(Statement stmt, c->prepare("SELECT s.key, coalesce(s.parent_key, s.key), coalesce(m.project_path, "
-                                    "s.project_path) FROM sessions s LEFT JOIN sessions m ON m.key = s.parent_key"));
+  LV_TRY(Statement stmt, c->prepare("SELECT s.key, coalesce(s.parent_key, s.key), " + sql::usage_project("s") +
+                                    " FROM sessions s"));
   return sql::collect(stmt, [](const Statement& row) -> Result<SessionTree> {
     SessionTree t;
     LV_TRY(t.key, sql::text(row, 0));

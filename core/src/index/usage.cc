@@ -253,7 +253,7 @@ Result<TokenBuckets> Reader::token_buckets(std::int64_t from, std::int64_t to, s
 }
 
 Result<std::vector<model::CostPoint>> Reader::cost_points(model::Agent agent, std::int64_t since) {
-  const std::string sql = "SELECT u.ts, coalesce(s.project_path, ''), " + pricing::cost_sql("u.") +
+  const std::string sql = "SELECT u.ts, coalesce(" + sql::usage_project("s") + ", ''), " + pricing::cost_sql("u.") +
                           " FROM usage u LEFT JOIN sessions s ON s.key = u.session_key "
                           "WHERE u.agent = ?1 AND u.ts >= ?2 ORDER BY u.ts";
   LV_TRY(sqlite::Connection * c, conn());
@@ -270,8 +270,8 @@ Result<std::vector<model::CostPoint>> Reader::cost_points(model::Agent agent, st
 
 Result<std::vector<RecentCall>> Reader::recent_calls(std::int64_t limit) {
   const std::string sql =
-      "SELECT u.ts, u.agent, u.model, coalesce(s.project_path, ''), u.input + u.cache_write_5m + u.cache_write_1h, "
-      "u.output, u.cache_read, " +
+      "SELECT u.ts, u.agent, u.model, coalesce(" + sql::usage_project("s") +
+      ", ''), u.input + u.cache_write_5m + u.cache_write_1h, u.output, u.cache_read, " +
       pricing::cost_sql("u.") +
       " FROM usage u LEFT JOIN sessions s ON s.key = u.session_key ORDER BY u.ts DESC LIMIT ?";
   LV_TRY(sqlite::Connection * c, conn());

@@ -96,8 +96,9 @@ struct Grouping {
   std::vector<std::string> projects;
 };
 
-// Each session's project in `g.names`: its path, or "(unknown)" when it has
-// none or its session row is missing, as a left join would give it. Few
+// Each session's project in `g.names`: the path its usage counts for, or
+// "(unknown)" when it has none or its session row is missing, as a left
+// join would give it. Few
 // sessions are looked up one by one; once they are a good part of the
 // index, one pass over the sessions costs less than as many look-ups.
 Result<void> resolve_projects(sqlite::Connection& c, Grouping& g) {
@@ -107,7 +108,8 @@ Result<void> resolve_projects(sqlite::Connection& c, Grouping& g) {
   LV_TRY(const std::optional<std::int64_t> last_row, c.query_i64("SELECT max(rowid) FROM main.sessions"));
   const auto looked_up = static_cast<std::int64_t>(g.names.size());
   if (looked_up * 4 >= last_row.value_or(0)) {
-    LV_TRY(Statement stmt, c.prepare("SELECT key, coalesce(nullif(project_path, ''), '(unknown)') FROM sessions"));
+    LV_TRY(Statement stmt, c.prepare("SELECT s.key, coalesce(nullif(" + sql::usage_project("s") +
+                                     ", ''), '(unknown)') FROM sessions s"));
     for (;;) {
       LV_TRY(const bool more, stmt.step());
       if (!more) break;
@@ -115,7 +117,8 @@ Result<void> resolve_projects(sqlite::Connection& c, Grouping& g) {
     }
     return {};
   }
-  LV_TRY(Statement stmt, c.cached("SELECT coalesce(nullif(project_path, ''), '(unknown)') FROM sessions WHERE key = ?1"));
+  LV_TRY(Statement stmt, c.cached("SELECT coalesce(nullif(" + sql::usage_project("s") +
+                                  ", ''), '(unknown)') FROM sessions s WHERE s.key = ?1"));
   for (std::size_t i = 0; i < g.names.size(); ++i) {
     stmt.bind(1, g.names[i]);
     LV_TRY(const bool row, stmt.step());
