@@ -134,7 +134,9 @@ void backfill_worker(WorkerContext ctx) {
   }
 }
 
-bool has_review(analysis::AnalysisStore& store, const ReviewJob& job, const std::string& primary_model) {
+// A review counts when it was stored by the primary's model, as the tool
+// names it in its answers.
+bool has_review(analysis::AnalysisStore& store, const ReviewJob& job, std::string_view primary_model) {
   auto stored = store.get(review_id(job));
   if (!stored || !*stored) return false;
   return primary_model.empty() || (*stored)->model.find(primary_model) != std::string::npos;
@@ -200,6 +202,8 @@ Result<void> backfill(const std::filesystem::path& index_path, const BackfillOpt
   Result<engine::AiRunner> runner = engine::AiRunner::from_settings(lumivore_core::settings::Settings::load());
   if (!runner && !options.prompt_only) return fail(std::move(runner).error());
   const std::string primary_model = runner ? runner->primary.model : std::string();
+  const std::string_view reported_model =
+      runner ? runner->primary.engine->reported_model(primary_model) : std::string_view();
   LV_TRY(WorkerConnections own, open_worker_connections(index_path));
   index::Reader& index = own.index;
   analysis::AnalysisStore& store = own.store;
@@ -235,7 +239,7 @@ Result<void> backfill(const std::filesystem::path& index_path, const BackfillOpt
   for (Kind& kind : kinds) {
     std::vector<ReviewJob> missing;
     for (ReviewJob& job : kind.jobs) {
-      if (force || !has_review(store, job, primary_model)) missing.push_back(std::move(job));
+      if (force || !has_review(store, job, reported_model)) missing.push_back(std::move(job));
     }
     std::fprintf(stderr, "== %s: %zu to generate\n", kind.label, missing.size());
     if (options.prompt_only) {

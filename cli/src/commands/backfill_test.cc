@@ -126,6 +126,25 @@ TEST_F(BackfillCommandTest, ProducesEveryMissingReviewKindByKind) {
   EXPECT_EQ(redo.err, "Claude Code · sonnet, 6 at a time\n== daily reports: 3 to generate\n");
 }
 
+// pi is handed "provider/id" as two options and names the id alone in its
+// answers: what it stored counts as the primary's.
+TEST_F(BackfillCommandTest, PiReviewsCountByTheModelPiReports) {
+  history();
+  lumivore_core::testing::write_script(
+      bin() / "pi",
+      "cat > /dev/null\n"
+      "printf '%s\\n' '{\"type\":\"message_end\",\"message\":{\"role\":\"assistant\",\"model\":\"glm-4.6\","
+      "\"content\":[{\"type\":\"text\",\"text\":\"a review\"}],\"usage\":{\"input\":5,\"output\":1}}}'\n");
+  choose(AiChoice{"pi", "zai/glm-4.6", std::nullopt});
+  const auto first = run_cli({"backfill", "--only", "session"});
+  ASSERT_EQ(first.status, 0) << first.err << first.out;
+  EXPECT_EQ(first.err, "Pi · zai/glm-4.6, 6 at a time\n== session reviews: 3 to generate\n");
+  EXPECT_EQ(stored("session:claude:s1")->model, "glm-4.6");
+  const auto again = run_cli({"backfill", "--only", "session"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "Pi · zai/glm-4.6, 6 at a time\n== session reviews: 0 to generate\n");
+}
+
 TEST_F(BackfillCommandTest, TodayAndTheCurrentWeekAreNeverListed) {
   using std::chrono::days;
   using std::chrono::floor;

@@ -44,6 +44,9 @@ class Engine {
   virtual std::span<const std::string_view> effort_levels() const = 0;
   // Whether the agent's own logs record the effort of each model call.
   virtual bool logs_effort() const = 0;
+  // The part of a model text that the tool's answers name as their model
+  // (what `Reply::model` holds when the tool reports one).
+  virtual std::string_view reported_model(std::string_view model) const { return model; }
   // One AI call. The prompt is redacted before it reaches the tool; the
   // system prompt is passed as it is.
   virtual Result<Reply> run(std::string_view model, const std::optional<std::string>& effort,

@@ -62,6 +62,8 @@ class Pi final : public Engine {
   std::optional<std::filesystem::path> command() const override { return pi_program(); }
   std::span<const std::string_view> effort_levels() const override;
   bool logs_effort() const override { return false; }
+  // "provider/id" is handed over as its two parts; pi names the id alone.
+  std::string_view reported_model(std::string_view model) const override;
   Result<Reply> run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                     std::string_view prompt) const override;
   // The reply in the tool's event stream: the last assistant message that

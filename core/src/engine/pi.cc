@@ -1,4 +1,5 @@
 #include <array>
+#include <utility>
 
 #include "engine/call.h"
 #include "engine/engines.h"
@@ -28,6 +29,13 @@ std::string assistant_text(const json::Json& message) {
   return std::string(utf8::trim(joined));
 }
 
+// A model text "provider/id" split at its first "/"; no provider without one.
+std::pair<std::optional<std::string_view>, std::string_view> provider_and_id(std::string_view model) {
+  const std::size_t slash = model.find('/');
+  if (slash == std::string_view::npos) return {std::nullopt, model};
+  return {model.substr(0, slash), model.substr(slash + 1)};
+}
+
 }  // namespace
 
 std::optional<std::filesystem::path> pi_program() {
@@ -45,17 +53,16 @@ std::optional<std::filesystem::path> pi_program() {
 
 std::span<const std::string_view> Pi::effort_levels() const { return kPiEfforts; }
 
+std::string_view Pi::reported_model(std::string_view model) const { return provider_and_id(model).second; }
+
 Result<Reply> Pi::run(std::string_view model, const std::optional<std::string>& effort, std::string_view system,
                       std::string_view prompt) const {
   const std::optional<std::filesystem::path> program = command();
   if (!program) return fail("找不到 pi");
   std::vector<std::string> args = {"-p", "--mode", "json"};
-  if (const std::size_t slash = model.find('/'); slash != std::string_view::npos) {
-    args.insert(args.end(), {"--provider", std::string(model.substr(0, slash)), "--model",
-                             std::string(model.substr(slash + 1))});
-  } else {
-    args.insert(args.end(), {"--model", std::string(model)});
-  }
+  const auto [provider, id] = provider_and_id(model);
+  if (provider) args.insert(args.end(), {"--provider", std::string(*provider)});
+  args.insert(args.end(), {"--model", std::string(id)});
   args.insert(args.end(), {"--thinking", effort.value_or("low"), "--no-tools", "--no-session", "--no-extensions",
                            "--no-skills", "--no-context-files", "--no-prompt-templates", "--no-themes", "--offline",
                            "--system-prompt", std::string(system)});
