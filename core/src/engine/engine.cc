@@ -76,11 +76,8 @@ Error with_exit_detail(Error error, const CallOutput& output) {
   return Error(error.outermost() + "（退出码 " + code + "）" + first_err);
 }
 
-Result<std::string> prompt_argument(std::string_view system, std::string_view prompt) {
-  std::string arg = std::string(system) + "\n\n" + redact::redact(std::string(prompt));
-  if (arg.size() + 1 > kMaxArgBytes)
-    return fail("提示词太长：" + std::to_string(arg.size()) + " 字节，超过了单个命令行参数 128 KiB 的上限");
-  return arg;
+std::string prompt_argument(std::string_view system, std::string_view prompt) {
+  return std::string(system) + "\n\n" + redact::redact(std::string(prompt));
 }
 
 Reply joined_reply(std::span<const std::string> parts, std::string_view model, std::int64_t input_tokens,

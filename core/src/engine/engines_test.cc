@@ -133,20 +133,37 @@ TEST_F(EnginesTest, GrokPromptFileIsPrivateAndRemoved) {
   EXPECT_TRUE(prompt_files().empty());
 }
 
-// Kimi and OpenCode pass the whole prompt as one argument, which Linux caps
-// at 128 KiB: a longer one is refused before anything starts.
-TEST_F(EnginesTest, PromptArgumentOverTheLimitIsRefused) {
-  for (EngineHandle engine : {EngineHandle(std::make_shared<Kimi>()), EngineHandle(std::make_shared<OpenCode>())}) {
-    SCOPED_TRACE(engine->agent().id());
-    fs::remove(log("args"));
-    Result<Reply> r = run(*engine, "m", std::nullopt, "S", std::string(128 * 1024, 'x'));
-    ASSERT_FALSE(r);
-    EXPECT_NE(r.error().to_string().find("128 KiB"), std::string::npos) << r.error().to_string();
-    EXPECT_FALSE(fs::exists(log("args")));
-    // Just under the limit still goes through.
-    answer(engine->agent() == model::Agent::Kimi ? R"({"role":"assistant","content":"ok"})"
-                                                 : R"({"type":"text","part":{"text":"ok"}})");
-    EXPECT_TRUE(run(*engine, "m", std::nullopt, "S", std::string(128 * 1024 - 4, 'x')));
+// Kimi and OpenCode take the prompt as one argument, which Linux caps at
+// 128 KiB; a longer one (a busy day's review) goes on standard input.
+TEST_F(EnginesTest, APromptTooLongForOneArgumentGoesOnStandardInput) {
+  const std::string under(128 * 1024 - 5, 'x');  // with "S\n\n" and the NUL: just fits
+  const std::string over = under + "x";
+  struct Case {
+    std::string name;
+    EngineHandle engine;
+    std::string prompt;
+    std::vector<std::string> args;
+    std::string stdin_text;
+    std::string answer;
+  };
+  const std::string kimi_answer = R"({"role":"assistant","content":"ok"})";
+  const std::string opencode_answer = R"({"type":"text","part":{"text":"ok"}})";
+  const Case cases[] = {
+      {"kimi, fits", std::make_shared<Kimi>(), under,
+       {"-p", "S\n\n" + under, "-m", "m", "--output-format", "stream-json"}, "", kimi_answer},
+      {"kimi, too long", std::make_shared<Kimi>(), over + " " + kKey,
+       {"--print", "-m", "m", "--output-format", "stream-json"}, "S\n\n" + over + " " + kRedacted, kimi_answer},
+      {"opencode, fits", std::make_shared<OpenCode>(), under,
+       {"run", "--standalone", "--format", "json", "-m", "m", "S\n\n" + under}, "", opencode_answer},
+      {"opencode, too long", std::make_shared<OpenCode>(), over + " " + kKey,
+       {"run", "--standalone", "--format", "json", "-m", "m", "S"}, over + " " + kRedacted, opencode_answer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answer(c.answer);
+    EXPECT_EQ(shown(run(*c.engine, "m", std::nullopt, "S", c.prompt)), "ok | m | 0 | 0");
+    EXPECT_EQ(args(), c.args);
+    EXPECT_EQ(stdin_text(), c.stdin_text);
   }
 }
 

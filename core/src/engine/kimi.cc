@@ -73,10 +73,18 @@ Result<Reply> Kimi::run(std::string_view model, const std::optional<std::string>
                         std::string_view prompt) const {
   const std::optional<std::filesystem::path> program = command();
   if (!program) return fail("找不到 kimi");
-  LV_TRY(std::string prompt_arg, detail::prompt_argument(system, prompt));
-  const std::vector<std::string> args = {"-p", std::move(prompt_arg), "-m", std::string(model), "--output-format",
-                                         "stream-json"};
-  LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
+  std::string prompt_arg = detail::prompt_argument(system, prompt);
+  std::vector<std::string> args;
+  std::optional<std::string> input;
+  if (detail::fits_argument(prompt_arg)) {
+    args = {"-p", std::move(prompt_arg), "-m", std::string(model), "--output-format", "stream-json"};
+  } else {
+    // Too long for one argument: print mode reads the prompt from standard
+    // input when none is given.
+    args = {"--print", "-m", std::string(model), "--output-format", "stream-json"};
+    input = std::move(prompt_arg);
+  }
+  LV_TRY(const CallOutput output, call(*program, args, input));
   LV_TRY(const StreamedAnswer answer, read_answer(output));
   const detail::TokenCounts tokens = wire_log_tokens(answer.session_id);
   return detail::joined_reply(answer.parts, model, tokens.input, tokens.output, output.secs);

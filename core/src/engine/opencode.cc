@@ -65,10 +65,18 @@ Result<Reply> OpenCode::run(std::string_view model, const std::optional<std::str
   if (!program) return fail("找不到 opencode");
   std::string model_arg(model);
   if (effort) model_arg += "#" + *effort;
-  LV_TRY(std::string prompt_arg, detail::prompt_argument(system, prompt));
-  const std::vector<std::string> args = {"run", "--standalone", "--format", "json", "-m", std::move(model_arg),
-                                         std::move(prompt_arg)};
-  LV_TRY(const CallOutput output, call(*program, args, std::nullopt));
+  std::string prompt_arg = detail::prompt_argument(system, prompt);
+  std::vector<std::string> args = {"run", "--standalone", "--format", "json", "-m", std::move(model_arg)};
+  std::optional<std::string_view> input;
+  if (detail::fits_argument(prompt_arg)) {
+    args.push_back(std::move(prompt_arg));
+  } else {
+    // Too long for one argument: `run` appends what it reads from standard
+    // input to its message, after a line feed.
+    args.emplace_back(system);
+    input = prompt;
+  }
+  LV_TRY(const CallOutput output, call(*program, args, input));
   LV_TRY(const StreamedAnswer answer, read_answer(output));
   const detail::TokenCounts tokens = database_tokens(answer.session_id);
   return detail::joined_reply(answer.parts, model, tokens.input, tokens.output, output.secs);

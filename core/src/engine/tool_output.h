@@ -42,10 +42,11 @@ Error with_exit_detail(Error error, const CallOutput& output);
 // The largest single argument Linux accepts (MAX_ARG_STRLEN, terminating
 // NUL included).
 inline constexpr std::size_t kMaxArgBytes = 128 * 1024;
+// Whether Linux starts a program with `arg` as one of its arguments.
+inline bool fits_argument(std::string_view arg) { return arg.size() + 1 <= kMaxArgBytes; }
 // The system prompt, two line feeds and the redacted prompt, for the tools
-// that take both in one argument; refused, naming the limit, when Linux
-// would refuse to start the tool with it.
-Result<std::string> prompt_argument(std::string_view system, std::string_view prompt);
+// that take both in one argument.
+std::string prompt_argument(std::string_view system, std::string_view prompt);
 
 // Tokens a run used, for the tools that leave them in their own logs.
 struct TokenCounts {
