@@ -150,38 +150,102 @@ namespace {
 
 using Command = Result<void> (*)(const Invocation&);
 
+// What a subcommand takes after its name.
+struct Takes {
+  // Leading arguments taken by position, whatever they look like; an
+  // optional one (a date) only when it is not an option; `kAllWords` for a
+  // question, whose words are every argument not written as an option
+  // ("--x"), and which drops the others.
+  int positional = 0;
+  bool optional_positional = false;
+  std::string_view flags;   // blank-separated
+  std::string_view valued;  // options followed by their value, blank-separated
+};
+
+constexpr int kAllWords = -1;
+
 struct Entry {
   std::string_view name;
   Command command;
   std::string_view synopsis;  // the arguments after the name
   std::string_view summary;
+  Takes takes;
 };
 
 // Subcommands, matched exactly, in the order the usage lists them.
 constexpr Entry kCommands[] = {
-    {"scan", scan_command, "", "index the agents' new and grown logs"},
-    {"watch", watch_command, "", "scan as the logs grow and print each new call"},
-    {"archive", archive_command, "", "copy the logs into the archive"},
-    {"paths", paths_command, "", "show the data directory, the index and where each agent's logs are looked for"},
-    {"stats", stats_command, "[--days N]", "calls, tokens and cost by agent, model, project and day"},
+    {"scan", scan_command, "", "index the agents' new and grown logs", {}},
+    {"watch", watch_command, "", "scan as the logs grow and print each new call", {}},
+    {"archive", archive_command, "", "copy the logs into the archive", {}},
+    {"paths", paths_command, "", "show the data directory, the index and where each agent's logs are looked for", {}},
+    {"stats", stats_command, "[--days N]", "calls, tokens and cost by agent, model, project and day",
+     {.valued = "--days"}},
     {"sessions", sessions_command, "[--agent claude|codex] [--project NAME] [--limit N] [--all]",
-     "list sessions, most recently updated first"},
-    {"search", search_command, "<text>", "find sessions and messages that contain the text"},
-    {"show", show_command, "<session-key> [--all]", "print a session's transcript"},
-    {"turns", turns_command, "<session-key> [--json]", "a session's turns with their tokens and cost"},
-    {"context", context_command, "<session-key>", "what fills a session's context window"},
-    {"export", export_command, "<session-key> [--html] [-o FILE]", "a session as Markdown or HTML"},
-    {"quota", quota_command, "", "the agents' plan quotas"},
-    {"claude-refresh", claude_refresh_command, "", "renew the stored Claude Code login"},
-    {"bill", bill_command, "[YYYY-MM-DD]", "a day's bill as JSON"},
-    {"day", day_command, "[YYYY-MM-DD] [--prompt]", "the AI report of a day"},
-    {"week", week_command, "[YYYY-MM-DD] [--prompt] [--no-audit]", "the AI report of a week"},
-    {"analyze", analyze_command, "<session-key> [--prompt]", "the AI review of a session"},
-    {"backfill", backfill_command, "[--jobs N] [--force] [--only day|week|session]", "write every missing AI review"},
-    {"ask", ask_command, "<question>", "answer a question from past sessions"},
-    {"ai-test", ai_test_command, "<agent> <model> [effort]", "check that an agent's tool answers as an AI engine"},
-    {"ai-agents", ai_agents_command, "", "the models and efforts each installed agent tool offers"},
+     "list sessions, most recently updated first", {.flags = "--all --json", .valued = "--agent --project --limit"}},
+    {"search", search_command, "<text>", "find sessions and messages that contain the text",
+     {.positional = 1, .flags = "--json", .valued = "--limit"}},
+    {"show", show_command, "<session-key> [--all]", "print a session's transcript",
+     {.positional = 1, .flags = "--all --json"}},
+    {"turns", turns_command, "<session-key> [--json]", "a session's turns with their tokens and cost",
+     {.positional = 1, .flags = "--json"}},
+    {"context", context_command, "<session-key>", "what fills a session's context window", {.positional = 1}},
+    {"export", export_command, "<session-key> [--html] [-o FILE]", "a session as Markdown or HTML",
+     {.positional = 1, .flags = "--html", .valued = "-o"}},
+    {"quota", quota_command, "", "the agents' plan quotas", {}},
+    {"claude-refresh", claude_refresh_command, "", "renew the stored Claude Code login", {}},
+    // Always JSON, so "--json" changes nothing.
+    {"bill", bill_command, "[YYYY-MM-DD]", "a day's bill as JSON",
+     {.positional = 1, .optional_positional = true, .flags = "--json"}},
+    {"day", day_command, "[YYYY-MM-DD] [--prompt]", "the AI report of a day",
+     {.positional = 1, .optional_positional = true, .flags = "--prompt --no-save"}},
+    {"week", week_command, "[YYYY-MM-DD] [--prompt] [--no-audit]", "the AI report of a week",
+     {.positional = 1, .optional_positional = true, .flags = "--prompt --no-audit --no-save"}},
+    {"analyze", analyze_command, "<session-key> [--prompt]", "the AI review of a session",
+     {.positional = 1, .flags = "--prompt --no-save"}},
+    {"backfill", backfill_command, "[--jobs N] [--force] [--only day|week|session]", "write every missing AI review",
+     {.flags = "--force --prompt", .valued = "--jobs --only"}},
+    {"ask", ask_command, "<question>", "answer a question from past sessions",
+     {.positional = kAllWords, .flags = "--prompt"}},
+    {"ai-test", ai_test_command, "<agent> <model> [effort]", "check that an agent's tool answers as an AI engine",
+     {.positional = 3}},
+    {"ai-agents", ai_agents_command, "", "the models and efforts each installed agent tool offers", {}},
 };
+
+bool listed(std::string_view names, std::string_view arg) {
+  while (!names.empty()) {
+    const std::size_t blank = names.find(' ');
+    if (names.substr(0, blank) == arg) return true;
+    names.remove_prefix(blank == std::string_view::npos ? names.size() : blank + 1);
+  }
+  return false;
+}
+
+// An argument written as an option: "--name", or "-x" that is no number.
+bool looks_like_option(std::string_view arg) {
+  if (arg.starts_with("--")) return arg.size() > 2;
+  return arg.size() >= 2 && arg[0] == '-' && (arg[1] < '0' || arg[1] > '9');
+}
+
+// The first argument written as an option that the subcommand does not
+// take, as an error naming it; the values of its options and its
+// positional arguments are never options.
+Result<void> check_options(const Args& args, const Entry& entry) {
+  const Takes& t = entry.takes;
+  if (t.positional == kAllWords) return {};
+  std::size_t i = 1;
+  for (int n = 0; n < t.positional && i < args.size(); ++n, ++i) {
+    if (t.optional_positional && args[i].starts_with("--")) break;
+  }
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (listed(t.valued, arg)) {
+      ++i;
+    } else if (looks_like_option(arg) && !listed(t.flags, arg)) {
+      return fail("unknown option " + arg + " for " + std::string(entry.name));
+    }
+  }
+  return {};
+}
 
 }  // namespace
 
@@ -210,9 +274,9 @@ Result<void> print_usage(const Invocation& inv) {
 
 bool is_help(std::string_view command) { return command == "help" || command == "--help"; }
 
-Command find_command(std::string_view name) {
+const Entry* find_command(std::string_view name) {
   for (const Entry& e : kCommands) {
-    if (e.name == name) return e.command;
+    if (e.name == name) return &e;
   }
   return nullptr;
 }
@@ -272,12 +336,13 @@ Result<void> run(const Args& args, std::string program) {
   lumivore_core::index::set_agents_off(lumivore_core::settings::Settings::load().agents_off);
   inv.json = has_flag(args, "--json");
   if (is_help(command)) return print_usage(inv);
-  const Command found = find_command(command);
+  const Entry* found = find_command(command);
   if (!found) return fail(unknown_subcommand(command));
   // "SUBCOMMAND --help" asks for the usage wherever "--help" stands, even
   // where a positional argument is expected.
   if (std::ranges::find(args.begin() + 1, args.end(), "--help") != args.end()) return print_usage(inv);
-  Result<void> done = found(inv);
+  LV_CHECK(check_options(args, *found));
+  Result<void> done = found->command(inv);
   if (!done) return fail(lumivore_core::index::explain_damage(std::move(done).error(), inv.index_path));
   return done;
 }

@@ -156,7 +156,8 @@ Result<std::optional<index::SessionUsage>> folded_usage(index::Reader& index, co
 }
 
 Result<void> stats_command(const Invocation& inv) {
-  LV_TRY(const std::int64_t days, i64_option(inv.args, "--days", 0, 0));
+  // 0 or less: all time.
+  LV_TRY(const std::int64_t days, i64_option(inv.args, "--days", 0));
   std::error_code ec;
   const auto status = std::filesystem::status(inv.index_path, ec);
   if (ec || status.type() == std::filesystem::file_type::not_found) {
@@ -181,7 +182,8 @@ Result<void> stats_command(const Invocation& inv) {
 Result<void> sessions_command(const Invocation& inv) {
   index::SessionFilter filter;
   LV_TRY(filter.agent, agent_filter(inv.args));
-  LV_TRY(filter.limit, i64_option(inv.args, "--limit", 20, 1));
+  // Passed on as it is: a negative limit lists every session.
+  LV_TRY(filter.limit, i64_option(inv.args, "--limit", 20));
   LV_TRY(index::Reader index, index::Reader::open(inv.index_path));
   LV_TRY(filter.project, project_filter(index, inv.args));
   filter.include_hidden = has_flag(inv.args, "--all");

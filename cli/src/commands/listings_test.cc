@@ -210,6 +210,9 @@ TEST_F(ListingsTest, StatsPrintsFiveSectionsAndTheCodexQuota) {
                 "2024-01-02                          1       1.0M     100.0k          0            0        8.00\n"
                 "2024-01-01                          3       2.1M       1.2k        300         5.0k        2.11\n"
                 "\nCodex quota: 42% of 300-minute window used, resets 01-02 03:00 (pro)\n");
+  // No days, or fewer than none: all time.
+  EXPECT_EQ(out({"stats", "--days", "-3"}), out({"stats"}));
+  EXPECT_EQ(out({"stats", "--days", "0"}), out({"stats"}));
 }
 
 TEST_F(ListingsTest, SessionsListsNewestFirst) {
@@ -236,6 +239,10 @@ TEST_F(ListingsTest, SessionsListsNewestFirst) {
       {{"sessions", "--limit", "1"}, c1},
       {{"sessions", "--limit", "+1", "--limit", "9"}, c1},
       {{"sessions", "--limit", "2", "--all"}, c1 + script},
+      // A negative limit lists every session; 0 none.
+      {{"sessions", "--limit", "-1", "--all"}, c1 + script + s1},
+      {{"sessions", "--limit", "-7"}, c1 + s1},
+      {{"sessions", "--limit", "0"}, ""},
       {{"sessions", "--agent", "grok"}, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(out(c.args), c.out) << c.args.back();
@@ -540,8 +547,6 @@ TEST_F(ListingsTest, BadInputEndsTheRun) {
       {{"sessions", "--limit", "abc"}, "invalid --limit value \"abc\": invalid digit found in string"},
       {{"sessions", "--limit", "-"}, "invalid --limit value \"-\": invalid digit found in string"},
       {{"sessions", "--limit", ""}, "invalid --limit value \"\": cannot parse integer from empty string"},
-      {{"sessions", "--limit", "-1"}, "invalid --limit value \"-1\": must be 1 or more"},
-      {{"sessions", "--limit", "0"}, "invalid --limit value \"0\": must be 1 or more"},
       {{"sessions", "--limit"}, "--limit needs a value"},
       {{"sessions", "--project"}, "--project needs a value"},
       {{"sessions", "--agent"}, "--agent needs a value"},
@@ -553,10 +558,19 @@ TEST_F(ListingsTest, BadInputEndsTheRun) {
       {{"search", "x", "--limit", "-3"}, "invalid --limit value \"-3\": must be 1 or more"},
       {{"stats", "--days", "-99999999999999999999"},
        "invalid --days value \"-99999999999999999999\": number too small to fit in target type"},
-      {{"stats", "--days", "-1"}, "invalid --days value \"-1\": must be 0 or more"},
       {{"stats", "--days", "abc"}, "invalid --days value \"abc\": invalid digit found in string"},
       {{"stats", "--days"}, "--days needs a value"},
       {{"sessions", "--project", "nowhere"}, "no project named nowhere"},
+      // An option value is no option, whatever it looks like.
+      {{"sessions", "--project", "-w"}, "no project named -w"},
+      // Options a subcommand does not take name themselves.
+      {{"stats", "--json"}, "unknown option --json for stats"},
+      {{"sessions", "--jsno"}, "unknown option --jsno for sessions"},
+      {{"sessions", "-a"}, "unknown option -a for sessions"},
+      {{"show", "claude:s1", "--html"}, "unknown option --html for show"},
+      {{"search", "x", "--all"}, "unknown option --all for search"},
+      {{"export", "claude:s1", "-x"}, "unknown option -x for export"},
+      {{"day", "--promt"}, "unknown option --promt for day"},
   };
   for (const Case& c : cases) {
     const auto run = testing::run_cli(c.args);
