@@ -18,6 +18,11 @@ std::optional<std::string> getenv_present(std::string_view name) {
 }
 
 std::optional<std::string> env(std::string_view name) {
+  if (auto v = getenv_present("LUMIVORE_" + std::string(name))) return v;
+  return getenv_present("QW_" + std::string(name));
+}
+
+std::optional<std::string> env_path(std::string_view name) {
   if (auto v = getenv_str("LUMIVORE_" + std::string(name))) return v;
   return getenv_str("QW_" + std::string(name));
 }

@@ -1,6 +1,5 @@
 // Settings read from the environment: "LUMIVORE_" + name, then the legacy
-// "QW_" + name. A variable set to the empty text counts as unset: an empty
-// folder or file variable would otherwise mean the working directory.
+// "QW_" + name.
 #pragma once
 
 #include <optional>
@@ -9,7 +8,13 @@
 
 namespace lumivore_core {
 
+// The first of the two that is set, the empty text included: an empty
+// LUMIVORE_X hides QW_X.
 std::optional<std::string> env(std::string_view name);
+
+// The same for a folder or file: an empty variable counts as unset, since
+// it would otherwise mean the working directory.
+std::optional<std::string> env_path(std::string_view name);
 
 // A plain environment variable (no prefixes); none when empty.
 std::optional<std::string> getenv_str(std::string_view name);

@@ -8,7 +8,7 @@ namespace lumivore_core {
 namespace {
 
 // A folder variable set to "" must not mean the working directory, while a
-// switch counts by its presence alone.
+// switch or a setting counts by its presence alone.
 TEST(EnvTest, EmptyIsUnsetForValuesButPresentForSwitches) {
   testing::ScopedEnv scoped;
   struct Case {
@@ -21,7 +21,8 @@ TEST(EnvTest, EmptyIsUnsetForValuesButPresentForSwitches) {
     c.value ? (void)scoped.set("LUMIVORE_ENV_TEST", c.value) : (void)scoped.unset("LUMIVORE_ENV_TEST");
     EXPECT_EQ(getenv_str("LUMIVORE_ENV_TEST"), c.str) << (c.value ? c.value : "unset");
     EXPECT_EQ(getenv_present("LUMIVORE_ENV_TEST"), c.present) << (c.value ? c.value : "unset");
-    EXPECT_EQ(env("ENV_TEST"), c.str) << (c.value ? c.value : "unset");
+    EXPECT_EQ(env_path("ENV_TEST"), c.str) << (c.value ? c.value : "unset");
+    EXPECT_EQ(env("ENV_TEST"), c.present) << (c.value ? c.value : "unset");
   }
 }
 

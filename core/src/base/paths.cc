@@ -28,7 +28,7 @@ bool present(const std::filesystem::path& p) {
 }  // namespace
 
 std::filesystem::path home() {
-  if (auto v = env("HOME")) return *v;
+  if (auto v = env_path("HOME")) return *v;
   if (auto v = getenv_str("HOME")) return *v;
   if (auto v = getenv_str("USERPROFILE")) return *v;
   return passwd_home();

@@ -7,7 +7,7 @@
 
 namespace lumivore_core::paths {
 
-// env("HOME"), then HOME, then USERPROFILE; the first one set and not empty
+// env_path("HOME"), then HOME, then USERPROFILE; the first one set and not empty
 // wins. When none is, the passwd entry's home directory, so a program
 // started without HOME (cron, a service) does not put its data below the
 // working directory.

@@ -21,20 +21,31 @@ class PathsTest : public ::testing::Test {
   ScopedEnv env_;
 };
 
-// An empty variable counts as unset, so it never stands for the working
+// The new prefix wins, the empty text included; for a folder or file an
+// empty variable counts as unset, so it never stands for the working
 // directory.
-TEST_F(PathsTest, EnvPrefersNewPrefixAndSkipsEmptyValues) {
-  env_.set("LUMIVORE_X", "a").set("QW_X", "b");
-  EXPECT_EQ(env("X"), "a");
-  env_.unset("LUMIVORE_X");
-  EXPECT_EQ(env("X"), "b");
-  env_.set("LUMIVORE_X", "");
-  EXPECT_EQ(env("X"), "b");
-  env_.set("QW_X", "");
-  EXPECT_EQ(env("X"), std::nullopt);
-  EXPECT_EQ(getenv_str("QW_X"), std::nullopt);
-  env_.unset("LUMIVORE_X").unset("QW_X");
-  EXPECT_EQ(env("X"), std::nullopt);
+TEST_F(PathsTest, EnvPrefersNewPrefixAndFoldersSkipEmptyValues) {
+  struct Case {
+    const char* lumivore;  // nullptr: unset
+    const char* qw;
+    std::optional<std::string> env;
+    std::optional<std::string> env_path;
+  };
+  const Case cases[] = {
+      {"a", "b", "a", "a"},
+      {nullptr, "b", "b", "b"},
+      {"", "b", "", "b"},
+      {"", "", "", std::nullopt},
+      {nullptr, "", "", std::nullopt},
+      {nullptr, nullptr, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lumivore ? c.lumivore : "unset") + " / " + (c.qw ? c.qw : "unset"));
+    c.lumivore ? (void)env_.set("LUMIVORE_X", c.lumivore) : (void)env_.unset("LUMIVORE_X");
+    c.qw ? (void)env_.set("QW_X", c.qw) : (void)env_.unset("QW_X");
+    EXPECT_EQ(env("X"), c.env);
+    EXPECT_EQ(env_path("X"), c.env_path);
+  }
 }
 
 TEST_F(PathsTest, HomeLookupOrder) {

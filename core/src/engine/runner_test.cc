@@ -43,6 +43,9 @@ TEST_F(FromSettingsTest, ChoicesAndOverrides) {
        "error: 还没有选择用哪个 agent 来分析"},
       {"override without settings", std::nullopt, std::nullopt, {{"LUMIVORE_AI_MODEL", "p/m "}}, "pi/p/m /low"},
       {"legacy override", std::nullopt, std::nullopt, {{"QW_AI_MODEL", "p/m"}}, "pi/p/m/low"},
+      // An empty new variable is set: it hides the legacy one.
+      {"empty override hides the legacy one", claude_high, std::nullopt,
+       {{"LUMIVORE_AI_MODEL", ""}, {"QW_AI_MODEL", "p/m"}}, "claude/opus/high"},
       {"override keeps the effort", claude_high, std::nullopt, {{"LUMIVORE_AI_MODEL", "p/m"}}, "pi/p/m/high"},
       {"settings", claude_high, codex, {}, "claude/opus/high ; codex/gpt/-"},
       {"fallback override takes the primary's effort", claude_high, codex, {{"LUMIVORE_AI_FALLBACK", "q/n"}},

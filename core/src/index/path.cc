@@ -6,7 +6,7 @@
 namespace lumivore_core::index {
 
 std::filesystem::path default_path() {
-  if (auto v = env("DB")) return *v;
+  if (auto v = env_path("DB")) return *v;
   return paths::data_dir() / "index.db";
 }
 

@@ -7,7 +7,7 @@
 
 namespace lumivore_core::index {
 
-// env("DB") unchanged, else <data dir>/index.db.
+// env_path("DB") unchanged, else <data dir>/index.db.
 std::filesystem::path default_path();
 
 // The sibling of the index file named `file_name` ("archive.db").

@@ -97,7 +97,8 @@ std::vector<fs::path> credentials_files() {
 }
 
 std::optional<std::string> env_token() {
-  std::optional<std::string> v = getenv_str("CLAUDE_CODE_OAUTH_TOKEN");
+  // Set counts, even to the empty text.
+  std::optional<std::string> v = getenv_present("CLAUDE_CODE_OAUTH_TOKEN");
   if (v && !utf8::valid(*v)) return std::nullopt;
   return v;
 }

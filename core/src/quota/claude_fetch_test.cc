@@ -68,9 +68,9 @@ TEST_F(ClaudeLoginTest, CandidatesComeFromEachPlaceInOrder) {
   write_file(dir_ / "config" / ".credentials.json", credentials("config", std::nullopt, ""));
   env_.set("CLAUDE_CONFIG_DIR", (dir_ / "config").string()).set("CLAUDE_CODE_OAUTH_TOKEN", "t");
   EXPECT_EQ(login_candidates(), (std::vector<Token>{{"home", 1, "pro"}, {"config", std::nullopt, ""}, {"t", {}, ""}}));
-  // An empty token is no token.
+  // Set is set, even to the empty text.
   env_.set("CLAUDE_CODE_OAUTH_TOKEN", "");
-  EXPECT_EQ(login_candidates(), (std::vector<Token>{{"home", 1, "pro"}, {"config", std::nullopt, ""}}));
+  EXPECT_EQ(login_candidates(), (std::vector<Token>{{"home", 1, "pro"}, {"config", std::nullopt, ""}, {"", {}, ""}}));
 
   // CLAUDE_HOME replaces ~/.claude; the same directory as CLAUDE_CONFIG_DIR
   // counts once. An environment token that is not UTF-8 is no login.
@@ -84,7 +84,7 @@ TEST_F(ClaudeLoginTest, HasLoginLooksOnlyAtPresence) {
   env_.set("CLAUDE_CODE_OAUTH_TOKEN", "\xFF");
   EXPECT_FALSE(has_login());
   env_.set("CLAUDE_CODE_OAUTH_TOKEN", "");
-  EXPECT_FALSE(has_login());
+  EXPECT_TRUE(has_login());
   env_.set("CLAUDE_CODE_OAUTH_TOKEN", "t");
   EXPECT_TRUE(has_login());
   env_.unset("CLAUDE_CODE_OAUTH_TOKEN");
