@@ -41,20 +41,36 @@ std::string path_text(const std::filesystem::path& path) { return utf8::lossy(pa
 // every index connection attaches it as `user`, read-only: the index never
 // creates or migrates it (the AI subcommands and the application own it).
 // It is an extra: when it is missing or cannot be attached, empty temporary
-// tables of the same names stand in and the open goes on.
-void attach_analyses(sqlite::Connection& conn, const std::filesystem::path& index_path) {
+// tables of the same names stand in and the query goes on.
+void AnalysesAttachment::sync(sqlite::Connection& conn, const std::filesystem::path& index_path) {
+  if (attached_) return;
   const std::filesystem::path path = sibling(index_path, "analyses.db");
-  std::error_code ec;
-  bool attached = false;
-  if (std::filesystem::exists(path, ec)) {
+  // The tables may first land in the write-ahead log.
+  std::string state;
+  for (const std::filesystem::path& file : {path, sibling(index_path, "analyses.db-wal")}) {
+    std::error_code size_ec, time_ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, size_ec);
+    const auto time = std::filesystem::last_write_time(file, time_ec);
+    state += size_ec ? "-" : std::to_string(size) + "@" + std::to_string(time.time_since_epoch().count());
+    state += ' ';
+  }
+  if (state == tried_) return;
+  tried_ = state;
+  if (!state.starts_with("-")) {
+    bool attached = false;
     if (auto stmt = conn.prepare("ATTACH DATABASE ?1 AS user")) {
       stmt->bind(1, read_only_uri(path));
       attached = stmt->run().has_value();
     }
-    // A store whose first migration never ran has no tables to read.
-    if (attached && !has_user_tables(conn)) attached = !conn.exec("DETACH DATABASE user");
+    // A store whose first migration never ran has no tables to read; the
+    // stand-ins, first in the name lookup, would hide the store's.
+    if (attached && (!has_user_tables(conn) ||
+                     !conn.exec("DROP TABLE IF EXISTS temp.session_flags; DROP TABLE IF EXISTS temp.session_marks"))) {
+      attached = !conn.exec("DETACH DATABASE user");
+    }
+    attached_ = attached;
   }
-  if (attached) return;
+  if (attached_) return;
   (void)conn.exec(
       "CREATE TEMP TABLE IF NOT EXISTS session_flags (key TEXT PRIMARY KEY, hidden INTEGER);"
       "CREATE TEMP TABLE IF NOT EXISTS session_marks (key TEXT PRIMARY KEY, starred INTEGER, note TEXT);");

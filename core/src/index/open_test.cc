@@ -9,6 +9,7 @@
 
 #include "analysis/store.h"
 #include "base/sqlite.h"
+#include "testing/result_value.h"
 #include "testing/sql_rows.h"
 #include "testing/temp_env.h"
 
@@ -18,6 +19,7 @@ namespace {
 using testing::read_file;
 using testing::sql_rows;
 using testing::TempDir;
+using testing::value;
 using testing::write_file;
 
 sqlite::Connection& conn_of(Writer& db) { return db.conn(); }
@@ -378,6 +380,32 @@ TEST(IndexAnalysesTest, MissingOrEmptyStoreIsNeitherCreatedNorMigrated) {
   auto store = sqlite::Connection::open(dir / "analyses.db", SQLITE_OPEN_READONLY);
   ASSERT_TRUE(store);
   EXPECT_EQ(sql_rows(*store, "SELECT count(*) FROM sqlite_master"), "0\n");
+}
+
+// A reader opened before the store existed, or before its tables did, sees
+// what is written to it later at its next query.
+TEST(IndexAnalysesTest, AStoreThatAppearsLaterIsAttachedAtTheNextQuery) {
+  TempDir dir;
+  const auto path = dir / "index.db";
+  ASSERT_TRUE(Writer::open(path));
+  auto ro = Reader::open(path);
+  ASSERT_TRUE(ro);
+  const auto starred = [&] { return sql_rows(conn_of(*ro), "SELECT count(*) FROM session_marks WHERE starred = 1"); };
+  EXPECT_EQ(starred(), "0\n");
+  // An empty file first: nothing to attach yet.
+  { ASSERT_TRUE(sqlite::Connection::open(dir / "analyses.db", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)); }
+  EXPECT_EQ(starred(), "0\n");
+  auto store = analysis::AnalysisStore::open(dir / "analyses.db");
+  ASSERT_TRUE(store);
+  ASSERT_TRUE(store->set_mark("claude:a", true, ""));
+  ASSERT_TRUE(store->set_hidden("claude:a", true));
+  EXPECT_EQ(starred(), "1\n");
+  EXPECT_EQ(sql_rows(conn_of(*ro), "SELECT key, hidden FROM session_flags"), "claude:a|1\n");
+  EXPECT_EQ(sql_rows(conn_of(*ro), "SELECT count(*) FROM temp.sqlite_master WHERE name IN ('session_flags', "
+                                   "'session_marks')"),
+            "0\n");
+  ASSERT_TRUE(store->set_mark("claude:b", true, ""));
+  EXPECT_EQ(starred(), "2\n");
 }
 
 TEST(IndexAnalysesTest, GarbageAnalysesFileFallsBackToEmptyTemporaryTables) {

@@ -18,11 +18,13 @@ Result<Reader> Reader::open(const std::filesystem::path& path) {
     return fail(path_text(path) + " is not an index of this version of Lumivore (schema version " +
                 std::to_string(version.value_or(0)) + "): run `lumivore-cli scan` to build it again");
   }
-  attach_analyses(conn, path);
-  return Reader(std::move(conn));
+  Reader reader(std::move(conn), path);
+  reader.analyses_.sync(reader.conn_, reader.path_);
+  return reader;
 }
 
 Result<sqlite::Connection*> Reader::conn() {
+  analyses_.sync(conn_, path_);
   LV_CHECK(views_.sync(conn_));
   return &conn_;
 }

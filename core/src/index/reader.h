@@ -17,6 +17,7 @@
 #include "base/sqlite.h"
 #include "index/agents_off.h"
 #include "index/fragments.h"
+#include "index/attach.h"
 #include "index/overview_rows.h"
 #include "index/path.h"
 #include "model/model.h"
@@ -35,9 +36,10 @@ class Reader {
   Reader& operator=(const Reader&) = delete;
 
   // The connection every query runs on, after it brought the views that
-  // hide switched-off agents in step with the set; fails when they cannot
-  // be (rather than showing those agents' rows). Valid as long as the
-  // Reader. For the queries of index/ and for tests.
+  // hide switched-off agents in step with the set, and attached the
+  // user's flags and marks if they appeared since; fails when the views
+  // cannot be (rather than showing those agents' rows). Valid as long as
+  // the Reader. For the queries of index/ and for tests.
   Result<sqlite::Connection*> conn();
 
   // The read queries below return their rows or the SQLite library's error,
@@ -160,10 +162,12 @@ class Reader {
   void shrink();
 
  private:
-  explicit Reader(sqlite::Connection conn) : conn_(std::move(conn)) {}
+  Reader(sqlite::Connection conn, std::filesystem::path path) : conn_(std::move(conn)), path_(std::move(path)) {}
 
   FilteredViews views_;
+  AnalysesAttachment analyses_;
   sqlite::Connection conn_;
+  std::filesystem::path path_;
 };
 
 }  // namespace lumivore_core::index

@@ -92,7 +92,7 @@ Result<Writer> Writer::open(const std::filesystem::path& path) {
   LV_CHECK(rollup::ensure(conn));
   LV_CHECK(reread_claude_once(conn));
   LV_CHECK(add_auto_pending(conn));
-  attach_analyses(conn, path);
+  AnalysesAttachment().sync(conn, path);
   return Writer(std::move(conn), path);
 }
 
