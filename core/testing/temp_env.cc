@@ -54,6 +54,16 @@ ScopedEnv& ScopedEnv::unset(const std::string& name) {
   return *this;
 }
 
+ScopedEnv& ScopedEnv::unset_agent_folders() {
+  for (const char* name :
+       {"CLAUDE_CONFIG_DIR", "CODEX_HOME", "XDG_CONFIG_HOME", "KIMI_CODE_HOME", "XDG_DATA_HOME", "PI_CODING_AGENT_DIR",
+        "PI_CODING_AGENT_SESSION_DIR", "PI_CONFIG_DIR", "DSH_HOME", "CODEBUDDY_CONFIG_DIR", "LUMIVORE_DB", "QW_DB",
+        "QW_HOME", "QW_DATA_DIR"}) {
+    unset(name);
+  }
+  return *this;
+}
+
 void write_file(const std::filesystem::path& path, std::string_view content) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

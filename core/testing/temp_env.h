@@ -33,6 +33,9 @@ class ScopedEnv {
   ScopedEnv& operator=(const ScopedEnv&) = delete;
   ScopedEnv& set(const std::string& name, const std::string& value);
   ScopedEnv& unset(const std::string& name);
+  // Unsets every variable that sends an agent's log reader, or the index,
+  // somewhere else than below the test's home and data directory.
+  ScopedEnv& unset_agent_folders();
 
  private:
   void remember(const std::string& name);

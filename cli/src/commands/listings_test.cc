@@ -618,14 +618,11 @@ class RealFixtureListingsTest : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!fs::exists(fixtures())) return;
     state_ = std::make_unique<State>();
-    state_->env.set("TZ", "UTC")
+    state_->env.unset_agent_folders()
+        .set("TZ", "UTC")
         .set("LUMIVORE_HOME", (state_->dir / "home").string())
         .set("LUMIVORE_DATA_DIR", (state_->dir / "data").string())
-        .set("CLAUDE_CONFIG_DIR", fixtures().string())
-        .unset("LUMIVORE_DB")
-        .unset("QW_DB")
-        .unset("CODEX_HOME")
-        .unset("XDG_DATA_HOME");
+        .set("CLAUDE_CONFIG_DIR", fixtures().string());
     const auto scan = testing::run_cli({"scan"});
     ASSERT_EQ(scan.status, 0) << scan.err;
   }
@@ -800,14 +797,11 @@ TEST(ProjectTotalsTest, SubAgentsCountForTheirParentsProject) {
   TempDir dir;
   ScopedEnv env;
   const fs::path claude = dir / "claude";
-  env.set("TZ", "UTC")
+  env.unset_agent_folders()
+      .set("TZ", "UTC")
       .set("LUMIVORE_HOME", (dir / "home").string())
       .set("LUMIVORE_DATA_DIR", (dir / "data").string())
-      .set("CLAUDE_CONFIG_DIR", claude.string())
-      .unset("LUMIVORE_DB")
-      .unset("QW_DB")
-      .unset("CODEX_HOME")
-      .unset("XDG_DATA_HOME");
+      .set("CLAUDE_CONFIG_DIR", claude.string());
   struct Log {
     const char* file;
     const char* session;

@@ -2,19 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace lumivore_core::adapters {
 namespace {
 
+// Twelve adapters, each at its agent's ordinal.
 TEST(AdapterRegistryTest, AdaptersComeInAgentOrder) {
-  const auto list = adapters();
-  ASSERT_FALSE(list.empty());
-  ASSERT_LE(list.size(), model::Agent::kCount);
-  // Strictly rising, so a full list puts every adapter at its agent's ordinal.
-  for (std::size_t i = 1; i < list.size(); ++i) EXPECT_LT(list[i - 1]->agent().ordinal(), list[i]->agent().ordinal());
-  if (list.size() == model::Agent::kCount) {
-    for (std::size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i]->agent().ordinal(), i);
-  }
-  EXPECT_EQ(list[0]->agent(), model::Agent::Claude);
+  std::vector<std::string_view> ids;
+  for (const auto& adapter : adapters()) ids.push_back(adapter->agent().id());
+  EXPECT_EQ(ids, (std::vector<std::string_view>{"claude", "codex", "cursor", "kimi", "opencode", "omp", "pi",
+                                                "popagent", "grok", "dsh", "codebuddy", "workbuddy"}));
 }
 
 }  // namespace

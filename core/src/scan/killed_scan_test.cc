@@ -90,12 +90,10 @@ std::vector<std::string> dump(const fs::path& index_path) {
 TEST(KilledScanTest, NextScanCompletesAKilledOneToACleanScansRows) {
   TempDir dir;
   ScopedEnv env;
-  env.set("LUMIVORE_HOME", (dir.path() / "home").string())
+  env.unset_agent_folders()
+      .set("LUMIVORE_HOME", (dir.path() / "home").string())
       .set("LUMIVORE_DATA_DIR", (dir.path() / "data").string())
-      .set("CLAUDE_CONFIG_DIR", (dir.path() / "claude").string())
-      .unset("LUMIVORE_DB")
-      .unset("QW_DB")
-      .unset("CODEX_HOME");
+      .set("CLAUDE_CONFIG_DIR", (dir.path() / "claude").string());
   index::set_agents_off({});
   write_corpus(dir.path() / "claude" / "projects");
   const fs::path killed = dir.path() / "killed" / "index.db";

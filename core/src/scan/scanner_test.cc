@@ -81,12 +81,10 @@ std::string assistant_line(const std::string& text, const std::string& id, const
 class ScannerTest : public ::testing::Test {
  protected:
   ScannerTest() {
-    env_.set("LUMIVORE_HOME", (dir_ / "home").string())
+    env_.unset_agent_folders()
+        .set("LUMIVORE_HOME", (dir_ / "home").string())
         .set("LUMIVORE_DATA_DIR", (dir_ / "data").string())
-        .set("CLAUDE_CONFIG_DIR", (dir_ / "claude").string())
-        .unset("LUMIVORE_DB")
-        .unset("QW_DB")
-        .unset("CODEX_HOME");
+        .set("CLAUDE_CONFIG_DIR", (dir_ / "claude").string());
     index::set_agents_off({});
   }
   ~ScannerTest() override { index::set_agents_off({}); }
