@@ -65,13 +65,13 @@ TEST_F(PrivateFilesTest, EveryFileOfAFreshDataDirectoryIsTheUsersAlone) {
 }
 
 TEST_F(PrivateFilesTest, AnExistingDirectoryKeepsItsMode) {
-  const fs::path shared = tmp_ / "shared";
-  fs::create_directory(shared);
-  ::chmod(shared.c_str(), 0755);
-  auto index = index::Writer::open(shared / "index.db");
+  const fs::path owned = tmp_ / "owned";
+  fs::create_directory(owned);
+  ::chmod(owned.c_str(), 0755);
+  auto index = index::Writer::open(owned / "index.db");
   ASSERT_TRUE(index) << index.error().to_string();
-  EXPECT_EQ(mode_of(shared), 0755u);
-  EXPECT_EQ(mode_of(shared / "index.db"), 0600u);
+  EXPECT_EQ(mode_of(owned), 0755u);
+  EXPECT_EQ(mode_of(owned / "index.db"), 0600u);
 }
 
 }  // namespace
